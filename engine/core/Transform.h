@@ -1,0 +1,87 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent, and the hierarchy.
+// World values are computed from the parent chain on demand, so there is no dirty state to
+// get wrong; hierarchies in this game are shallow.
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+
+    SceneObject& object() const { return owner_; }
+
+    // --- local ---
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p);
+    void setLocalRotation(const Quat& q);
+    void setLocalScale(const Vec3& s);
+    Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }  // degrees, [0, 360)
+    void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::fromEuler(e)); }
+
+    // --- world ---
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& p);
+    void setRotation(const Quat& q);
+    void setPositionAndRotation(const Vec3& p, const Quat& q);
+    Vec3 eulerAngles() const { return math::toEuler(rotation()); }
+    void setEulerAngles(const Vec3& e) { setRotation(math::fromEuler(e)); }
+    Mat4 localToWorld() const;
+    Mat4 worldToLocal() const;
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    // Point and direction conversions (directions ignore scale, like the usual runtime).
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+    Vec3 transformVector(const Vec3& local) const;  // with scale
+
+    // Rotate by Euler angles (degrees) applied in local space: rotation = rotation * euler.
+    void rotate(const Vec3& eulerDegrees);
+    void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
+
+    // --- hierarchy ---
+    Transform* parent() const { return parent_; }
+    // Re-parents. With keepWorld the world pose stays as it was (local values are recomputed).
+    void setParent(Transform* newParent, bool keepWorld = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* getChild(int i) const { return children_.at(static_cast<size_t>(i)); }  // sees inactive children
+    const std::vector<Transform*>& children() const { return children_; }
+    int siblingIndex() const;
+    // Child by name or "a/b" path below this transform, active or not (like the usual Find on a transform).
+    Transform* find(std::string_view path) const;
+    Transform* root();
+    bool isChildOf(const Transform& other) const;
+
+    // Called by the physics layer whenever it moves an object itself; users observe through this hook
+    // (a rigid body must hear about teleports but not about its own writes).
+    uint32_t poseVersion() const { return poseVersion_; }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    void touched();
+
+    SceneObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1.0f};
+    uint32_t poseVersion_ = 0;
+};
+
+}  // namespace engine
