@@ -24,7 +24,7 @@ Sequence oneFrame() { co_await NextFrame{}; }
 void BM_Frame(benchmark::State& state) {
     App app;
     Behaviour* owner = nullptr;
-    for (int i = 0; i < 1000; ++i) owner = &app.scene().createObject("B" + std::to_string(i)).addComponent<Busy>();
+    for (int i = 0; i < 1000; ++i) owner = &app.scene().createObject(std::to_string(i)).addComponent<Busy>();
     for (int i = 0; i < 10000; ++i) owner->startCoroutine(idle(1e9f));
     app.frame(0.04);
     for (auto _ : state) app.frame(0.04);  // 0.04 s = two 0.02 s steps
