@@ -67,7 +67,8 @@ void setDataDir(fs::path dir) {
 uint64_t dataDirGeneration() { return gGeneration; }
 
 bool isValidDataFileName(std::string_view name) {
-    if (name.empty() || name.size() > 255) return false;
+    // 200 leaves room for the temporary's prefix and suffix within the usual 255-byte name limit.
+    if (name.empty() || name.size() > 200) return false;
     if (name.front() == '.') return false;  // ".", "..", hidden files and our temporaries
     for (char c : name)
         if (c == '/' || c == '\\' || c == '\0') return false;

@@ -6,7 +6,8 @@
 //
 // Files are named by a single plain name ("SavedGame.json"). A name that could reach outside the
 // folder is refused: empty, "." or "..", containing '/', '\\' or a NUL byte, or starting with
-// '.' (the folder's own temporaries use that prefix). Nothing in here throws.
+// '.' (the folder's own temporaries use that prefix), or longer than 200 bytes. Nothing in here
+// throws.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -41,8 +41,8 @@ void load(Store& s) {
     }
     nlohmann::json doc = nlohmann::json::parse(r.text, nullptr, /*allow_exceptions=*/false);
     if (!doc.is_object()) {
-        log::warning("Preferences file {} is not a JSON object; starting with no preferences",
-                     Preferences::kFileName);
+        log::warning("Preferences file {} is {}; starting with no preferences", Preferences::kFileName,
+                     doc.is_discarded() ? "not valid JSON" : "not a JSON object");
         return;
     }
     for (auto& [key, v] : doc.items()) {
