@@ -22,7 +22,7 @@ std::string_view ToString(Scenes scene);
 std::optional<Scenes> ScenesFromName(std::string_view name);
 
 // Requests the scene for the end of this frame (through the running App). False when no App runs
-// or no scene of that name is registered; the failure is logged.
+// or no scene of that name is registered; either is logged.
 bool LoadScene(Scenes scene);
 
 }  // namespace game
