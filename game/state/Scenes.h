@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/Reflect.h"
+
 namespace game {
 
 enum class Scenes : int {
@@ -13,6 +15,7 @@ enum class Scenes : int {
     PlayerSelection = 3,
     GamePlay = 4,
 };
+ENGINE_ENUM(Scenes, SplashScreen, MainMenu, LevelSelection, PlayerSelection, GamePlay)
 
 inline constexpr Scenes kAllScenes[] = {Scenes::SplashScreen, Scenes::MainMenu, Scenes::LevelSelection,
                                         Scenes::PlayerSelection, Scenes::GamePlay};
