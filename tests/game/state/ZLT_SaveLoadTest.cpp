@@ -329,3 +329,30 @@ TEST_F(SaveLoadTest, NamesWithQuotesAndNonAsciiRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save written by hand in the file's layout, stamped with an outside SHA-256 tool.
+std::string handWritten(int coins) {
+    return "{\n    \"Level\": 4,\n    \"Coins\": " + std::to_string(coins) +
+           ",\n    \"players\": [],\n"
+           "    \"hashOfSaveData\": \"5a3cc252cc1443bf2e69de0d3e03cb2054ba78d12be06c59f135513b35a9c21d\",\n"
+           "    \"volume\": 0.4,\n    \"buttonPress\": 1,\n    \"controlSelect\": 0,\n    \"rateUs\": 0\n}";
+}
+
+TEST_F(SaveLoadTest, AStampMadeOutsideTheGameIsAcceptedAndATamperedCopyIsNot) {
+    dir.put(kFile, handWritten(500));
+    LogCapture log;
+    startGame();
+    EXPECT_EQ(SaveData::Instance->Level, 4);
+    EXPECT_EQ(SaveData::Instance->Coins, 500);
+    EXPECT_EQ(text(), handWritten(500)) << "loading does not rewrite an intact file";
+
+    dir.put(kFile, handWritten(99999));
+    startGame();
+    EXPECT_EQ(SaveData::Instance->Coins, 0);
+    EXPECT_EQ(SaveData::Instance->Level, 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, kResetWarning), 1);
+}
+
+}  // namespace
