@@ -88,7 +88,8 @@ DataReadResult readDataFile(std::string_view name, size_t maxBytes) {
         r.error = "file name refused: " + std::string(name);
         return r;
     }
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe left in the file's place must not hang the game; regular files ignore it.
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         int err = errno;
         r.status = err == ENOENT ? DataReadResult::Status::Missing : DataReadResult::Status::Failed;
