@@ -247,15 +247,16 @@ public:
         if (kind == "press" || kind == "release" || kind == "tap_key") {
             if (!d.pressKey || !d.releaseKey) return missing("the input module");
             const std::string key = s[kind].get<std::string>();
-            if (kind == "press") d.pressKey(key);
-            else if (kind == "release") d.releaseKey(key);
-            else {
-                d.pressKey(key);
+            bool known = true;
+            if (kind == "press") known = d.pressKey(key);
+            else if (kind == "release") known = d.releaseKey(key);
+            else if ((known = d.pressKey(key))) {
                 frame();
                 d.releaseKey(key);
                 frame();
             }
-            return true;
+            if (!known) detail = fmt::format("no key named '{}'", key);
+            return known;
         }
         if (kind == "axis") {
             if (!d.forceAxis) return missing("the input module");

@@ -27,7 +27,7 @@ class SceneObject;
 // installed for the modules that are linked in (see ScenarioDrivers.cpp); app/ may replace any.
 // An empty function makes the steps that need it fail with a clear reason.
 struct ScenarioDrivers {
-    std::function<void(const std::string& key)> pressKey, releaseKey;
+    std::function<bool(const std::string& key)> pressKey, releaseKey;  // false: no key of that name
     std::function<void(const std::string& axis, std::optional<float> value)> forceAxis;
     std::function<void(Vec3 g)> setAcceleration;  // (g)
     std::function<void(int id, Vec2 screenPx)> pointerDown, pointerMove, pointerUp;  // origin bottom left
