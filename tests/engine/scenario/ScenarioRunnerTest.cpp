@@ -1,0 +1,109 @@
+#include "engine/scenario/ScenarioRunner.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/App.h"
+#include "engine/core/ContentLoader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "tests/support/TempContentDir.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+class ScenarioRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerCoreComponents();
+        content.put("scenes/index.json", R"({"scenes": ["S"]})");
+        content.put("scenes/S.json", R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"count": 2}}]}]})");
+        file = content.path() / "case.json";
+        options.setupApp = [](App& app) {
+            std::vector<ContentError> errors;
+            registerContentScenes(app, errors);
+        };
+    }
+    ScenarioStatus run(const std::string& text, json& report) {
+        std::ofstream(file) << text;
+        return runScenarioFile(file, options, report);
+    }
+    testsupport::TempContentDir content;
+    std::filesystem::path file;
+    ScenarioRunOptions options;
+};
+
+TEST_F(ScenarioRunnerTest, InvalidFilesAreRefusedBeforeAnythingRuns) {
+    struct Case {
+        const char* text;
+        const char* error;  // a part of the first error
+    } cases[] = {
+        {"{", "invalid JSON"},
+        {R"({"steps": [{"frames": 1, "press": "A"}]})", "/steps/0: a step needs exactly one kind"},
+        {R"({"steps": [{"jump": 1}]})", "/steps/0: a step needs exactly one kind"},
+        {R"({"steps": [{"frames": -1}]})", "/steps/0: 'frames': a whole number of frames >= 0"},
+        {R"({"steps": [{"until": {"expect_scene": "S"}}]})", "needs \"timeout\""},
+        {R"({"steps": [{"until": {"frames": 1}, "timeout": 1}]})", "/steps/0/until: \"until\" needs a check"},
+        {R"({"steps": [{"expect": "/P#Probe.count", "eq": 1, "gt": 0}]})", "needs exactly one of eq"},
+        {R"({"steps": [{"expect": "/P", "eq": 1, "colour": 2}]})", "/steps/0/colour: unknown key 'colour'"},
+        {R"({"steps": [{"expect_file": "../x", "exists": true}]})", "a plain file name in the data folder"},
+        {R"({"options": {"fps": 60}, "steps": []})", "/options/fps: unknown option 'fps'"},
+        {R"({"files": {"../evil": "x"}, "steps": []})", "/files/..~1evil: not a plain file name"},
+        {R"({"start": "Nowhere", "steps": []})", "/start: no scene 'Nowhere'"},
+        {R"({"steps": {}})", "needs a \"steps\" array"},
+    };
+    for (auto& c : cases) {
+        json report;
+        EXPECT_EQ(run(c.text, report), ScenarioStatus::Invalid) << c.text;
+        ASSERT_FALSE(report["errors"].empty()) << c.text;
+        EXPECT_NE(report["errors"][0].get<std::string>().find(c.error), std::string::npos) << report["errors"][0];
+        EXPECT_EQ(report["passed"], false);
+    }
+}
+
+TEST_F(ScenarioRunnerTest, ReportsEveryStepAndFailsOnAnyFailedCheck) {
+    json report;
+    EXPECT_EQ(run(R"({"start": "S", "steps": [
+        {"frames": 3, "label": "warm up"},
+        {"expect": "/P#Probe.count", "eq": 2},
+        {"expect": "/P#Probe.count", "gt": 5, "label": "wrong on purpose"},
+        {"call": "/P#Probe.Add", "args": [3]},
+        {"expect": "P#Probe.count", "eq": 5},
+        {"call": "/P#Probe.Add", "args": []},
+        {"set": "/P#Probe.nothing", "value": 1},
+        {"until": {"expect": "/P#Probe.updateCount", "ge": 1000}, "timeout": 0.1}]})", report),
+              ScenarioStatus::Failed);
+    EXPECT_EQ(report["passed"], false);
+    const json& s = report["steps"];
+    ASSERT_EQ(s.size(), 8u);
+    EXPECT_EQ(s[0]["label"], "warm up");
+    EXPECT_EQ(s[0]["kind"], "frames");
+    EXPECT_TRUE(s[1]["ok"]);
+    EXPECT_FALSE(s[2]["ok"]);
+    EXPECT_EQ(s[2]["detail"], "actual 2 gt 5");
+    EXPECT_TRUE(s[3]["ok"]);
+    EXPECT_TRUE(s[4]["ok"]);
+    EXPECT_EQ(s[5]["detail"], "'Add' takes 1 arguments, got 0");
+    EXPECT_EQ(s[6]["detail"], "Probe has no field 'nothing'");
+    EXPECT_FALSE(s[7]["ok"]);
+    EXPECT_EQ(s[7]["detail"].get<std::string>().rfind("timed out after 0.1 s", 0), 0u);
+    // 3 frames, then the until runs 6 frames (0.1 s at 1/60 s) before it gives up.
+    EXPECT_EQ(report["frames"], 9);
+}
+
+TEST_F(ScenarioRunnerTest, SameFileSameReport) {
+    const char* text = R"({"options": {"seed": 3}, "start": "S", "steps": [{"seconds": 0.5}, {"expect": "Time.time", "approx": 0.5}]})";
+    json a, b;
+    EXPECT_EQ(run(text, a), ScenarioStatus::Passed);
+    EXPECT_EQ(run(text, b), ScenarioStatus::Passed);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a["frames"], 30);
+}
+
+}  // namespace
