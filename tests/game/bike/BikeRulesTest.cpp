@@ -52,7 +52,7 @@ TEST(BikeRules, SteeringRangeCurve) {
 TEST(BikeRules, ClampAngle) {
     struct Case { float angle, min, max, expected; };
     for (Case c : {Case{-10, -20, 20, -10}, Case{-30, -20, 20, -20}, Case{30, -20, 20, 20}, Case{179, -20, 20, 20},
-                   Case{-179, -20, 20, -20}, Case{0, -20, 20, 0}, Case{350, -20, 20, 340}, Case{370, -20, 20, 380},
+                   Case{-179, -20, 20, -20}, Case{0, -20, 20, 0}, Case{350, -20, 20, 350}, Case{370, -20, 20, 370}, Case{200, -20, 20, 340},
                    Case{50, 0, 90, 50}, Case{100, 0, 90, 90}})
         EXPECT_FLOAT_EQ(br::clampAngle(c.angle, c.min, c.max), c.expected) << c.angle;
 }
