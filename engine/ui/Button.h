@@ -2,6 +2,7 @@
 // A clickable UI element. A click (press and release over the button) calls the content bindings,
 // then the listeners in the order they were added. A non-interactable button still takes the
 // click, so it does not fall through to a parent.
+#include "engine/core/Reflect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -13,7 +14,11 @@ public:
 
     UiEvent<> onClick;
 
-    template <class V> void reflect(V& v) { reflectSelectable(v); }
+    template <class V> void reflect(V& v) {
+        reflectSelectable(v);
+        v.field("onClick", onClick.bindings);
+        v.method("press", &Button::press);
+    }
 
     void onPointerClick(PointerEventData& e) override;
     // Clicks as if tapped, when interactable (scenario steps and keyboard shortcuts).

@@ -3,6 +3,7 @@
 // (engine::Screen) and draws them in hierarchy order; canvases stack by sortingOrder.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/Reflect.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ public:
     ENGINE_TYPE(Canvas)
 
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
+    ENGINE_NESTED_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera)
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     // The camera a ScreenSpaceCamera canvas is shown through; pointer events on it carry this
@@ -25,6 +27,8 @@ public:
     float matchWidthOrHeight = 0.5f;
 
     template <class V> void reflect(V& v) {
+        v.field("renderMode", renderMode);
+        v.field("worldCamera", worldCamera);
         v.field("sortingOrder", sortingOrder);
         v.field("referenceResolution", referenceResolution);
         v.field("matchWidthOrHeight", matchWidthOrHeight);

@@ -86,11 +86,12 @@ const FontAtlas& Font::atlas(int pixelSize) {
     a.lineGap = static_cast<float>(gap) * scale;
 
     std::vector<stbtt_packedchar> chars(95 + 96);
+    std::vector<uint8_t> coverage;
     for (int side = 128;; side *= 2) {  // grow until every glyph fits
         a.width = a.height = side;
-        a.coverage.assign(static_cast<size_t>(side) * side, 0);
+        coverage.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, a.coverage.data(), side, side, 0, 1, nullptr)) break;
+        if (!stbtt_PackBegin(&pc, coverage.data(), side, side, 0, 1, nullptr)) break;
         bool ok = true;
         size_t at = 0;
         for (const Range& r : kRanges) {
@@ -101,6 +102,14 @@ const FontAtlas& Font::atlas(int pixelSize) {
         stbtt_PackEnd(&pc);
         if (ok || side >= 4096) break;
     }
+    auto tex = std::make_shared<UiTexture>();
+    tex->width = a.width;
+    tex->height = a.height;
+    tex->rgba.assign(coverage.size() * 4, 255);
+    for (size_t i = 0; i < coverage.size(); ++i) tex->rgba[i * 4 + 3] = coverage[i];
+    tex->version = 1;
+    a.texture = std::move(tex);
+
     size_t at = 0;
     const float w = static_cast<float>(a.width), h = static_cast<float>(a.height);
     for (const Range& r : kRanges) {

@@ -1,6 +1,6 @@
 #pragma once
-// A TrueType font baked into glyph atlases, one per pixel size, for UI texts. Metrics work
-// headless; the atlas pixels become a texture only when the renderer asks for them.
+// A TrueType font baked into glyph atlases, one per pixel size, for UI texts. Baking needs no
+// renderer, so text layout works headless.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
-struct UiTexture;
 
 struct Glyph {
     float advance = 0;          // (px) pen advance
@@ -23,10 +23,9 @@ struct Glyph {
 struct FontAtlas {
     int pixelSize = 0;                // (px) em height the atlas was baked at
     int width = 0, height = 0;        // (px)
-    std::vector<uint8_t> coverage;    // one byte per pixel, rows from the top
     float ascent = 0, descent = 0, lineGap = 0;  // (px) descent is negative
     std::map<uint32_t, Glyph> glyphs;
-    std::shared_ptr<UiTexture> texture;  // made by the renderer on first draw
+    std::shared_ptr<UiTexture> texture;  // white, glyph coverage in alpha
 
     const Glyph* find(uint32_t codepoint) const;  // falls back to '?'
     float lineHeight() const { return ascent - descent + lineGap; }

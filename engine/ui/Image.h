@@ -3,6 +3,7 @@
 // panels, icons, stat bars and joystick areas.
 #include <memory>
 
+#include "engine/core/Reflect.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -12,7 +13,9 @@ public:
     ENGINE_TYPE(Image)
 
     enum class Type { Simple, Filled };
+    ENGINE_NESTED_ENUM(Type, Simple, Filled)
     enum class FillMethod { Horizontal, Vertical, Radial360 };
+    ENGINE_NESTED_ENUM(FillMethod, Horizontal, Vertical, Radial360)
     // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right, 2 top, 3 left.
     using FillOrigin = int;
 
@@ -26,7 +29,10 @@ public:
 
     template <class V> void reflect(V& v) {
         reflectGraphic(v);
+        v.field("texture", texture);
         v.field("cornerRadius", cornerRadius);
+        v.field("type", type);
+        v.field("fillMethod", fillMethod);
         v.field("fillAmount", fillAmount);
         v.field("fillOrigin", fillOrigin);
         v.field("fillClockwise", fillClockwise);

@@ -54,7 +54,7 @@ public:
 
 protected:
     template <class V> void reflectSelectable(V& v) {
-        v.field("interactable", interactable_);
+        v.property("interactable", &Selectable::interactable, &Selectable::setInteractable);
         v.field("colors", colors);
         v.field("targetGraphic", targetGraphic);
     }

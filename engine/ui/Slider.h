@@ -1,6 +1,7 @@
 #pragma once
 // A value in [minValue, maxValue] shown by a fill and a handle and set by pressing or dragging
 // along the slider. Change listeners hear every change of the value, from code or from a drag.
+#include "engine/core/Reflect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -15,6 +16,7 @@ public:
     ENGINE_TYPE(Slider)
 
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    ENGINE_NESTED_ENUM(Direction, LeftToRight, RightToLeft, BottomToTop, TopToBottom)
 
     Direction direction = Direction::LeftToRight;
     // Stretched to the value along the slider; its parent is the track the pointer maps onto.
@@ -29,8 +31,11 @@ public:
         v.field("maxValue", maxValue_);
         v.field("wholeNumbers", wholeNumbers_);
         v.field("value", value_);
+        v.field("direction", direction);
         v.field("fillRect", fillRect);
         v.field("handleRect", handleRect);
+        v.field("onValueChanged", onValueChanged.bindings);
+        v.method("setValue", &Slider::setValue);
     }
 
     float minValue() const { return minValue_; }

@@ -3,6 +3,7 @@
 // boundaries to the rectangle's width and may overflow it vertically.
 #include <string>
 
+#include "engine/core/Reflect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiMath.h"
 
@@ -15,12 +16,15 @@ enum class TextAnchor {
     MiddleLeft, MiddleCenter, MiddleRight,
     LowerLeft, LowerCenter, LowerRight,
 };
+ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+            LowerCenter, LowerRight)
 
 class Text : public Graphic {
 public:
     ENGINE_TYPE(Text)
 
     enum class FontStyle { Normal, Bold };
+    ENGINE_NESTED_ENUM(FontStyle, Normal, Bold)
 
     std::string text;
     int fontSize = 14;                       // (canvas units) em height
@@ -36,6 +40,8 @@ public:
         reflectGraphic(v);
         v.field("text", text);
         v.field("fontSize", fontSize);
+        v.field("alignment", alignment);
+        v.field("fontStyle", fontStyle);
         v.field("lineSpacing", lineSpacing);
         v.field("wrap", wrap);
         v.field("shadow", shadow);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
-struct UiTexture;  // the renderer's texture handle (engine/render/UiDrawList.h)
 
 struct UiMeshVertex {
     Vec2 position;  // (px)

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -69,6 +70,50 @@ void visitDrawn(SceneObject& o, Canvas& canvas, const std::function<void(Graphic
 }
 
 }  // namespace
+
+UiSystem::UiSystem() {
+    setUiDrawSource([this]() -> const UiDrawList& { return buildDrawList(); });
+}
+
+UiSystem::~UiSystem() {
+    setUiDrawSource({});
+    for (auto& [ptr, entry] : textures_) unregisterUiTexture(entry.first);
+}
+
+uint32_t UiSystem::textureId(const std::shared_ptr<UiTexture>& tex) {
+    if (!tex) return 0;
+    auto it = textures_.find(tex.get());
+    if (it != textures_.end()) return it->second.first;
+    const uint32_t id = nextTextureId_++;
+    textures_[tex.get()] = {id, tex};
+    registerUiTexture(id, tex.get());
+    return id;
+}
+
+const UiDrawList& UiSystem::buildDrawList() {
+    drawList_.clear();
+    UiMesh mesh;
+    visitGraphics([&](Graphic& g, Canvas&) {
+        mesh.clear();
+        std::shared_ptr<UiTexture> tex;
+        g.buildMesh(mesh, tex);
+        if (mesh.indices.empty()) return;
+        const uint32_t texId = textureId(tex);
+        const auto base = static_cast<uint32_t>(drawList_.vertices.size());
+        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(math::clamp01(v) * 255.0f)); };
+        for (const UiMeshVertex& v : mesh.vertices)
+            drawList_.vertices.push_back({v.position.x, v.position.y, v.uv.x, v.uv.y, byte(v.color.r), byte(v.color.g),
+                                          byte(v.color.b), byte(v.color.a)});
+        const auto first = static_cast<uint32_t>(drawList_.indices.size());
+        for (uint32_t i : mesh.indices) drawList_.indices.push_back(base + i);
+        const auto count = static_cast<uint32_t>(mesh.indices.size());
+        if (!drawList_.cmds.empty() && drawList_.cmds.back().texture == texId)
+            drawList_.cmds.back().indexCount += count;  // same texture: one draw
+        else
+            drawList_.cmds.push_back({texId, first, count});
+    });
+    return drawList_;
+}
 
 SceneObject* UiSystem::Hit::object() const { return graphic ? &graphic->object() : nullptr; }
 

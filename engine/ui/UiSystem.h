@@ -11,6 +11,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Object.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine {
@@ -23,6 +24,11 @@ struct UiMesh;
 class UiSystem : public System {
 public:
     static constexpr int kTapPointerId = 99;  // pointer id of scripted taps
+
+    // Supplies the renderer with this system's draw list for as long as it exists.
+    UiSystem();
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
 
     // (px) screen pixels a pressed pointer must travel before a drag begins (drag handlers may
     // turn the threshold off for their drags).
@@ -52,6 +58,9 @@ public:
     // graphics in hierarchy order within each.
     void visitGraphics(const std::function<void(Graphic&, Canvas&)>& fn) const;
 
+    // The frame's UI triangles from every canvas, in draw order (the renderer asks once a frame).
+    const UiDrawList& buildDrawList();
+
     bool isPointerDown(int id) const;
     int pressedPointerCount() const;
 
@@ -78,7 +87,14 @@ private:
     void release(Pointer& p);
     void refresh(Pointer& p);  // copies the pointer's refs into its event data
 
+    uint32_t textureId(const std::shared_ptr<UiTexture>& tex);
+
     std::vector<Queued> queue_;
+    UiDrawList drawList_;
+    // Textures stay registered (and alive) while this system lives, so ids never dangle.
+    std::map<const UiTexture*, std::pair<uint32_t, std::shared_ptr<UiTexture>>> textures_;
+    uint32_t nextTextureId_ = kFirstTextureId;
+    static constexpr uint32_t kFirstTextureId = 0x1000;  // clear of the renderer's own ids
     std::map<int, Pointer> pointers_;
 };
 
