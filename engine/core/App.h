@@ -26,6 +26,7 @@ public:
     virtual void afterLateUpdate() {}           // pass 6
     virtual void render() {}                    // pass 7, before onGUI
     virtual void endOfFrame() {}                // pass 8, before deferred destroys
+    virtual void sceneCreated(Scene&) {}        // a new, still empty scene; its objects follow
     virtual void sceneLoaded(Scene&) {}         // the new scene is built and live
     virtual void sceneUnloading(Scene&) {}      // before its objects are torn down
 };

@@ -2,6 +2,7 @@
 // Identity for everything the engine hands out: scene objects and components.
 // Objects held across frames (by sequences, physics user pointers, UI) are held through
 // generation-checked handles, so a destroyed target reads back as null instead of dangling.
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {

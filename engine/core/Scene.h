@@ -21,6 +21,10 @@ public:
     // Creates an object. While the scene is being built (before makeLive) no hooks run; on a live
     // scene the object is live at once, so components added to it get awake/onEnable immediately.
     SceneObject& createObject(std::string name, Transform* parent = nullptr);
+    // While a build scope is open, new objects are not live: loaders and template copies set every
+    // field first, then call makeLive on the new root so awake/onEnable see the authored values.
+    void beginBuild() { ++buildDepth_; }
+    void endBuild() { --buildDepth_; }
     // Runs the activation hooks of a subtree that was built without them (loaders, template copies).
     void makeLive(SceneObject& root);
     bool isLive() const { return live_; }
@@ -70,6 +74,10 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Behaviour;
+    friend class Transform;
+    friend class App;
+    void reparentRoot(SceneObject& obj, bool wasRoot, bool isRoot);
     void enableBehaviour(Behaviour& b);
     void disableBehaviour(Behaviour& b);
     void activateBehaviour(Behaviour& b);
@@ -80,6 +88,7 @@ private:
     std::string name_;
     int buildIndex_;
     bool live_ = false;
+    int buildDepth_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Behaviour*> behaviours_;

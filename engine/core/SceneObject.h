@@ -79,6 +79,8 @@ public:
 
 private:
     friend class Scene;
+    friend class Behaviour;
+    friend class Transform;
     explicit SceneObject(Scene& scene, std::string name);
     void propagateActivation(bool nowActive);
 

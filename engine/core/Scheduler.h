@@ -18,7 +18,8 @@ class Scheduler {
 public:
     Scheduler();
     ~Scheduler();
-    static Scheduler& current();  // the running App's scheduler
+    static Scheduler& current();     // the running App's scheduler
+    static Scheduler* currentOrNull();
 
     SequenceHandle start(Behaviour& owner, Sequence seq);
     void stop(SequenceHandle h);
@@ -55,7 +56,11 @@ private:
         uint32_t generation;
         bool operator>(const Timed& o) const { return due > o.due || (due == o.due && slot > o.slot); }
     };
-    struct Parked { uint32_t slot; uint32_t generation; };
+    struct Parked {
+        uint32_t slot;
+        uint32_t generation;
+        int64_t tick;  // frame or fixed-step count when parked: never resumed in the same pass
+    };
     struct Call {
         Ref<Behaviour> owner;
         std::string name;
@@ -77,7 +82,7 @@ private:
     std::vector<Parked> conditions_, conditionsSwap_;
     std::priority_queue<Timed, std::vector<Timed>, std::greater<>> scaled_, realtime_;
     std::vector<Call> calls_;
-    int64_t parkedFrame_ = 0;
+    int64_t fixedTicks_ = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Position, rotation and scale of a scene object, local to its parent, and the hierarchy.
 // World values are computed from the parent chain on demand, so there is no dirty state to
 // get wrong; hierarchies in this game are shallow.
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Math.h"
