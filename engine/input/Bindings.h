@@ -18,6 +18,9 @@ struct GamepadAxisTerm {
 };
 
 struct AxisBinding {
+    AxisBinding() = default;
+    explicit AxisBinding(std::string axisName) : name(std::move(axisName)) {}
+
     std::string name;
     std::vector<int> positive;  // key indices (engine/input/KeyNames.h)
     std::vector<int> negative;

@@ -1,5 +1,6 @@
 #include "engine/tween/Tween.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -98,7 +99,9 @@ void advance(uint32_t index, float dt) {
         return;
     }
     s.elapsed += dt;
-    while (s.elapsed >= s.duration) {
+    // Frame times summed in float land a hair short of round durations (ten frames of 0.1 s).
+    constexpr float kSlack = 1e-5f;  // (s)
+    while (s.elapsed + kSlack >= s.duration) {
         const bool last = s.loops >= 0 && s.loopsDone + 1 >= s.loops;
         if (last) {
             apply(s, *obj, loopProgress(s, s.duration, s.loopsDone));
@@ -108,7 +111,7 @@ void advance(uint32_t index, float dt) {
             if (done) done();
             return;
         }
-        s.elapsed -= s.duration;
+        s.elapsed = std::max(0.0f, s.elapsed - s.duration);
         s.loopsDone++;
         if (s.duration <= 0) {
             s.elapsed = 0;  // an endless zero-length tween would spin here for ever
