@@ -64,8 +64,10 @@ std::vector<Polygon> Image::localPolygons() const {
         return {fillOrigin == 1 ? clip(shape, {0, -1}, -cut) : clip(shape, {0, 1}, cut)};
     }
     // Radial: sweep from the origin side around the centre, split in wedges of at most 90 degrees
-    // so each wedge is convex and clipping stays a pair of half-planes.
+    // so each wedge is convex and clipping stays a pair of half-planes. Angles are measured with
+    // the rect squashed to a square, so an eighth always reaches a corner, whatever the aspect.
     const Vec2 c = r.center();
+    const Vec2 squash(2.0f / r.width, 2.0f / r.height);
     const float startDeg = -90.0f + 90.0f * static_cast<float>(((fillOrigin % 4) + 4) % 4);
     const float sweep = 360.0f * amount * (fillClockwise ? -1.0f : 1.0f);
     const int pieces = static_cast<int>(std::ceil(std::abs(sweep) / 90.0f));
@@ -77,8 +79,9 @@ std::vector<Polygon> Image::localPolygons() const {
         const Vec2 d0(std::cos(a0 * math::kDeg2Rad), std::sin(a0 * math::kDeg2Rad));
         const Vec2 d1(std::cos(a1 * math::kDeg2Rad), std::sin(a1 * math::kDeg2Rad));
         // Inside the wedge: left of d0 and right of d1 (counter-clockwise from a0 to a1).
-        Polygon piece = clip(shape, Vec2(d0.y, -d0.x), glm::dot(Vec2(d0.y, -d0.x), c));
-        piece = clip(piece, Vec2(-d1.y, d1.x), glm::dot(Vec2(-d1.y, d1.x), c));
+        const Vec2 n0 = Vec2(d0.y, -d0.x) * squash, n1 = Vec2(-d1.y, d1.x) * squash;
+        Polygon piece = clip(shape, n0, glm::dot(n0, c));
+        piece = clip(piece, n1, glm::dot(n1, c));
         if (piece.size() >= 3) result.push_back(std::move(piece));
     }
     return result;
