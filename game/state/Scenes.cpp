@@ -1,0 +1,33 @@
+#include "game/state/Scenes.h"
+
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+
+namespace game {
+
+std::string_view ToString(Scenes scene) {
+    switch (scene) {
+        case Scenes::SplashScreen: return "SplashScreen";
+        case Scenes::MainMenu: return "MainMenu";
+        case Scenes::LevelSelection: return "LevelSelection";
+        case Scenes::PlayerSelection: return "PlayerSelection";
+        case Scenes::GamePlay: return "GamePlay";
+    }
+    return {};
+}
+
+std::optional<Scenes> ScenesFromName(std::string_view name) {
+    for (Scenes s : kAllScenes)
+        if (ToString(s) == name) return s;
+    return std::nullopt;
+}
+
+bool LoadScene(Scenes scene) {
+    engine::App* app = engine::App::currentOrNull();
+    if (app && app->loadScene(ToString(scene))) return true;
+    engine::log::error("Scene {} could not be loaded: {}", ToString(scene),
+                       app ? "no scene of that name is registered" : "the game is not running");
+    return false;
+}
+
+}  // namespace game
