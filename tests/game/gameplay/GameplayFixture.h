@@ -150,6 +150,8 @@ public:
         ui->finalCompleteTotalEarn = label("finalCompleteTotalEarn");
         ui->rewardEarnedText = label("rewardEarnedText");
         gc->SFX_Elements.CountDown = countDown;
+        SceneObject& press = s.createObject("ButtonPress-SFX");
+        gc->SFX_Elements.Pressing = &press.addComponent<AudioSource>();
         playerControls = panel("playerControls").get();
         steeringButton = panel("steeringButton").get();
         gc->playerControls = playerControls;

@@ -145,9 +145,8 @@ TEST_F(SetUpTest, EffectSourceIsMadeUnderSfxController) {
 TEST_F(SetUpTest, VolumesFollowTheSave) {
     save().volume = 0.3f;
     save().buttonPress = 0.6f;
-    SceneObject* pressing = nullptr;
     build();
-    (void)pressing;
+    EXPECT_FLOAT_EQ(gc->SFX_Elements.Pressing->volume, 0.6f);
     EXPECT_FLOAT_EQ(music->getComponent<AudioSource>()->volume, 0.3f);
     EXPECT_FLOAT_EQ(gc->effectAudio()->getComponent<AudioSource>()->volume, 0.3f);
 }
