@@ -88,7 +88,8 @@ DataReadResult readDataFile(std::string_view name, size_t maxBytes) {
         r.error = "file name refused: " + std::string(name);
         return r;
     }
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe left in the file's place must not hang the game; regular files ignore it.
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         int err = errno;
         r.status = err == ENOENT ? DataReadResult::Status::Missing : DataReadResult::Status::Failed;
@@ -150,8 +151,11 @@ bool writeDataFile(std::string_view name, std::string_view contents, std::string
 
     // Unique per process and per call, so two writers never share a temporary.
     static std::atomic<uint64_t> counter{0};
-    fs::path tmp = dir / ("." + std::string(name) + ".tmp-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(counter++));
+    // (Built by appending: GCC 12 at -O3 warns falsely about a chain of string operator+.)
+    std::string tmpName = ".";
+    tmpName.append(name).append(".tmp-").append(std::to_string(::getpid())).append("-");
+    tmpName.append(std::to_string(counter++));
+    fs::path tmp = dir / tmpName;
 
     if (injected(DataWriteStep::Open)) return fail(error, "open temporary: injected failure");
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

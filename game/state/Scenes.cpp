@@ -24,10 +24,11 @@ std::optional<Scenes> ScenesFromName(std::string_view name) {
 
 bool LoadScene(Scenes scene) {
     engine::App* app = engine::App::currentOrNull();
-    if (app && app->loadScene(ToString(scene))) return true;
-    engine::log::error("Scene {} could not be loaded: {}", ToString(scene),
-                       app ? "no scene of that name is registered" : "the game is not running");
-    return false;
+    if (!app) {
+        engine::log::error("Scene {} could not be loaded: the game is not running", ToString(scene));
+        return false;
+    }
+    return app->loadScene(ToString(scene));  // an unknown name is logged by the App
 }
 
 }  // namespace game

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/Reflect.h"
+
 namespace game {
 
 enum class Scenes : int {
@@ -13,6 +15,7 @@ enum class Scenes : int {
     PlayerSelection = 3,
     GamePlay = 4,
 };
+ENGINE_ENUM(Scenes, SplashScreen, MainMenu, LevelSelection, PlayerSelection, GamePlay)
 
 inline constexpr Scenes kAllScenes[] = {Scenes::SplashScreen, Scenes::MainMenu, Scenes::LevelSelection,
                                         Scenes::PlayerSelection, Scenes::GamePlay};
@@ -22,7 +25,7 @@ std::string_view ToString(Scenes scene);
 std::optional<Scenes> ScenesFromName(std::string_view name);
 
 // Requests the scene for the end of this frame (through the running App). False when no App runs
-// or no scene of that name is registered; the failure is logged.
+// or no scene of that name is registered; either is logged.
 bool LoadScene(Scenes scene);
 
 }  // namespace game

@@ -9,17 +9,17 @@ namespace game {
 
 namespace {
 
-SaveData& instance() {
-    if (!SaveData::Instance) SaveData::Instance = std::make_unique<SaveData>();
-    return *SaveData::Instance;
-}
+const SaveData kEmpty{};
+
+// Reading with no record loaded sees the initial values; writing needs a record (see SaveProgress).
+const SaveData& current() { return SaveData::Instance ? *SaveData::Instance : kEmpty; }
 
 }  // namespace
 
 std::string ZLT_SaveLoad::GetSavePath() { return (engine::dataDir() / kFileName).string(); }
 
 SaveData ZLT_SaveLoad::SaveObjectCreator() {
-    const SaveData& d = instance();
+    const SaveData& d = current();
     return SaveData(d.Level, d.Coins, d.players, d.volume, d.buttonPress, d.controlSelect, d.rateUs);
 }
 
@@ -28,7 +28,12 @@ std::string ZLT_SaveLoad::SaveObjectJSON() { return SaveDataToJson(SaveObjectCre
 std::string ZLT_SaveLoad::HashGenerator(std::string_view saveContent) { return engine::sha256Hex(saveContent); }
 
 bool ZLT_SaveLoad::SaveProgress() {
-    SaveData& d = instance();
+    if (!SaveData::Instance) {
+        // Writing a made-up initial record here would wipe the player's progress on disk.
+        engine::log::error("Save skipped --> {}: no progress record is loaded", GetSavePath());
+        return false;
+    }
+    SaveData& d = *SaveData::Instance;
     d.hashOfSaveData = HashGenerator(SaveObjectJSON());
     std::string error;
     if (engine::writeDataFile(kFileName, SaveDataToJson(d), &error)) return true;
@@ -37,7 +42,8 @@ bool ZLT_SaveLoad::SaveProgress() {
 }
 
 void ZLT_SaveLoad::LoadProgress() {
-    SaveData& d = instance();
+    if (!SaveData::Instance) SaveData::Instance = std::make_unique<SaveData>();
+    SaveData& d = *SaveData::Instance;
     engine::DataReadResult file = engine::readDataFile(kFileName, kMaxFileBytes);
     if (file.status == engine::DataReadResult::Status::Missing) {
         engine::log::info("New Game Creation Successful --> {}", GetSavePath());

@@ -18,8 +18,8 @@ public:
     static constexpr std::string_view kFileName = "SavedGame.json";
     static constexpr size_t kMaxFileBytes = 1 << 20;  // a real save is well under 10 kB
 
-    // Stamps SaveData::Instance and replaces the file. False when it could not be written: the
-    // error is logged, the record in memory is kept and the game goes on.
+    // Stamps SaveData::Instance and replaces the file. False when it could not be written (or no
+    // record is loaded): the error is logged, the record in memory is kept and the game goes on.
     static bool SaveProgress();
     // Reads the file into SaveData::Instance (created first when absent), resets on a bad stamp or
     // an unusable file, writes the initial record when there is no file.

@@ -1,5 +1,7 @@
 #include "engine/core/DataFolder.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,6 +83,10 @@ TEST(DataFolderTest, ReadLimitAndNonFiles) {
     DataReadResult over = readDataFile("big", 999);
     EXPECT_EQ(over.status, DataReadResult::Status::TooLarge);
     EXPECT_TRUE(over.text.empty());
+
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(readDataFile("pipe").status, DataReadResult::Status::Failed) << "and does not hang";
+    fs::remove(dir.file("pipe"));
 
     fs::create_directory(dir.file("folder"));
     EXPECT_TRUE(dataFileExists("folder"));
