@@ -58,6 +58,7 @@ struct Scratch {
     float ka = 1, kb = 1, kf = 1, ks = 1;  // responses: suspension, body along f, f with spin, side
     float ps = 0, pb = 0, jf = 0, js = 0, lb = 0;  // accumulated impulses of this substep
     float muF = 0, muS = 0;
+    bool held = false;  // the brake keeps the wheel locked in this iteration
     float normalTotal = 0;  // (N·s) over the whole step
     float slipF = 0, slipS = 0;
     Collider* collider = nullptr;
@@ -258,8 +259,9 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                 const float brakeLimit = std::max(w.brakeTorque, 0.0f) * h;
                 if (brakeLimit > 0) {
                     // A bounded impulse towards zero spin: it stops the wheel, never reverses it.
-                    const float nl = math::clamp(s.lb - omega * s.inertia, -brakeLimit, brakeLimit);
-                    omega = nl == s.lb - omega * s.inertia ? 0.0f : omega + (nl - s.lb) / s.inertia;
+                    const float want = s.lb - omega * s.inertia;
+                    const float nl = math::clamp(want, -brakeLimit, brakeLimit);
+                    omega = nl == want ? 0.0f : omega + (nl - s.lb) / s.inertia;
                     s.lb = nl;
                 }
                 if (!s.grounded) continue;
@@ -273,7 +275,8 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                 const float capF = s.muF * load;
                 btVector3 v = contactVelocity(body, s);
                 const float slide = float(v.dot(s.fwd)) - omega * s.r;
-                bool held = false;
+                bool& held = s.held;
+                held = false;
                 if (brakeLimit > 0 && omega == 0) {
                     const float nf = math::clamp(s.jf - slide / s.kb, -capF, capF);
                     const float nl = s.lb + (nf - s.jf) * s.r;
@@ -305,7 +308,8 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                         const float scale = 1.0f / std::sqrt(e);
                         const float df = s.jf * scale - s.jf, ds = s.js * scale - s.js;
                         applyImpulse(body, s, s.fwd, df);
-                        omega -= df * s.r / s.inertia;
+                        if (held) s.lb += df * s.r;  // the brake gives back what it held
+                        else omega -= df * s.r / s.inertia;
                         applyImpulse(body, s, s.side, ds);
                         s.jf += df;
                         s.js += ds;

@@ -148,16 +148,22 @@ TEST(WheelDrive, FullBrakeFromTwentyMetresPerSecondSlowsMonotonicallyAndNeverRev
     ctx.simulate(0.2f);
     tw.setBrake(5000.0f);
     float last = tw.forwardSpeed();
-    bool monotonic = true, reversed = false;
+    bool monotonic = true, wheelReversed = false;
+    float slowest = last;
     ctx.simulate(8.0f, [&] {
         const float v = tw.forwardSpeed();
-        monotonic = monotonic && v <= last + 1e-3f;
-        reversed = reversed || v < -1e-3f || tw.front->rpm() < -1e-3f || tw.rear->rpm() < -1e-3f;
+        if (last > 0.5f) monotonic = monotonic && v <= last + 1e-3f;
+        wheelReversed = wheelReversed || tw.front->rpm() < 0.0f || tw.rear->rpm() < 0.0f;
+        slowest = std::min(slowest, v);
         last = v;
     });
     EXPECT_TRUE(monotonic);
-    EXPECT_FALSE(reversed);
+    EXPECT_FALSE(wheelReversed);
+    EXPECT_GT(slowest, -0.1f);  // the frame may rock back on its springs as it stops, no more
     EXPECT_LT(tw.speed(), 0.01f);
+    const Vec3 stopped = tw.root->transform().position();
+    ctx.simulate(2.0f);
+    EXPECT_LT(glm::length(tw.root->transform().position() - stopped), 0.002f);
 }
 
 TEST(WheelDrive, HugeMotorTorqueWithTheWheelInTheAirKeepsSpinFinite) {
