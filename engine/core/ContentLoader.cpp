@@ -1,0 +1,485 @@
+#include "engine/core/ContentLoader.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/App.h"
+#include "engine/core/Assets.h"
+#include "engine/core/EventBinding.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/PrefabData.h"
+#include "engine/core/ReflectJson.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+std::string ContentError::text() const {
+    std::string s = "content/" + file;
+    if (!location.empty()) s += ":" + location;
+    s += ": ";
+    if (!objectPath.empty()) s += objectPath + ": ";
+    return s + message;
+}
+
+namespace {
+
+std::map<std::string, std::shared_ptr<PrefabData>>& prefabCache() {
+    static std::map<std::string, std::shared_ptr<PrefabData>> cache;
+    return cache;
+}
+
+// Instances being built, innermost last: a template that contains itself would never end.
+std::vector<std::string>& instanceStack() {
+    static std::vector<std::string> stack;
+    return stack;
+}
+
+const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
+                                   "components", "children", "persistent", "prefab", "overrides"};
+const char* const kComponentKeys[] = {"type", "enabled", "fields"};
+
+bool isOneOf(const std::string& key, std::initializer_list<const char*> keys) {
+    for (const char* k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+}  // namespace
+
+// Builds objects from JSON into a scene. References are collected while reading and resolved when
+// the enclosing template instance (its own objects only) or the whole scene is complete, so a
+// field may point at an object that comes later in the file.
+class ContentBuilder : public JsonReader {
+public:
+    ContentBuilder(Scene& scene, std::vector<ContentError>& errors) : scene_(scene), errors_(errors) {}
+
+    std::vector<SceneObject*> persistentRoots;
+
+    void fail(const std::string& location, std::string message) override {
+        errors_.push_back({file_, location, current_ ? current_->path() : std::string(), std::move(message)});
+    }
+
+    bool reference(Value field, const std::string& path, const std::string& location, std::string&) override {
+        pending_.push_back({field, path, file_, location, current_ ? current_->path() : std::string()});
+        return true;
+    }
+
+    void onRecord(Value record, const std::string& location) override {
+        if (record.type == &typeOf<EventBinding>())
+            bindings_.push_back({static_cast<EventBinding*>(record.ptr), file_, location,
+                                 current_ ? current_->path() : std::string()});
+    }
+
+    // A scene document: {"objects": [...]}.
+    void buildScene(const json& doc, const std::string& file, const std::vector<SceneObject*>& persistentScope) {
+        file_ = file;
+        if (!doc.is_object()) {
+            fail("", "a scene file holds an object {\"objects\": [...]}");
+            return;
+        }
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "objects") fail("/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in a scene", it.key()));
+        auto objs = doc.find("objects");
+        if (objs == doc.end() || !objs->is_array()) {
+            fail("/objects", "a scene file needs an \"objects\" array");
+            return;
+        }
+        for (size_t i = 0; i < objs->size(); ++i) {
+            const json& o = (*objs)[i];
+            // A persistent root is created once: while one of its name survives from an earlier
+            // scene, this scene's copy is left out.
+            if (o.is_object() && o.value("persistent", false) && o.contains("name") && o["name"].is_string()) {
+                bool exists = false;
+                for (SceneObject* p : persistentScope) exists |= !p->destroyed() && p->name == o["name"].get<std::string>();
+                if (exists) continue;
+            }
+            SceneObject* root = buildObject(o, nullptr, "/objects/" + std::to_string(i), true);
+            if (root && o.is_object() && o.value("persistent", false)) persistentRoots.push_back(root);
+        }
+        std::vector<SceneObject*> roots = scene_.roots();
+        roots.insert(roots.end(), persistentScope.begin(), persistentScope.end());
+        resolve(0, roots);
+    }
+
+    // A template's root object, built as a fresh instance (the root keeps its authored name).
+    SceneObject* buildPrefab(const PrefabData& data, Transform* parent) {
+        const std::string saved = file_;
+        file_ = data.path;
+        auto& stack = instanceStack();
+        for (const std::string& p : stack)
+            if (p == data.path) {
+                fail("", fmt::format("prefab:{} contains an instance of itself", data.path));
+                file_ = saved;
+                return nullptr;
+            }
+        stack.push_back(data.path);
+        const size_t refStart = pending_.size(), bindingStart = bindings_.size();
+        SceneObject* root = buildObject(data.root, parent, "/root", false);
+        if (root) resolve(refStart, {root}, bindingStart);
+        else pending_.resize(refStart), bindings_.resize(bindingStart);
+        stack.pop_back();
+        file_ = saved;
+        return root;
+    }
+
+private:
+    struct Pending {
+        Value field;
+        std::string path, file, location, objectPath;
+    };
+    struct PendingBinding {
+        EventBinding* binding;
+        std::string file, location, objectPath;
+    };
+
+    void resolve(size_t refStart, const std::vector<SceneObject*>& roots, size_t bindingStart = 0) {
+        for (size_t i = refStart; i < pending_.size(); ++i) {
+            Pending& p = pending_[i];
+            std::string error;
+            if (Object* o = resolveReference(roots, p.path, *p.field.type, error)) p.field.type->setRef(p.field.ptr, o);
+            else errors_.push_back({p.file, p.location, p.objectPath, error});
+        }
+        pending_.resize(refStart);
+        for (size_t i = bindingStart; i < bindings_.size(); ++i) {
+            PendingBinding& b = bindings_[i];
+            std::string error;
+            if (!b.binding->check(&error)) errors_.push_back({b.file, b.location, b.objectPath, error});
+        }
+        bindings_.resize(bindingStart);
+    }
+
+    // Object-level keys shared by plain objects, template instances and overrides.
+    void applyObjectKeys(SceneObject& obj, const json& j, const std::string& loc) {
+        auto readInto = [&](const char* key, auto& value) {
+            auto it = j.find(key);
+            if (it == j.end()) return false;
+            return readJson(Value{&value, &typeOf<std::remove_reference_t<decltype(value)>>()}, *it, *this,
+                            loc + "/" + key);
+        };
+        readInto("name", obj.name);
+        readInto("tag", obj.tag);
+        if (readInto("layer", obj.layer) && (obj.layer < 0 || obj.layer > 31))
+            fail(loc + "/layer", fmt::format("layer {} is outside 0 .. 31", obj.layer));
+        bool active = obj.activeSelf();
+        if (readInto("active", active)) obj.setActive(active);
+        Vec3 v = obj.transform().localPosition();
+        if (readInto("position", v)) obj.transform().setLocalPosition(v);
+        Quat q = obj.transform().localRotation();
+        if (readInto("rotation", q)) obj.transform().setLocalRotation(q);
+        v = obj.transform().localScale();
+        if (readInto("scale", v)) obj.transform().setLocalScale(v);
+    }
+
+    void buildComponents(SceneObject& obj, const json& list, const std::string& loc) {
+        if (!list.is_array()) {
+            fail(loc, "\"components\" must be an array");
+            return;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const json& c = list[i];
+            const std::string at = loc + "/" + std::to_string(i);
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                fail(at, "a component needs a \"type\" name");
+                continue;
+            }
+            for (auto it = c.begin(); it != c.end(); ++it)
+                if (!isOneOf(it.key(), {"type", "enabled", "fields"}))
+                    fail(at + "/" + jsonPointerPart(it.key()),
+                         fmt::format("unknown key '{}' in a component (fields go under \"fields\")", it.key()));
+            const std::string& typeName = c["type"].get_ref<const std::string&>();
+            const ComponentType* type = findComponentType(typeName);
+            if (!type) {
+                fail(at + "/type", fmt::format("unknown component type '{}'", typeName));
+                continue;
+            }
+            if (!type->create) {
+                fail(at + "/type", fmt::format("component type '{}' cannot be created from content", typeName));
+                continue;
+            }
+            Component& comp = obj.attach(type->create());
+            applyComponentKeys(comp, *type, c, at);
+        }
+    }
+
+    void applyComponentKeys(Component& comp, const ComponentType& type, const json& c, const std::string& at) {
+        if (auto e = c.find("enabled"); e != c.end()) {
+            auto* b = dynamic_cast<Behaviour*>(&comp);
+            if (!b) fail(at + "/enabled", fmt::format("'{}' has no enabled flag", type.name));
+            else if (!e->is_boolean()) fail(at + "/enabled", "wrong type: enabled expects true or false");
+            else b->setEnabled(e->get<bool>());
+        }
+        if (auto f = c.find("fields"); f != c.end())
+            readJson(Value{type.self(comp), type.type}, *f, *this, at + "/fields");
+    }
+
+    SceneObject* buildObject(const json& j, Transform* parent, const std::string& loc, bool sceneRoot) {
+        SceneObject* const outer = current_;
+        if (!j.is_object()) {
+            fail(loc, "an object must be a JSON object");
+            return nullptr;
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (const char* k : kObjectKeys) known |= it.key() == k;
+            if (!known) fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
+        }
+        if (j.contains("persistent") && (!sceneRoot || !j["persistent"].is_boolean()))
+            fail(loc + "/persistent", "\"persistent\" is a boolean, allowed on root objects of a scene only");
+
+        SceneObject* obj = nullptr;
+        if (auto pf = j.find("prefab"); pf != j.end()) {
+            std::string rel, error;
+            if (!pf->is_string() || !contentRelative(pf->get<std::string>(), "prefab:", rel, error)) {
+                fail(loc + "/prefab", error.empty() ? "\"prefab\" must be \"prefab:folder/file.json\"" : error);
+                return nullptr;
+            }
+            std::vector<ContentError> perrs;
+            PrefabRef ref = loadPrefabRef(rel, perrs);
+            if (!perrs.empty()) {
+                errors_.insert(errors_.end(), perrs.begin(), perrs.end());
+                fail(loc + "/prefab", fmt::format("prefab:{} could not be loaded", rel));
+                return nullptr;
+            }
+            obj = buildPrefab(*PrefabAccess::data(ref), parent);
+            if (!obj) return nullptr;
+            current_ = obj;
+            applyObjectKeys(*obj, j, loc);
+            if (auto ov = j.find("overrides"); ov != j.end()) applyOverrides(*obj, *ov, loc + "/overrides");
+        } else {
+            if (j.contains("overrides")) fail(loc + "/overrides", "\"overrides\" belong to prefab instances");
+            std::string name = "GameObject";
+            if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
+            obj = &scene_.createObject(std::move(name), parent);
+            current_ = obj;
+            applyObjectKeys(*obj, j, loc);
+        }
+        if (auto cs = j.find("components"); cs != j.end()) buildComponents(*obj, *cs, loc + "/components");
+        if (auto ch = j.find("children"); ch != j.end()) {
+            if (!ch->is_array()) {
+                fail(loc + "/children", "\"children\" must be an array");
+            } else {
+                for (size_t i = 0; i < ch->size(); ++i)
+                    buildObject((*ch)[i], &obj->transform(), loc + "/children/" + std::to_string(i), false);
+            }
+        }
+        current_ = outer;
+        return obj;
+    }
+
+    // {"Child/Sub#Type": {fields}, "#Type": {fields}, "Child/Sub": {object keys}}
+    void applyOverrides(SceneObject& root, const json& ov, const std::string& loc) {
+        if (!ov.is_object()) {
+            fail(loc, "\"overrides\" must be an object");
+            return;
+        }
+        for (auto it = ov.begin(); it != ov.end(); ++it) {
+            const std::string at = loc + "/" + jsonPointerPart(it.key());
+            const std::string& key = it.key();
+            const size_t hash = key.find('#');
+            const std::string objPath = key.substr(0, hash);
+            SceneObject* target = &root;
+            if (!objPath.empty() && objPath != ".") {
+                Transform* t = root.transform().find(objPath);
+                if (!t) {
+                    fail(at, fmt::format("the prefab has no object '{}'", objPath));
+                    continue;
+                }
+                target = &t->object();
+            }
+            current_ = target;
+            if (!it->is_object()) {
+                fail(at, "an override must be an object");
+            } else if (hash == std::string::npos) {
+                for (auto k = it->begin(); k != it->end(); ++k)
+                    if (!isOneOf(k.key(), {"name", "tag", "layer", "active", "position", "rotation", "scale"}))
+                        fail(at + "/" + jsonPointerPart(k.key()), fmt::format("'{}' cannot be overridden on an object", k.key()));
+                applyObjectKeys(*target, *it, at);
+            } else {
+                const std::string typeName = key.substr(hash + 1);
+                Component* comp = nullptr;
+                const ComponentType* type = nullptr;
+                for (auto& c : target->components()) {
+                    const ComponentType* ct = componentTypeOf(*c);
+                    if (ct && ct->name == typeName) {
+                        comp = c.get();
+                        type = ct;
+                        break;
+                    }
+                }
+                if (!comp) fail(at, fmt::format("'{}' has no {} component", target->path(), typeName));
+                else applyComponentKeys(*comp, *type, *it, at);
+            }
+            current_ = &root;
+        }
+    }
+
+    Scene& scene_;
+    std::vector<ContentError>& errors_;
+    std::string file_;
+    SceneObject* current_ = nullptr;
+    std::vector<Pending> pending_;
+    std::vector<PendingBinding> bindings_;
+};
+
+// ---- prefabs ----------------------------------------------------------------------------------
+
+PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& errors) {
+    auto& cache = prefabCache();
+    if (auto it = cache.find(relative); it != cache.end()) return PrefabAccess::make(relative, it->second);
+    json doc;
+    std::string error;
+    if (!readContentJson(relative, doc, error)) {
+        errors.push_back({relative, "", "", error});
+        return {};
+    }
+    if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object()) {
+        errors.push_back({relative, "", "", "a prefab file holds an object {\"root\": {...}}"});
+        return {};
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "root")
+            errors.push_back({relative, "/" + jsonPointerPart(it.key()), "", fmt::format("unknown key '{}' in a prefab", it.key())});
+    auto data = std::make_shared<PrefabData>();
+    data->path = relative;
+    data->root = doc["root"];
+    data->rootName = data->root.value("name", std::string("GameObject"));
+    // Cached before checking, so a template whose fields name itself finds its own entry.
+    cache[relative] = data;
+    const size_t before = errors.size();
+    {
+        Scene scratch("prefab check", -1);
+        scratch.beginBuild();
+        ContentBuilder b(scratch, errors);
+        b.buildPrefab(*data, nullptr);
+        scratch.endBuild();
+        scratch.destroyAll();
+    }
+    if (errors.size() != before) {
+        cache.erase(relative);
+        return {};
+    }
+    return PrefabAccess::make(relative, data);
+}
+
+SceneObject* PrefabAccess::build(const PrefabData& data, Scene& scene, Transform* parent,
+                                 std::vector<ContentError>& errors) {
+    ContentBuilder b(scene, errors);
+    return b.buildPrefab(data, parent);
+}
+
+void clearContentCache() {
+    prefabCache().clear();
+    Assets::clearCache();
+}
+
+// ---- scenes -----------------------------------------------------------------------------------
+
+bool buildSceneJson(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors) {
+    const size_t before = errors.size();
+    std::vector<SceneObject*> persistent;
+    if (App* app = App::currentOrNull(); app && &app->scene() == &scene) persistent = app->persistentScene().roots();
+    scene.beginBuild();
+    ContentBuilder b(scene, errors);
+    b.buildScene(doc, file, persistent);
+    scene.endBuild();
+    if (errors.size() != before) return false;
+    if (App* app = App::currentOrNull(); app && &app->scene() == &scene)
+        for (SceneObject* r : b.persistentRoots) PersistentMarks::add(*r);
+    return true;
+}
+
+bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors) {
+    json doc;
+    std::string error;
+    if (!readContentJson(relative, doc, error)) {
+        errors.push_back({relative, "", "", error});
+        return false;
+    }
+    return buildSceneJson(doc, relative, scene, errors);
+}
+
+std::vector<std::string> contentSceneNames(std::vector<ContentError>& errors) {
+    const std::string file = "scenes/index.json";
+    json doc;
+    std::string error;
+    std::vector<std::string> names;
+    if (!readContentJson(file, doc, error)) {
+        errors.push_back({file, "", "", error});
+        return names;
+    }
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        errors.push_back({file, "", "", "the index holds {\"scenes\": [\"Name\", ...]}"});
+        return names;
+    }
+    const json& list = doc["scenes"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string rel, err;
+        if (!list[i].is_string() || !contentRelative("scenes/" + list[i].get<std::string>() + ".json", "", rel, err) ||
+            rel.rfind("scenes/", 0) != 0) {
+            errors.push_back({file, "/scenes/" + std::to_string(i), "", "a scene is named by a plain string"});
+            continue;
+        }
+        names.push_back(list[i].get<std::string>());
+    }
+    return names;
+}
+
+// Moves roots marked "persistent" into the persistent scene once the new scene is live.
+class PersistentRootsSystem : public System {
+public:
+    void sceneLoaded(Scene&) override {
+        App& app = App::current();
+        for (auto& r : PersistentMarks::take())
+            if (SceneObject* o = r.get()) app.markPersistent(*o);
+    }
+};
+
+bool registerContentScenes(App& app, std::vector<ContentError>& errors) {
+    const size_t before = errors.size();
+    std::vector<std::string> names = contentSceneNames(errors);
+    for (const std::string& name : names) {
+        app.registerScene(name, [name](Scene& scene) {
+            std::vector<ContentError> errs;
+            if (buildSceneFile("scenes/" + name + ".json", scene, errs)) return true;
+            for (auto& e : errs) log::error("{}", e.text());
+            return false;
+        });
+    }
+    if (!app.system<PersistentRootsSystem>()) app.addSystem<PersistentRootsSystem>();
+    return errors.size() == before;
+}
+
+std::vector<ContentError> checkAllContent() {
+    std::vector<ContentError> errors;
+    for (const std::string& name : contentSceneNames(errors)) {
+        Scene scratch(name, -1);
+        buildSceneFile("scenes/" + name + ".json", scratch, errors);
+        scratch.destroyAll();
+    }
+    PersistentMarks::take();
+    // Every template, whether a scene names it or not.
+    std::error_code ec;
+    const auto root = contentDir();
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+        if (rel.rfind("prefabs/", 0) == 0) loadPrefabRef(rel, errors);
+        else if (rel.rfind("scenes/", 0) == 0 && rel != "scenes/index.json") {
+            const std::string name = rel.substr(7, rel.size() - 12);
+            bool listed = false;
+            std::vector<ContentError> ignore;
+            for (auto& n : contentSceneNames(ignore)) listed |= n == name;
+            if (!listed) errors.push_back({rel, "", "", "scene file is not listed in scenes/index.json"});
+        }
+    }
+    return errors;
+}
+
+}  // namespace engine

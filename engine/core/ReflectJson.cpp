@@ -1,0 +1,467 @@
+#include "engine/core/ReflectJson.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/App.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Paths.h"
+#include "engine/core/ContentLoader.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+const char* jsonTypeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number";
+        case json::value_t::string: return "a string";
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "an object";
+        default: return "an unexpected value";
+    }
+}
+
+bool wrongType(JsonReader& r, const std::string& loc, const TypeInfo& t, const json& j, const char* expected) {
+    r.fail(loc, fmt::format("wrong type: {} expects {}, got {}", t.name, expected, jsonTypeName(j)));
+    return false;
+}
+
+bool readFloats(const json& j, float* out, size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool parseHexColor(const std::string& s, Color& c) {
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    auto byte = [&](size_t at, float& out) {
+        unsigned v = 0;
+        for (size_t i = at; i < at + 2; ++i) {
+            const char ch = s[i];
+            v *= 16;
+            if (ch >= '0' && ch <= '9') v += static_cast<unsigned>(ch - '0');
+            else if (ch >= 'a' && ch <= 'f') v += static_cast<unsigned>(ch - 'a' + 10);
+            else if (ch >= 'A' && ch <= 'F') v += static_cast<unsigned>(ch - 'A' + 10);
+            else return false;
+        }
+        out = static_cast<float>(v) / 255.0f;
+        return true;
+    };
+    c.a = 1;
+    return byte(1, c.r) && byte(3, c.g) && byte(5, c.b) && (s.size() == 7 || byte(7, c.a));
+}
+
+}  // namespace
+
+std::string jsonPointerPart(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+bool JsonReader::reference(Value field, const std::string& path, const std::string&, std::string& error) {
+    App* app = App::currentOrNull();
+    if (!app) {
+        error = "no running scene to resolve '" + path + "' in";
+        return false;
+    }
+    std::vector<SceneObject*> roots = app->scene().roots();
+    for (SceneObject* r : app->persistentScene().roots()) roots.push_back(r);
+    Object* o = resolveReference(roots, path, *field.type, error);
+    if (!o) return false;
+    field.type->setRef(field.ptr, o);
+    return true;
+}
+
+bool readJson(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    const TypeInfo& t = *dst.type;
+    switch (t.kind) {
+        case Kind::Bool:
+            if (!j.is_boolean()) return wrongType(r, loc, t, j, "true or false");
+            t.setInt(dst.ptr, j.get<bool>() ? 1 : 0);
+            return true;
+        case Kind::Int:
+            if (j.is_number_integer()) {
+                t.setInt(dst.ptr, j.get<int64_t>());
+                return true;
+            }
+            if (j.is_number_float()) {
+                const double d = j.get<double>();
+                if (std::floor(d) == d && std::abs(d) < 9e15) {
+                    t.setInt(dst.ptr, static_cast<int64_t>(d));
+                    return true;
+                }
+            }
+            return wrongType(r, loc, t, j, "a whole number");
+        case Kind::Float:
+            if (!j.is_number()) return wrongType(r, loc, t, j, "a number");
+            t.setFloat(dst.ptr, j.get<double>());
+            return true;
+        case Kind::String:
+            if (!j.is_string()) return wrongType(r, loc, t, j, "a string");
+            *static_cast<std::string*>(dst.ptr) = j.get<std::string>();
+            return true;
+        case Kind::Enum: {
+            int64_t v = 0;
+            if (j.is_string()) {
+                if (!t.enumInfo->valueOf(j.get_ref<const std::string&>(), v)) {
+                    std::string names;
+                    for (auto& [n, _] : t.enumInfo->members) names += (names.empty() ? "" : ", ") + n;
+                    r.fail(loc, fmt::format("'{}' is not a member of {} ({})", j.get<std::string>(), t.name, names));
+                    return false;
+                }
+            } else if (j.is_number_integer()) {
+                v = j.get<int64_t>();
+                if (!t.enumInfo->hasValue(v)) {
+                    r.fail(loc, fmt::format("{} has no member with value {}", t.name, v));
+                    return false;
+                }
+            } else {
+                return wrongType(r, loc, t, j, "a member name or value");
+            }
+            t.setInt(dst.ptr, v);
+            return true;
+        }
+        case Kind::Vec2:
+            if (!readFloats(j, &static_cast<Vec2*>(dst.ptr)->x, 2)) return wrongType(r, loc, t, j, "[x, y]");
+            return true;
+        case Kind::Vec3:
+            if (!readFloats(j, &static_cast<Vec3*>(dst.ptr)->x, 3)) return wrongType(r, loc, t, j, "[x, y, z]");
+            return true;
+        case Kind::Vec4:
+            if (!readFloats(j, &static_cast<Vec4*>(dst.ptr)->x, 4)) return wrongType(r, loc, t, j, "[x, y, z, w]");
+            return true;
+        case Kind::Quat: {
+            Vec3 e;
+            if (!readFloats(j, &e.x, 3)) return wrongType(r, loc, t, j, "Euler angles [x, y, z] in degrees");
+            *static_cast<Quat*>(dst.ptr) = math::fromEuler(e);
+            return true;
+        }
+        case Kind::Color: {
+            Color c;
+            float f[4] = {1, 1, 1, 1};
+            if (j.is_string()) {
+                if (!parseHexColor(j.get<std::string>(), c))
+                    return wrongType(r, loc, t, j, "[r, g, b], [r, g, b, a] or \"#rrggbb[aa]\"");
+            } else if (readFloats(j, f, 3) || readFloats(j, f, 4)) {
+                c = Color{f[0], f[1], f[2], f[3]};
+            } else {
+                return wrongType(r, loc, t, j, "[r, g, b], [r, g, b, a] or \"#rrggbb[aa]\"");
+            }
+            *static_cast<Color*>(dst.ptr) = c;
+            return true;
+        }
+        case Kind::Json:
+            static_cast<JsonText*>(dst.ptr)->text = j.is_null() ? std::string() : j.dump();
+            return true;
+        case Kind::List: {
+            if (!j.is_array()) return wrongType(r, loc, t, j, "an array");
+            t.listResize(dst.ptr, j.size());
+            bool ok = true;
+            for (size_t i = 0; i < j.size(); ++i)
+                ok &= readJson(Value{t.listAt(dst.ptr, i), t.element}, j[i], r, loc + "/" + std::to_string(i));
+            return ok;
+        }
+        case Kind::Record: {
+            if (!j.is_object()) return wrongType(r, loc, t, j, "an object");
+            std::vector<Member> members = fieldsOf(dst, true);
+            bool ok = true;
+            size_t matched = 0;
+            for (const Member& m : members) {
+                auto it = j.find(m.name);
+                if (it == j.end()) continue;
+                ++matched;
+                const std::string at = loc + "/" + jsonPointerPart(m.name);
+                if (m.property) {
+                    if (!m.property->set) {
+                        r.fail(at, fmt::format("'{}' of {} is read-only", m.name, t.name));
+                        ok = false;
+                        continue;
+                    }
+                    Boxed box(*m.property->type);
+                    if (readJson(box.value(), *it, r, at)) m.property->set(*m.property, m.self, box.value().ptr);
+                    else ok = false;
+                } else {
+                    ok &= readJson(m.value, *it, r, at);
+                }
+            }
+            if (matched < j.size()) {
+                for (auto it = j.begin(); it != j.end(); ++it) {
+                    bool known = false;
+                    for (const Member& m : members) known |= it.key() == m.name;
+                    if (!known) {
+                        r.fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown field '{}' of {}", it.key(), t.name));
+                        ok = false;
+                    }
+                }
+            }
+            if (ok) r.onRecord(dst, loc);
+            return ok;
+        }
+        case Kind::ObjectRef:
+        case Kind::ComponentRef: {
+            if (j.is_null()) {
+                t.setRef(dst.ptr, nullptr);
+                return true;
+            }
+            if (!j.is_string() || j.get_ref<const std::string&>().empty() || j.get_ref<const std::string&>()[0] != '/')
+                return wrongType(r, loc, t, j, "a path \"/A/B\" or \"/A/B#Type\"");
+            std::string error;
+            if (!r.reference(dst, j.get<std::string>(), loc, error)) {
+                r.fail(loc, error);
+                return false;
+            }
+            return true;
+        }
+        case Kind::Asset: {
+            if (j.is_null()) {
+                t.setAsset(dst.ptr, nullptr);
+                return true;
+            }
+            if (!j.is_string()) return wrongType(r, loc, t, j, "\"asset:folder/file\"");
+            std::string rel, error;
+            if (!contentRelative(j.get_ref<const std::string&>(), "asset:", rel, error)) {
+                r.fail(loc, error);
+                return false;
+            }
+            auto asset = Assets::loadErased(*t.assetType, "asset:" + rel, error);
+            if (!asset) {
+                r.fail(loc, error);
+                return false;
+            }
+            t.setAsset(dst.ptr, std::move(asset));
+            return true;
+        }
+        case Kind::Prefab: {
+            if (j.is_null()) {
+                *static_cast<PrefabRef*>(dst.ptr) = PrefabRef();
+                return true;
+            }
+            if (!j.is_string()) return wrongType(r, loc, t, j, "\"prefab:folder/file.json\"");
+            std::string rel, error;
+            if (!contentRelative(j.get_ref<const std::string&>(), "prefab:", rel, error)) {
+                r.fail(loc, error);
+                return false;
+            }
+            std::vector<ContentError> errors;
+            PrefabRef ref = loadPrefabRef(rel, errors);
+            if (!errors.empty()) {
+                for (auto& e : errors) r.fail(loc, "in prefab:" + rel + ": " + e.text());
+                return false;
+            }
+            *static_cast<PrefabRef*>(dst.ptr) = std::move(ref);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string describeObject(const Object* o) {
+    if (!o) return {};
+    if (auto* so = dynamic_cast<const SceneObject*>(o)) return so->path();
+    if (auto* c = dynamic_cast<const Component*>(o)) return c->object().path() + "#" + c->typeName();
+    return {};
+}
+
+json toJson(Value v) {
+    if (!v) return nullptr;
+    const TypeInfo& t = *v.type;
+    switch (t.kind) {
+        case Kind::Bool: return t.getInt(v.ptr) != 0;
+        case Kind::Int: return t.getInt(v.ptr);
+        case Kind::Float: return t.getFloat(v.ptr);
+        case Kind::String: return *static_cast<const std::string*>(v.ptr);
+        case Kind::Enum: {
+            const int64_t n = t.getInt(v.ptr);
+            if (const std::string* name = t.enumInfo->nameOf(n)) return *name;
+            return n;
+        }
+        case Kind::Vec2: { auto& p = *static_cast<const Vec2*>(v.ptr); return json::array({p.x, p.y}); }
+        case Kind::Vec3: { auto& p = *static_cast<const Vec3*>(v.ptr); return json::array({p.x, p.y, p.z}); }
+        case Kind::Vec4: { auto& p = *static_cast<const Vec4*>(v.ptr); return json::array({p.x, p.y, p.z, p.w}); }
+        case Kind::Quat: {
+            const Vec3 e = math::toEuler(*static_cast<const Quat*>(v.ptr));
+            return json::array({e.x, e.y, e.z});
+        }
+        case Kind::Color: { auto& c = *static_cast<const Color*>(v.ptr); return json::array({c.r, c.g, c.b, c.a}); }
+        case Kind::Json: {
+            auto& s = static_cast<const JsonText*>(v.ptr)->text;
+            return s.empty() ? json(nullptr) : json::parse(s, nullptr, false);
+        }
+        case Kind::List: {
+            json a = json::array();
+            const size_t n = t.listSize(v.ptr);
+            for (size_t i = 0; i < n; ++i) a.push_back(toJson(Value{t.listAt(v.ptr, i), t.element}));
+            return a;
+        }
+        case Kind::Record: {
+            json o = json::object();
+            for (const Member& m : fieldsOf(v, true)) {
+                if (m.property) {
+                    Boxed b = m.property->get(*m.property, m.self);
+                    o[m.name] = toJson(b.value());
+                } else {
+                    o[m.name] = toJson(m.value);
+                }
+            }
+            return o;
+        }
+        case Kind::ObjectRef:
+        case Kind::ComponentRef: {
+            const Object* o = t.getRef(v.ptr);
+            return o ? json(describeObject(o)) : json(nullptr);
+        }
+        case Kind::Asset: {
+            auto a = t.getAsset(v.ptr);
+            if (!a) return nullptr;
+            std::string ref = Assets::refOf(a.get());
+            return ref.empty() ? json("asset") : json(ref);
+        }
+        case Kind::Prefab: {
+            auto& p = *static_cast<const PrefabRef*>(v.ptr);
+            return p.path().empty() ? json(nullptr) : json("prefab:" + p.path());
+        }
+    }
+    return nullptr;
+}
+
+Object* resolveReference(const std::vector<SceneObject*>& roots, std::string_view path, const TypeInfo& fieldType,
+                         std::string& error) {
+    std::string_view objectPath = path, typeName;
+    if (auto hash = path.find('#'); hash != std::string_view::npos) {
+        objectPath = path.substr(0, hash);
+        typeName = path.substr(hash + 1);
+    }
+    if (objectPath.size() < 2 || objectPath[0] != '/') {
+        error = fmt::format("'{}' is not a path from a root (\"/A/B\")", path);
+        return nullptr;
+    }
+    objectPath.remove_prefix(1);
+    const size_t slash = objectPath.find('/');
+    const std::string_view rootName = objectPath.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : objectPath.substr(slash + 1);
+    SceneObject* target = nullptr;
+    for (SceneObject* r : roots) {
+        if (r->destroyed() || r->name != rootName) continue;
+        if (rest.empty()) target = r;
+        else if (Transform* t = r->transform().find(rest)) target = &t->object();
+        if (target) break;
+    }
+    if (!target) {
+        error = fmt::format("unresolved reference '{}': no such object", path);
+        return nullptr;
+    }
+    if (fieldType.kind == Kind::ObjectRef) {
+        if (!typeName.empty()) {
+            error = fmt::format("'{}' names a component, but the field holds an object", path);
+            return nullptr;
+        }
+        return target;
+    }
+    for (auto& c : target->components()) {
+        if (!typeName.empty()) {
+            const ComponentType* ct = componentTypeOf(*c);
+            const std::string_view name = ct ? std::string_view(ct->name) : std::string_view(c->typeName());
+            if (name != typeName) continue;
+            if (!fieldType.accepts(c.get())) {
+                error = fmt::format("wrong type: '{}' is a {}, the field holds {}", path, name, fieldType.name);
+                return nullptr;
+            }
+            return c.get();
+        }
+        if (fieldType.accepts(c.get())) return c.get();
+    }
+    error = typeName.empty()
+                ? fmt::format("unresolved reference '{}': the object has no {}", path, fieldType.name)
+                : fmt::format("unresolved reference '{}': the object has no {} component", path, typeName);
+    return nullptr;
+}
+
+bool contentRelative(std::string_view ref, std::string_view prefix, std::string& relative, std::string& error) {
+    std::string_view rest = ref;
+    if (rest.substr(0, prefix.size()) == prefix) rest.remove_prefix(prefix.size());
+    else if (rest.find(':') != std::string_view::npos) {
+        error = fmt::format("'{}' should start with '{}'", ref, prefix);
+        return false;
+    }
+    if (rest.empty() || rest.front() == '/' || rest.front() == '\\') {
+        error = fmt::format("'{}' leaves content/ (paths are relative to content/)", ref);
+        return false;
+    }
+    // Normalise lexically; a ".." that climbs above content/ is refused before the file system is asked.
+    std::vector<std::string_view> parts;
+    while (!rest.empty()) {
+        const size_t s = rest.find('/');
+        const std::string_view part = rest.substr(0, s);
+        rest = s == std::string_view::npos ? std::string_view{} : rest.substr(s + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) {
+                error = fmt::format("'{}' leaves content/", ref);
+                return false;
+            }
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    if (parts.empty()) {
+        error = fmt::format("'{}' names no file", ref);
+        return false;
+    }
+    relative.clear();
+    for (auto p : parts) relative += (relative.empty() ? "" : "/") + std::string(p);
+    return true;
+}
+
+bool readContentJson(const std::string& relative, json& out, std::string& error) {
+    const auto file = contentPath(relative);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "missing file";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    try {
+        out = json::parse(text);
+    } catch (const json::parse_error& e) {
+        size_t line = 1, col = 1;
+        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+        error = fmt::format("invalid JSON at line {}, column {}: {}", line, col, what);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// The virtual input package: keys by name, named axes, the accelerometer and pointers.
+//
+// Devices (keyboard, gamepads, sensors, mouse and touch) and the scenario runner push into it;
+// game code polls it. Everything pushed between two frames becomes visible at the next
+// update() (pass 1 of the frame), so "went down this frame" means the same thing whichever
+// device pressed the key, and a press and release between two frames still shows as one press.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace engine {
+
+struct Bindings;
+
+enum class PointerPhase { Down, Move, Up };
+
+// Screen pixels, origin bottom-left. Pointer 0 is the mouse; touch fingers get 1, 2, ...
+struct PointerEvent {
+    PointerPhase phase;
+    int id;
+    Vec2 position;  // (px)
+};
+
+// Who holds a key: a key stays held while any of its sources holds it.
+enum class KeySource : uint8_t { Keyboard = 0, Script = 1, Gamepad0 = 2 };
+
+class Input {
+public:
+    // --- keys (unknown names log a warning once and read as not held) ---
+    static bool getKey(std::string_view name);      // held
+    static bool getKeyDown(std::string_view name);  // went down this frame
+    static bool getKeyUp(std::string_view name);    // went up this frame
+    static bool anyKey();
+    // --- axes (unknown names log a warning once and read 0) ---
+    static float getAxis(std::string_view name);     // smoothed, -1 .. 1
+    static float getAxisRaw(std::string_view name);  // -1, 0 or 1 from keys; the raw gamepad value
+    // --- accelerometer (g): forced value, else a real sensor, else the emulation ---
+    static Vec3 acceleration();
+    // --- the device back key ---
+    static bool backKey();
+    static bool backKeyDown();
+    // --- pointers, as of this frame ---
+    static bool pointerHeld(int id);
+    static Vec2 pointerPosition(int id);  // (px) last known position
+    static std::vector<int> heldPointers();
+
+    // --- injection (devices, scenarios, tests). False for an unknown key name. ---
+    static bool pressKey(std::string_view name, KeySource source = KeySource::Script);
+    static bool releaseKey(std::string_view name, KeySource source = KeySource::Script);
+    // Forces an axis (both smoothed and raw) to a value until given nullopt.
+    static void forceAxis(std::string_view name, std::optional<float> value);
+    // Forces the accelerometer reading until clearAcceleration().
+    static void setAcceleration(const Vec3& g);
+    static void clearAcceleration();
+    // A real accelerometer's latest reading (g); nullopt when the device has none.
+    static void setSensorAcceleration(std::optional<Vec3> g);
+    // Gamepads by a small index; button and axis names are the game-controller names (a, leftx, ...).
+    static void gamepadButton(int pad, std::string_view button, bool down);
+    static void gamepadAxis(int pad, std::string_view axis, float value);  // sticks -1 .. 1, triggers 0 .. 1
+    static void gamepadRemoved(int pad);
+    static void pointerDown(int id, Vec2 position);
+    static void pointerMove(int id, Vec2 position);
+    static void pointerUp(int id, Vec2 position);
+    // The one consumer of pointer events (the UI system). Events reach it during update().
+    static void setPointerListener(std::function<void(const PointerEvent&)> listener);
+    // Focus loss: every held key, forced or moving axis, gamepad value and pointer is let go.
+    static void releaseAll();
+
+    // --- bindings ---
+    static void setBindings(const Bindings& b);
+    static const Bindings& bindings();
+
+    // --- the frame: applies everything pushed since the last call (unscaled seconds) ---
+    static void update(float unscaledDeltaTime);
+    static int64_t frame();
+    // Drops all state and bindings (tests, a new App). The pointer listener goes too unless kept:
+    // a UI system created before the input system has registered already.
+    static void reset(bool keepListener = false);
+};
+
+}  // namespace engine
