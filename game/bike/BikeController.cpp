@@ -4,8 +4,10 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Device.h"
+#include "engine/core/Gui.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/bike/BikeRules.h"
 
 namespace game {
@@ -313,11 +315,11 @@ engine::Sequence BikeController::uprightAfterBarrier() {
 }
 
 void BikeController::markFrontWheelBraking() {
-    // The visible front wheel turns red under the brake button and nothing restores it.
+    // The visible front wheel turns red under the brake button; nothing restores the colour.
+    if (auto* renderer = meshFrontWheel->getComponentInChildren<engine::MeshRenderer>(true))
+        renderer->material.color = engine::Color{1, 0, 0, 1};
 }
 
-void BikeController::onGUI() {
-    // TODO(ui): immediate-mode tint
-}
+void BikeController::onGUI() { engine::Gui::color = engine::Color{0, 0, 0, 1}; }
 
 }  // namespace game
