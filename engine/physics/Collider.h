@@ -26,7 +26,8 @@ public:
     // A trigger reports overlaps (onTriggerEnter / onTriggerExit) instead of pushing.
     bool isTrigger() const { return isTrigger_; }
     void setIsTrigger(bool t) { isTrigger_ = t; markShapeDirty(); }
-    // (0 .. 1) scales the tyre grip of a wheel on this surface; 1 for ordinary ground.
+    // Contact friction coefficient of this surface for Bullet contacts (tyre grip comes from the
+    // wheel's friction curves, not from this).
     float friction() const { return friction_; }
     void setFriction(float f) { friction_ = f; markShapeDirty(); }
     float bounciness() const { return bounciness_; }  // (0 .. 1)

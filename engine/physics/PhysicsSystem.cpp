@@ -1,0 +1,45 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+PhysicsSystem::PhysicsSystem() = default;
+PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsWorld* PhysicsSystem::worldFor(Scene& scene, bool create) {
+    for (auto& [s, w] : worlds_)
+        if (s == &scene) return w.get();
+    if (!create) return nullptr;
+    worlds_.emplace_back(&scene, std::make_unique<PhysicsWorld>(scene));
+    return worlds_.back().second.get();
+}
+
+void PhysicsSystem::destroyWorld(Scene& scene) {
+    for (auto it = worlds_.begin(); it != worlds_.end(); ++it)
+        if (it->first == &scene) {
+            // Move out first: components detaching during the destructor must not find it.
+            std::unique_ptr<PhysicsWorld> dying = std::move(it->second);
+            worlds_.erase(it);
+            return;
+        }
+}
+
+void PhysicsSystem::fixedStep(float dt) {
+    // Simulate every world before any callback, so a callback sees all scenes at the same step.
+    for (size_t i = 0; i < worlds_.size(); ++i) worlds_[i].second->simulate(dt);
+    for (size_t i = 0; i < worlds_.size(); ++i) worlds_[i].second->dispatchEvents();
+}
+
+void PhysicsSystem::afterUpdate() {
+    if (!(Time::fixedDeltaTime > 0)) return;
+    const float alpha = static_cast<float>((Time::time - Time::fixedTime) / Time::fixedDeltaTime);
+    for (auto& [s, w] : worlds_) w->interpolate(alpha);
+}
+
+void PhysicsSystem::sceneLoaded(Scene& scene) { worldFor(scene, true); }
+
+void PhysicsSystem::sceneUnloading(Scene& scene) { destroyWorld(scene); }
+
+}  // namespace engine

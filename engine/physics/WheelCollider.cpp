@@ -1,0 +1,355 @@
+// The wheel collider: suspension, tyre and wheel spin, solved together as impulses on the body.
+//
+// Why it is built this way:
+// - The wheels run before Bullet's step, on velocities that already hold this step's gravity and
+//   forces; otherwise a braked bike creeps down a slope by one step of gravity each step.
+// - The suspension is a soft constraint solved implicitly (backward Euler in the compression),
+//   so any stiffness and damper are stable at a 0.02 s step; the sprung mass × g term carries
+//   the static load, so a wheel rests at its target position whatever the stiffness.
+// - Tyre forces are impulses capped by curve(slip) × load × substep: they can stop a slide but
+//   never reverse it. The wheel spin is solved with the longitudinal friction and the brake is a
+//   bounded impulse towards zero spin, so brake torques of thousands of N·m stay stable.
+#include "engine/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxWheels = 8;           // per body
+constexpr int kIterations = 6;          // over all wheels of a body, per substep
+constexpr float kSubstepLength = 0.005f; // (s) longest internal substep
+constexpr float kStaticSpeed = 0.2f;    // (m/s) below this, without motor torque, the tyre holds
+constexpr float kMinSlipSpeed = 0.5f;   // (m/s) slip denominators never go below this
+constexpr float kMaxOmega = 2000.0f;    // (rad/s) guard against a runaway spin in the air
+
+float spinInertia(const WheelCollider& w) {
+    return std::max(0.5f * w.mass * w.radius * w.radius, 1e-3f);  // (kg·m²) solid disc
+}
+
+float peak(const WheelFrictionCurve& c) {
+    return c.stiffness > 0 ? std::max(c.extremumValue, c.asymptoteValue) * c.stiffness : 0.0f;
+}
+
+// Velocity change along `dir` at `rel` (from the centre of mass) per unit impulse along `dir`.
+btScalar response(const btRigidBody& b, const btVector3& rel, const btVector3& dir) {
+    const btVector3 lin = dir * b.getLinearFactor() * b.getInvMass();
+    const btVector3 ang = (b.getInvInertiaTensorWorld() * rel.cross(dir)) * b.getAngularFactor();
+    return (lin + ang.cross(rel)).dot(dir);
+}
+
+struct Scratch {
+    WheelCollider* wheel;
+    WheelState* state;
+    bool grounded = false;
+    btVector3 rel, axis, fwd, side;
+    const btRigidBody* ground = nullptr;  // a moving ground, or null
+    btVector3 groundPoint;
+    float x = 0, xt = 0, sd = 0, r = 0, inertia = 1;
+    float ka = 1, kf = 1, ks = 1;
+    float ps = 0, pb = 0, jf = 0, js = 0, lb = 0;  // accumulated impulses of this substep
+    float muF = 0, muS = 0;
+    float normalTotal = 0;  // (N·s) over the whole step
+    float slipF = 0, slipS = 0;
+    Collider* collider = nullptr;
+    Vec3 hitPoint{0.0f}, hitNormal{0.0f};
+};
+
+btVector3 contactVelocity(const btRigidBody& body, const Scratch& s) {
+    btVector3 v = body.getVelocityInLocalPoint(s.rel);
+    if (s.ground) v -= s.ground->getVelocityInLocalPoint(s.groundPoint - s.ground->getCenterOfMassPosition());
+    return v;
+}
+
+// Each wheel's share of the body's mass: the least-squares split whose moments about the centre
+// of mass vanish in the body's x/z plane (the lever rule for two wheels), never negative.
+void sprungMasses(const Vec2* p, int n, const Vec2& com, float mass, float* out) {
+    if (n == 1) {
+        out[0] = mass;
+        return;
+    }
+    Vec2 mean(0.0f);
+    for (int i = 0; i < n; ++i) mean += p[i];
+    mean /= float(n);
+    float a11 = 0, a12 = 0, a22 = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2 d = p[i] - mean;
+        a11 += d.x * d.x;
+        a12 += d.x * d.y;
+        a22 += d.y * d.y;
+    }
+    const Vec2 b = mass * (com - mean);
+    // Pseudo-inverse of the symmetric 2×2 matrix through its eigen decomposition.
+    const float tr = a11 + a22, det = a11 * a22 - a12 * a12;
+    const float disc = std::sqrt(std::max(tr * tr * 0.25f - det, 0.0f));
+    const float l1 = tr * 0.5f + disc, l2 = tr * 0.5f - disc;
+    Vec2 e1 = std::fabs(a12) > 1e-9f ? Vec2(l1 - a22, a12) : (a11 >= a22 ? Vec2(1, 0) : Vec2(0, 1));
+    e1 = glm::normalize(e1);
+    const Vec2 e2(-e1.y, e1.x);
+    const float eps = 1e-6f * std::max(tr, 1e-12f);
+    Vec2 lambda(0.0f);
+    if (l1 > eps) lambda += e1 * (glm::dot(e1, b) / l1);
+    if (l2 > eps) lambda += e2 * (glm::dot(e2, b) / l2);
+    float sum = 0;
+    for (int i = 0; i < n; ++i) {
+        out[i] = std::max(mass / float(n) + glm::dot(p[i] - mean, lambda), 0.0f);
+        sum += out[i];
+    }
+    for (int i = 0; i < n; ++i) out[i] = sum > 0 ? out[i] * mass / sum : mass / float(n);
+}
+
+void applyImpulse(btRigidBody& body, const Scratch& s, const btVector3& dir, float impulse) {
+    if (impulse != 0) body.applyImpulse(dir * impulse, s.rel);
+}
+
+}  // namespace
+
+void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
+    btRigidBody& body = *bs.body;
+    RigidBody& rb = *bs.rigidBody;
+    body.updateInertiaTensor();
+    const int n = std::min(static_cast<int>(bs.wheels.size()), kMaxWheels);
+    Scratch sc[kMaxWheels];
+
+    const btTransform& bt = body.getWorldTransform();
+    const Quat rot = glm::normalize(toQuat(bt.getRotation()));
+    const Vec3 com = toVec(bt.getOrigin());
+    const Vec3 objPos = com - rot * bs.com;
+    // Wheel nodes relative to the body object, from the transforms (which may hold an
+    // interpolated pose); the simulated pose then places them.
+    const Transform& bodyT = rb.transform();
+    const Quat invBodyRot = glm::inverse(bodyT.rotation());
+    const Vec3 bodyPos = bodyT.position();
+    const float g = glm::length(Physics::gravity());
+    Vec2 local[kMaxWheels];
+
+    for (int i = 0; i < n; ++i) {
+        Scratch& s = sc[i];
+        WheelCollider& w = *bs.wheels[static_cast<size_t>(i)];
+        s.wheel = &w;
+        s.state = w.state();
+        const Transform& t = w.transform();
+        const Vec3 relTop = invBodyRot * (t.transformPoint(w.center) - bodyPos);
+        const Quat nodeRot = rot * (invBodyRot * t.rotation());
+        const Quat steered = nodeRot * math::angleAxis(w.steerAngle, Vec3(0, 1, 0));
+        const Vec3 top = objPos + rot * relTop;
+        const Vec3 a = nodeRot * Vec3(0, 1, 0);
+        local[i] = Vec2(relTop.x, relTop.z);
+        s.sd = std::max(w.suspensionDistance, 0.0f);
+        s.r = std::max(w.radius, 1e-3f);
+        s.xt = (1.0f - math::clamp01(w.suspensionSpring.targetPosition)) * s.sd;
+        s.inertia = spinInertia(w);
+        s.axis = toBt(a);
+        s.state->top = top;
+        s.state->axis = a;
+        s.state->nodeRotation = steered;
+
+        const float reach = s.sd + s.r;
+        const btVector3 from = toBt(top), to = toBt(top - a * reach);
+        FilteredRayCallback ray(from, to, layers::kDefaultRaycastLayers, &body);
+        world.rayTest(from, to, ray);
+        if (!ray.hasHit()) continue;
+        s.grounded = true;
+        s.x = reach * (1.0f - float(ray.m_closestHitFraction));
+        const Vec3 normal = glm::normalize(toVec(ray.m_hitNormalWorld));
+        const Vec3 fwd0 = steered * Vec3(0, 0, 1);
+        Vec3 f = fwd0 - normal * glm::dot(fwd0, normal);
+        if (glm::dot(f, f) < 1e-8f) f = glm::cross(steered * Vec3(1, 0, 0), normal);
+        f = glm::normalize(f);
+        const Vec3 side = glm::cross(normal, f);
+        s.fwd = toBt(f);
+        s.side = toBt(side);
+        // Forces act at a point fixed to the body (the resting contact raised by the force
+        // application distance), not at the moving contact, so a body at rest does not jitter.
+        const float rest = s.sd * math::clamp01(w.suspensionSpring.targetPosition) + s.r;
+        const Vec3 app = top - a * rest + a * w.forceAppPointDistance;
+        s.rel = toBt(app - com);
+        s.ground = btRigidBody::upcast(ray.m_collisionObject);
+        if (s.ground && s.ground->getInvMass() == 0 && !s.ground->isKinematicObject()) s.ground = nullptr;
+        s.groundPoint = ray.m_hitPointWorld;
+        s.collider = colliderOf(ray.m_collisionObject, ray.childIndex);
+        s.hitPoint = toVec(ray.m_hitPointWorld);
+        s.hitNormal = normal;
+        s.ka = std::max(float(response(body, s.rel, s.axis)), 1e-6f);
+        s.kf = std::max(float(response(body, s.rel, s.fwd)), 1e-6f) + s.r * s.r / s.inertia;
+        s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);
+    }
+
+    float masses[kMaxWheels];
+    const Vec3 comLocal = bs.com;
+    sprungMasses(local, n, Vec2(comLocal.x, comLocal.z), rb.mass(), masses);
+    for (int i = 0; i < n; ++i) sc[i].state->sprungMass = masses[i];
+
+    const float speed = float(body.getLinearVelocity().length());
+    int substeps = std::max(speed < 1.0f ? 8 : 4, static_cast<int>(std::ceil(dt / kSubstepLength - 1e-4f)));
+    const float h = dt / float(substeps);
+
+    for (int step = 0; step < substeps; ++step) {
+        for (int i = 0; i < n; ++i) {
+            Scratch& s = sc[i];
+            const WheelCollider& w = *s.wheel;
+            float& omega = s.state->omega;
+            omega += w.motorTorque * h / s.inertia;
+            omega /= 1.0f + h * std::max(w.wheelDampingRate, 0.0f) / s.inertia;
+            s.ps = s.pb = s.jf = s.js = s.lb = 0;
+            if (!s.grounded) continue;
+            const btVector3 v = contactVelocity(body, s);
+            const float vf = float(v.dot(s.fwd)), vl = float(v.dot(s.side));
+            const float wr = omega * s.r;
+            s.slipF = (wr - vf) / std::max({std::fabs(vf), std::fabs(wr), kMinSlipSpeed});
+            s.slipS = vl / std::max(std::fabs(vf), kMinSlipSpeed);
+            if (std::hypot(vf, vl) < kStaticSpeed && w.motorTorque == 0) {
+                s.muF = peak(w.forwardFriction);
+                s.muS = peak(w.sidewaysFriction);
+            } else {
+                s.muF = std::fabs(w.forwardFriction.evaluate(s.slipF));
+                s.muS = std::fabs(w.sidewaysFriction.evaluate(s.slipS));
+            }
+        }
+        for (int it = 0; it < kIterations; ++it) {
+            for (int i = 0; i < n; ++i) {
+                Scratch& s = sc[i];
+                const WheelCollider& w = *s.wheel;
+                float& omega = s.state->omega;
+                const float brakeLimit = std::max(w.brakeTorque, 0.0f) * h;
+                if (brakeLimit > 0) {
+                    // A bounded impulse towards zero spin: it stops the wheel, never reverses it.
+                    const float nl = math::clamp(s.lb - omega * s.inertia, -brakeLimit, brakeLimit);
+                    omega += (nl - s.lb) / s.inertia;
+                    s.lb = nl;
+                }
+                if (!s.grounded) continue;
+
+                // Suspension: push only, backward Euler in the compression.
+                const float k = std::max(w.suspensionSpring.spring, 0.0f);
+                const float c = std::max(w.suspensionSpring.damper, 0.0f);
+                const float soft = k * h + c;
+                float u = -float(contactVelocity(body, s).dot(s.axis));
+                const float target = h * (s.state->sprungMass * g + k * (s.x - s.xt) + soft * u);
+                const float np = std::max(s.ps + (target - s.ps) / (1.0f + h * soft * s.ka), 0.0f);
+                applyImpulse(body, s, s.axis, np - s.ps);
+                s.ps = np;
+
+                // Hard stop at full compression; past it, push back out gently.
+                u = -float(contactVelocity(body, s).dot(s.axis));
+                float umax = (s.sd - s.x) / h;
+                if (umax < 0) umax *= 0.2f;
+                const float nb = std::max(s.pb + (u - umax) / s.ka, 0.0f);
+                applyImpulse(body, s, s.axis, nb - s.pb);
+                s.pb = nb;
+                const float load = s.ps + s.pb;
+
+                // Longitudinal: the contact patch slides at v·f − ω r; friction acts on body and spin.
+                const float capF = s.muF * load;
+                btVector3 v = contactVelocity(body, s);
+                const float slide = float(v.dot(s.fwd)) - omega * s.r;
+                const float nf = math::clamp(s.jf - slide / s.kf, -capF, capF);
+                applyImpulse(body, s, s.fwd, nf - s.jf);
+                omega -= (nf - s.jf) * s.r / s.inertia;
+                s.jf = nf;
+
+                // Sideways.
+                const float capS = s.muS * load;
+                v = contactVelocity(body, s);
+                const float ns = math::clamp(s.js - float(v.dot(s.side)) / s.ks, -capS, capS);
+                applyImpulse(body, s, s.side, ns - s.js);
+                s.js = ns;
+
+                // Combined grip: keep the pair inside the friction ellipse.
+                if (capF > 0 && capS > 0) {
+                    const float e = (s.jf / capF) * (s.jf / capF) + (s.js / capS) * (s.js / capS);
+                    if (e > 1.0f) {
+                        const float scale = 1.0f / std::sqrt(e);
+                        const float df = s.jf * scale - s.jf, ds = s.js * scale - s.js;
+                        applyImpulse(body, s, s.fwd, df);
+                        omega -= df * s.r / s.inertia;
+                        applyImpulse(body, s, s.side, ds);
+                        s.jf += df;
+                        s.js += ds;
+                    }
+                }
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            Scratch& s = sc[i];
+            if (!s.grounded) continue;
+            s.x += -float(contactVelocity(body, s).dot(s.axis)) * h;
+            s.normalTotal += s.ps + s.pb;
+        }
+    }
+
+    for (int i = 0; i < n; ++i) {
+        Scratch& s = sc[i];
+        WheelState& ws = *s.state;
+        if (!std::isfinite(ws.omega)) ws.omega = 0;
+        ws.omega = math::clamp(ws.omega, -kMaxOmega, kMaxOmega);
+        ws.spin = std::fmod(ws.spin + ws.omega * dt, 2.0f * math::kPi);
+        ws.grounded = s.grounded;
+        ws.compression = s.grounded ? math::clamp(s.x, 0.0f, s.sd) : 0.0f;
+        if (!s.grounded) continue;
+        ws.hit.point = s.hitPoint;
+        ws.hit.normal = s.hitNormal;
+        ws.hit.forwardDir = toVec(s.fwd);
+        ws.hit.sidewaysDir = toVec(s.side);
+        ws.hit.force = s.normalTotal / dt;
+        ws.hit.forwardSlip = s.slipF;
+        ws.hit.sidewaysSlip = s.slipS;
+        ws.hit.collider = s.collider;
+    }
+}
+
+// --- the component ---------------------------------------------------------------------------------------
+
+WheelCollider::WheelCollider() : state_(new WheelState) {}
+
+WheelCollider::~WheelCollider() {
+    if (world_) world_->remove(*this);
+    delete state_;
+}
+
+void WheelCollider::onEnable() {
+    if (!world_) world_ = object().scene() ? PhysicsWorld::of(*object().scene()) : nullptr;
+    if (world_) world_->add(*this);
+}
+
+void WheelCollider::onDisable() {
+    if (world_) world_->remove(*this);
+    state_->grounded = false;
+}
+
+void WheelCollider::onDestroy() {
+    if (world_) world_->remove(*this);
+    world_ = nullptr;
+}
+
+float WheelCollider::rpm() const { return state_->omega * 60.0f / (2.0f * math::kPi); }
+bool WheelCollider::isGrounded() const { return state_->grounded && state_->body; }
+float WheelCollider::sprungMass() const { return state_->sprungMass; }
+float WheelCollider::compression() const { return state_->compression; }
+RigidBody* WheelCollider::attachedRigidbody() const { return state_->body; }
+
+bool WheelCollider::getGroundHit(WheelHit& hit) const {
+    if (!isGrounded()) return false;
+    hit = state_->hit;
+    return true;
+}
+
+void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
+    const Transform& t = transform();
+    const Vec3 top = t.transformPoint(center);
+    const Quat nodeRot = t.rotation();
+    const float extension = std::max(suspensionDistance, 0.0f) - (isGrounded() ? state_->compression : 0.0f);
+    position = top - (nodeRot * Vec3(0, 1, 0)) * extension;
+    rotation = nodeRot * math::angleAxis(steerAngle, Vec3(0, 1, 0)) *
+               math::angleAxis(state_->spin * math::kRad2Deg, Vec3(1, 0, 0));
+}
+
+}  // namespace engine
