@@ -176,4 +176,48 @@ void Device::reset() {
     urlOpener_ = "xdg-open";
 }
 
+namespace {
+
+// Each member reads or overrides the device's value, so a scenario's "set" acts like the flag.
+struct DeviceRecord {
+    int systemMemorySize() const { return Device::systemMemoryMB(); }
+    void setSystemMemorySize(int mb) { Device::overrideMemoryMB(mb); }
+    RuntimePlatform platform() const { return Device::platform(); }
+    void setPlatform(RuntimePlatform p) { Device::overridePlatform(p); }
+    NetworkReachability internetReachability() const { return Device::reachability(); }
+    void setInternetReachability(NetworkReachability r) { Device::overrideReachability(r); }
+    Vec3 acceleration() const { return Device::acceleration(); }
+    int sleepTimeout() const { return Device::sleepTimeout(); }
+    void setSleepTimeout(int s) { Device::setSleepTimeout(s); }
+    int targetFrameRate() const { return Device::targetFrameRate(); }
+    void setTargetFrameRate(int fps) { Device::setTargetFrameRate(fps); }
+    int qualityLevel() const { return Device::qualityLevel(); }
+    void setQualityLevel(int q) { Device::setQualityLevel(q); }
+    bool quitRequested() const { return Device::quitRequested(); }
+    std::vector<std::string> openedUrls() const { return Device::openedUrls(); }
+    bool OpenURL(std::string address) { return Device::openURL(address); }
+    void Quit() { Device::quit(); }
+
+    template <class V> void reflect(V& v) {
+        v.property("systemMemorySize", &DeviceRecord::systemMemorySize, &DeviceRecord::setSystemMemorySize);
+        v.property("platform", &DeviceRecord::platform, &DeviceRecord::setPlatform);
+        v.property("internetReachability", &DeviceRecord::internetReachability,
+                   &DeviceRecord::setInternetReachability);
+        v.property("acceleration", &DeviceRecord::acceleration);
+        v.property("sleepTimeout", &DeviceRecord::sleepTimeout, &DeviceRecord::setSleepTimeout);
+        v.property("targetFrameRate", &DeviceRecord::targetFrameRate, &DeviceRecord::setTargetFrameRate);
+        v.property("qualityLevel", &DeviceRecord::qualityLevel, &DeviceRecord::setQualityLevel);
+        v.property("quitRequested", &DeviceRecord::quitRequested);
+        v.property("openedUrls", &DeviceRecord::openedUrls);
+        v.method("OpenURL", &DeviceRecord::OpenURL);
+        v.method("Quit", &DeviceRecord::Quit);
+    }
+};
+
+DeviceRecord deviceRecord;
+
+}  // namespace
+
+void registerDeviceGlobals() { registerGlobal("Device", deviceRecord); }
+
 }  // namespace engine

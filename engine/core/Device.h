@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Reflect.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -19,6 +20,9 @@ enum class NetworkReachability {
 };
 
 enum class RuntimePlatform { Android, LinuxPlayer, WindowsPlayer, OSXPlayer, IPhonePlayer };
+
+ENGINE_ENUM(NetworkReachability, NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork)
+ENGINE_ENUM(RuntimePlatform, Android, LinuxPlayer, WindowsPlayer, OSXPlayer, IPhonePlayer)
 
 // How openURL hands an address on: recorded only (headless runs, tests) or opened for real.
 enum class UrlMode { Record, Open };
@@ -108,5 +112,9 @@ private:
     static inline std::string urlOpener_ = "xdg-open";
     static inline std::vector<int> openers_;  // pids of running openers
 };
+
+// Makes the device reachable from scenarios and the inspector as the global record "Device"
+// ("Device.systemMemorySize", "Device.internetReachability", "Device.openedUrls", ...).
+void registerDeviceGlobals();
 
 }  // namespace engine

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/input/KeyNames.h"
@@ -208,16 +208,6 @@ Bindings Bindings::load(const std::filesystem::path& defaultsFile, const std::fi
 
 Bindings Bindings::loadDefault() { return load(contentPath("input/bindings.json"), playerBindingsPath()); }
 
-std::filesystem::path playerBindingsPath() {
-    // Mirrors the data folder rules: MOTOSTUNT_DATA_DIR, else $XDG_DATA_HOME/motostunt, else
-    // ~/.local/share/motostunt.
-    namespace fs = std::filesystem;
-    fs::path dir;
-    if (const char* d = std::getenv("MOTOSTUNT_DATA_DIR"); d && *d) dir = d;
-    else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) dir = fs::path(x) / "motostunt";
-    else if (const char* h = std::getenv("HOME"); h && *h) dir = fs::path(h) / ".local/share/motostunt";
-    else return {};
-    return dir / "bindings.json";
-}
+std::filesystem::path playerBindingsPath() { return dataDir() / "bindings.json"; }
 
 }  // namespace engine

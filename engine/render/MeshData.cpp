@@ -64,7 +64,9 @@ void dropDegenerate(MeshData& m) {
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
         const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]],
                    &c = m.positions[m.indices[t + 2]];
-        if (glm::length(glm::cross(b - a, c - a)) > 1e-9f)
+        // Relative to the edges: float sin(pi) leaves the south pole a hair off the axis.
+        const float edge = std::max({glm::dot(b - a, b - a), glm::dot(c - a, c - a), glm::dot(c - b, c - b)});
+        if (glm::length(glm::cross(b - a, c - a)) > 1e-4f * edge)
             kept.insert(kept.end(), m.indices.begin() + long(t), m.indices.begin() + long(t) + 3);
     }
     m.indices.swap(kept);

@@ -193,6 +193,12 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        // Depth only: without this a desktop core context calls the framebuffer incomplete.
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            log::warning("Shadow map framebuffer incomplete; shadows off");
         shadowSize = size;
     }
 
@@ -258,8 +264,9 @@ bool Renderer::ready() const { return impl_->ready; }
 bool Renderer::init(std::string* error) {
     Impl& m = *impl_;
     if (m.ready) return true;
-    if (epoxy_gl_version() < 33 && !epoxy_is_desktop_gl()) {
-        if (error) *error = "OpenGL 3.3 is not available";
+    const int need = epoxy_is_desktop_gl() ? 33 : 30;
+    if (epoxy_gl_version() < need) {
+        if (error) *error = epoxy_is_desktop_gl() ? "OpenGL 3.3 is not available" : "OpenGL ES 3.0 is not available";
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
@@ -351,6 +358,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     stats_ = {};
 
     queue_.gatherScene(scenes);
+    auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    double queueMs = ms(t0, std::chrono::steady_clock::now());
     if (viewOverride) {
         if (queue_.views.empty()) queue_.views.push_back(*viewOverride);
         else queue_.views.front() = *viewOverride;
@@ -369,7 +378,9 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     auto resolve = [&m](const MeshFilter& f) { return m.meshFor(f); };
     bool first = true;
     for (const ViewSetup& view : queue_.views) {
+        const auto q0 = std::chrono::steady_clock::now();
         queue_.buildDraws(scenes, view, resolve);
+        queueMs += ms(q0, std::chrono::steady_clock::now());
         m.uploadInstances(queue_.instances);
         const float aspect = float(width) / float(height);
         const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, aspect, view.nearClip, view.farClip) *
@@ -483,8 +494,11 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     glBindVertexArray(0);
 
     stats_.drawCalls = m.drawCalls;
+    stats_.queueMs = queueMs;
     stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
+
+void Renderer::finish() const { glFinish(); }
 
 std::vector<uint8_t> Renderer::readPixels(int width, int height, uint32_t framebuffer) const {
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);

@@ -18,7 +18,8 @@ struct RenderStats {
     int drawCalls = 0;
     int batches = 0;      // instanced scene draws, shadow pass included
     int instances = 0;    // objects drawn in the camera passes
-    double cpuMs = 0;     // (ms) CPU time of the last renderFrame, GPU waits excluded where possible
+    double cpuMs = 0;     // (ms) wall time of the last renderFrame call, driver work included
+    double queueMs = 0;   // (ms) our own CPU work in it: gathering, batching, sorting
 };
 
 class Renderer {
@@ -38,13 +39,15 @@ public:
     std::vector<uint8_t> readPixels(int width, int height, uint32_t framebuffer = 0) const;
 
     const RenderStats& stats() const { return stats_; }
+    // Waits until the GPU (or the software rasteriser) has done all queued work.
+    void finish() const;
 
     // Development aids: a view that replaces the first camera (the free-look camera), and a
     // text line drawn in the top-left corner (the frame-time readout).
     std::optional<ViewSetup> viewOverride;
     std::string debugText;
     bool shadowsEnabled = true;
-    int shadowMapSize = 2048;  // (px)
+    int shadowMapSize = 1536;  // (px) llvmpipe pays for every texel; 1536 keeps 5 cm texels at 80 m
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }

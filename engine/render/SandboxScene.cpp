@@ -33,7 +33,7 @@ void addRig(Scene& s, const Vec3& cameraPos, const Vec3& cameraEuler) {
     cam.transform().setEulerAngles(cameraEuler);
     cam.addComponent<Camera>().fieldOfView = 55;
     SceneObject& sun = s.createObject("Sun");
-    sun.transform().setEulerAngles({50, 35, 0});
+    sun.transform().setEulerAngles({42, 75, 0});  // from the left, so shadows fall across the view
     sun.addComponent<Light>();
     s.createObject("Environment").addComponent<RenderEnvironment>();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/Reflect.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -38,6 +39,13 @@ enum class Ease {
 enum class RotateMode { Fast, FastBeyond360 };
 
 enum class LoopType { Restart, Yoyo };
+
+// Content and scenarios name the members ("Late") or give the value (1).
+ENGINE_ENUM(UpdateMode, Normal, Late, Fixed, Manual)
+ENGINE_ENUM(Ease, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
+            InQuart, OutQuart, InOutQuart, InExpo, OutExpo, InOutExpo)
+ENGINE_ENUM(RotateMode, Fast, FastBeyond360)
+ENGINE_ENUM(LoopType, Restart, Yoyo)
 
 // Eased progress for t in [0, 1]; 0 and 1 map to themselves.
 float evaluate(Ease ease, float t);

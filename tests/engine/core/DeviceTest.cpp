@@ -103,6 +103,34 @@ TEST_F(DeviceTest, OnlyWebAndMailAddressesAreAccepted) {
     }
 }
 
+TEST_F(DeviceTest, GlobalRecordReadsAndOverrides) {
+    registerDeviceGlobals();
+    const Value device = findGlobal("Device");
+    ASSERT_TRUE(device.type);
+    Member m;
+    Boxed box;
+    ASSERT_TRUE(findMember(device, "systemMemorySize", m, box));
+    int mb = 1024;
+    ASSERT_TRUE(writeMember(m, Value{&mb, &typeOf<int>()}));
+    EXPECT_EQ(Device::systemMemoryMB(), 1024);
+
+    ASSERT_TRUE(findMember(device, "internetReachability", m, box));
+    NetworkReachability none = NetworkReachability::NotReachable;
+    ASSERT_TRUE(writeMember(m, Value{&none, &typeOf<NetworkReachability>()}));
+    EXPECT_FALSE(Device::online());
+
+    MethodInfo open;
+    ASSERT_TRUE(findMethod(device, "OpenURL", open));
+    std::string address = "https://example.com/privacy";
+    const Value arg{&address, &typeOf<std::string>()};
+    Boxed ok = open.invoke(open, device.ptr, &arg);
+    EXPECT_TRUE(*static_cast<bool*>(ok.value().ptr));
+    ASSERT_TRUE(findMember(device, "openedUrls", m, box));
+    EXPECT_EQ(*static_cast<std::vector<std::string>*>(m.value.ptr), std::vector<std::string>{address});
+    std::string error;
+    EXPECT_FALSE(writeMember(m, m.value, &error));  // read-only
+}
+
 // A stand-in for xdg-open that writes its argument count and arguments, one per line.
 struct OpenerFixture : DeviceTest {
     fs::path dir;

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/input/KeyNames.h"
+#include "tests/support/TempDataDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -134,36 +133,13 @@ TEST_F(BindingsTest, MissingDefaultsFileIsNamed) {
               1);
 }
 
-// Sets or clears an environment variable for the scope of a test.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-TEST(PlayerBindingsPath, FollowsTheDataFolderRules) {
-    struct Case { const char* dataDir; const char* xdg; const char* home; const char* expected; };
-    const Case cases[] = {
-        {"/d/custom", "/x", "/h", "/d/custom/bindings.json"},
-        {nullptr, "/x", "/h", "/x/motostunt/bindings.json"},
-        {"", "", "/h", "/h/.local/share/motostunt/bindings.json"},
-        {nullptr, nullptr, nullptr, ""},
-    };
-    for (const Case& c : cases) {
-        EnvVar a("MOTOSTUNT_DATA_DIR", c.dataDir), b("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
-        EXPECT_EQ(playerBindingsPath().string(), c.expected);
-    }
+TEST_F(BindingsTest, PlayersFileIsFoundInTheDataFolder) {
+    testsupport::TempDataDir data;
+    EXPECT_EQ(playerBindingsPath(), data.file("bindings.json"));
+    data.put("bindings.json", R"({"axes": {"Vertical": {"positive": ["Space"]}}})");
+    const Bindings b = Bindings::loadDefault();
+    EXPECT_EQ(names(b.axis("Vertical")->positive), (std::vector<std::string>{"Space"}));
+    EXPECT_EQ(names(b.axis("Horizontal")->positive), (std::vector<std::string>{"Right", "D"}));
 }
 
 }  // namespace
