@@ -58,6 +58,7 @@ public:
     SceneObject *gameScenario = nullptr, *playerControls = nullptr, *steeringButton = nullptr;
     SceneObject *countDown = nullptr, *music = nullptr;
     game::Game_Dialogues* ui = nullptr;
+    game::camSwitcher* camera = nullptr;
 
     static constexpr double kFrame = 1.0 / 50;  // (s) one physics step per frame
 
@@ -118,6 +119,10 @@ public:
         gameScenario->addComponent<game::controlHub>();
         gameScenario->addComponent<game::keyboardControls>();
         gameScenario->setActive(false);
+        SceneObject& rig = s.createObject("BikeCamera");
+        camera = &rig.addComponent<game::camSwitcher>();
+        camera->setEnabled(false);  // follows nothing in these tests; only its hand-over is checked
+        rig.setActive(false);
         countDown = &s.createObject("CountDown");
         countDown->setActive(false);
 
@@ -157,6 +162,7 @@ public:
         gc->playerControls = playerControls;
         gc->steeringButton = steeringButton;
         gc->gameSceneario = gameScenario;
+        gc->bikeCamera = camera;
         gc->allPlayers = {bikeTemplate("Bike0"), bikeTemplate("Bike1")};
         gc->GameWinDelay = 1;
         gc->GameLooseDelay = 2;

@@ -105,6 +105,10 @@ TEST_F(SetUpTest, SpawnedBikeIsFrozenAndSilentUntilStartGame) {
     EXPECT_TRUE(math::approxEqual(bike()->transform().position(), spawnPoints[0]->transform().position()));
     EXPECT_EQ(gc->resetPosition.get(), spawnPoints[0]);
     EXPECT_TRUE(gameScenario->activeSelf());
+    EXPECT_EQ(camera->cameraTarget.get(), bike());
+    EXPECT_FLOAT_EQ(camera->dist, 4.0f);
+    EXPECT_FLOAT_EQ(camera->height, 1.5f);
+    EXPECT_TRUE(camera->object().activeSelf());
     auto sources = bikeSources();
     ASSERT_EQ(sources.size(), 2u);
     for (AudioSource* s : sources) {
