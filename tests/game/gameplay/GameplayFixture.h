@@ -38,7 +38,7 @@ using game::GameManager;
 using game::SaveData;
 using game::ZLT_GameController;
 
-struct LevelSpec {
+struct LevelPlan {
     std::vector<std::string> instructions;  // one objective each, with a finish point
     bool timed = false;
     int minutes = 0, seconds = 0;
@@ -52,7 +52,7 @@ public:
     testsupport::TempDataDir data;
     App app;
     ZLT_GameController* gc = nullptr;
-    std::vector<LevelSpec> levels{LevelSpec{{"Reach the flag"}}};
+    std::vector<LevelPlan> levels{LevelPlan{{"Reach the flag"}}};
     std::vector<SceneObject*> levelRoots, spawnPoints, cutScenes;
     std::vector<std::vector<SceneObject*>> finishPoints;
     SceneObject *gameScenario = nullptr, *playerControls = nullptr, *steeringButton = nullptr;
@@ -168,7 +168,7 @@ public:
         gc->GameLooseDelay = 2;
 
         for (size_t i = 0; i < levels.size(); ++i) {
-            const LevelSpec& spec = levels[i];
+            const LevelPlan& plan = levels[i];
             SceneObject& root = s.createObject("Level" + std::to_string(i + 1));
             root.setActive(false);
             SceneObject& spawn = s.createObject("Spawn", &root.transform());
@@ -178,20 +178,20 @@ public:
             L.LevelObject = &root;
             L.playerSpawnPoint = &spawn;
             finishPoints.emplace_back();
-            for (size_t k = 0; k < spec.instructions.size(); ++k) {
+            for (size_t k = 0; k < plan.instructions.size(); ++k) {
                 SceneObject& fp = s.createObject("Finish" + std::to_string(k + 1), &root.transform());
                 finishPoints.back().push_back(&fp);
-                L.Objectives.push_back({&fp, spec.instructions[k]});
+                L.Objectives.push_back({&fp, plan.instructions[k]});
             }
-            L.isTimeBased = spec.timed;
-            L.Minutes = spec.minutes;
-            L.Seconds = spec.seconds;
-            L.GiveReward = spec.giveReward;
-            L.coinsReward = spec.coinsReward;
+            L.isTimeBased = plan.timed;
+            L.Minutes = plan.minutes;
+            L.Seconds = plan.seconds;
+            L.GiveReward = plan.giveReward;
+            L.coinsReward = plan.coinsReward;
             SceneObject& cut = s.createObject("CutScene", &root.transform());
             cut.setActive(false);
             L.cutScene = &cut;
-            L.isCutScene = spec.cutScene;
+            L.isCutScene = plan.cutScene;
             gc->Levels.push_back(L);
             levelRoots.push_back(&root);
             spawnPoints.push_back(&spawn);

@@ -20,7 +20,7 @@ public:
 };
 
 TEST_F(ControlsTest, NextLevelOnTheLastPlayableLevelDoesNothing) {
-    levels.assign(6, LevelSpec{{"a"}});
+    levels.assign(6, LevelPlan{{"a"}});
     gm().CurrentLevel = 6;
     build();
     registerScenes();
@@ -33,7 +33,7 @@ TEST_F(ControlsTest, NextLevelOnTheLastPlayableLevelDoesNothing) {
 }
 
 TEST_F(ControlsTest, NextLevelRaisesTheLevelAndLoadsNextScene) {
-    levels.assign(6, LevelSpec{{"a"}});
+    levels.assign(6, LevelPlan{{"a"}});
     gm().CurrentLevel = 2;
     gm().CurrentPlayer = 0;
     build();
@@ -71,7 +71,7 @@ TEST_F(ControlsTest, ChangeControlRoundTripsThroughTheSave) {
 }
 
 TEST_F(ControlsTest, PauseAndResumeKeepTheCountdown) {
-    levels = {LevelSpec{{"a"}, true, 1, 0}};
+    levels = {LevelPlan{{"a"}, true, 1, 0}};
     build();
     frames(1);  // 59
     gc->StartGame();

@@ -7,7 +7,7 @@ namespace {
 using OutcomeTest = GameplayFixture;
 
 TEST_F(OutcomeTest, ThreeObjectivesAdvanceOneCheckpointAtATimeAndTheThirdCompletes) {
-    levels = {LevelSpec{{"one", "two", "three"}}};
+    levels = {LevelPlan{{"one", "two", "three"}}};
     build();
     frames(1);
     gc->StartGame();
@@ -32,7 +32,7 @@ TEST_F(OutcomeTest, ThreeObjectivesAdvanceOneCheckpointAtATimeAndTheThirdComplet
 }
 
 TEST_F(OutcomeTest, EmptyInstructionLeavesThePreviousTextOnScreen) {
-    levels = {LevelSpec{{"keep me", ""}}};
+    levels = {LevelPlan{{"keep me", ""}}};
     build();
     gc->LevelSpecificDecisions();
     EXPECT_EQ(text(ui->InstructionText), "keep me");
@@ -40,7 +40,7 @@ TEST_F(OutcomeTest, EmptyInstructionLeavesThePreviousTextOnScreen) {
 }
 
 TEST_F(OutcomeTest, TwentySecondLevelTurnsRedAtFifteenAndIsLostAtZeroWithReasonZero) {
-    levels = {LevelSpec{{"a", "b"}, true, 0, 20}};
+    levels = {LevelPlan{{"a", "b"}, true, 0, 20}};
     build();
     gc->ReasonBased = true;
     gc->States = {game::GameOver{nullptr, "Time is up"}};
@@ -77,7 +77,7 @@ TEST_F(OutcomeTest, TwentySecondLevelTurnsRedAtFifteenAndIsLostAtZeroWithReasonZ
 }
 
 TEST_F(OutcomeTest, MissingReasonIsAnErrorAndTheFailurePanelStillComes) {
-    levels = {LevelSpec{{"a"}, true, 0, 2}};
+    levels = {LevelPlan{{"a"}, true, 0, 2}};
     build();
     gc->ReasonBased = true;
     LogCapture log;
@@ -114,7 +114,7 @@ TEST_F(OutcomeTest, CompletionPaysUnlocksAndPicksThePanel) {
         SetUp();
         app.scene().destroyAll();
         levelRoots.clear(); spawnPoints.clear(); cutScenes.clear(); finishPoints.clear();
-        levels.assign(6, LevelSpec{{"go"}});
+        levels.assign(6, LevelPlan{{"go"}});
         for (auto& l : levels) l.giveReward = c.giveReward;
         save().Level = c.savedLevel;
         save().rateUs = c.rateUs;
@@ -147,7 +147,7 @@ TEST_F(OutcomeTest, CompletionPaysUnlocksAndPicksThePanel) {
 }
 
 TEST_F(OutcomeTest, RewardedVideoPaysTwiceTheRewardOnEveryCall) {
-    levels = {LevelSpec{{"a"}, false, 0, 0, false, 50}};
+    levels = {LevelPlan{{"a"}, false, 0, 0, false, 50}};
     build();
     save().Coins = 7;
     gc->RewardGiven();

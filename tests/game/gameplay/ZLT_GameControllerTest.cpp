@@ -10,7 +10,7 @@ namespace {
 using SetUpTest = GameplayFixture;
 
 TEST_F(SetUpTest, EmptyObjectivesAndEmptyInstructionsAreReportedWithTheirTexts) {
-    levels = {LevelSpec{{"a", "b", ""}, true, 0, 30}, LevelSpec{{"one", "two", ""}}, LevelSpec{{}, true, 0, 5}};
+    levels = {LevelPlan{{"a", "b", ""}, true, 0, 30}, LevelPlan{{"one", "two", ""}}, LevelPlan{{}, true, 0, 5}};
     struct Case {
         int level;
         LogLevel kind;
@@ -34,7 +34,7 @@ TEST_F(SetUpTest, EmptyObjectivesAndEmptyInstructionsAreReportedWithTheirTexts) 
 }
 
 TEST_F(SetUpTest, TimedLevelArmsTheFirstObjectiveAndStepsTheCountdownAtOnce) {
-    levels = {LevelSpec{{"first", "second"}, true, 1, 30}};
+    levels = {LevelPlan{{"first", "second"}, true, 1, 30}};
     build();
     EXPECT_TRUE(finishPoints[0][0]->activeSelf());
     EXPECT_FALSE(finishPoints[0][1]->activeSelf());
@@ -50,7 +50,7 @@ TEST_F(SetUpTest, TimedLevelArmsTheFirstObjectiveAndStepsTheCountdownAtOnce) {
 }
 
 TEST_F(SetUpTest, CheckpointsCallingLevelSpecificDecisionsKeepOneStepPerSecond) {
-    levels = {LevelSpec{{"a", "b", "c", "d"}, true, 1, 0}};
+    levels = {LevelPlan{{"a", "b", "c", "d"}, true, 1, 0}};
     build();
     frames(1);  // the immediate first step: 59
     for (int i = 0; i < 3; ++i) gc->LevelSpecificDecisions();
@@ -60,7 +60,7 @@ TEST_F(SetUpTest, CheckpointsCallingLevelSpecificDecisionsKeepOneStepPerSecond) 
 }
 
 TEST_F(SetUpTest, UntimedLevelShowsNoCountdownWhateverItsLimit) {
-    levels = {LevelSpec{{"a"}, false, 2, 10}};
+    levels = {LevelPlan{{"a"}, false, 2, 10}};
     build();
     seconds(2.0);
     EXPECT_FALSE(on(ui->Timer));
@@ -69,7 +69,7 @@ TEST_F(SetUpTest, UntimedLevelShowsNoCountdownWhateverItsLimit) {
 }
 
 TEST_F(SetUpTest, KeepsOnlyTheCurrentLevelsObjects) {
-    levels.assign(5, LevelSpec{{"x"}});
+    levels.assign(5, LevelPlan{{"x"}});
     gm().CurrentLevel = 3;
     build();
     frames(1);
@@ -173,7 +173,7 @@ TEST_F(SetUpTest, FirstFrameClearsTheStatusAppliesTheSteeringModeAndSendsTheStar
 }
 
 TEST_F(SetUpTest, CutSceneShowsAfterPointEightSecondsAndStartGameHidesIt) {
-    levels = {LevelSpec{{"a"}, false, 0, 0, true, 10, true}};
+    levels = {LevelPlan{{"a"}, false, 0, 0, true, 10, true}};
     build();
     seconds(0.7);
     EXPECT_FALSE(cutScenes[0]->activeSelf());
