@@ -1,4 +1,4 @@
-// The executable: the game (headless until rendering lands), `scenario FILE...` and `inspect SCENE`.
+// The executable: the windowed game, `scenario FILE...` and `inspect SCENE`.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -8,6 +8,7 @@
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
+#include "engine/render/Window.h"
 #include "engine/scenario/Inspect.h"
 #include "engine/scenario/ScenarioRunner.h"
 
@@ -20,7 +21,7 @@ struct Flags {
     bool offline = false;
     uint64_t seed = 0;
     bool seedGiven = false;
-    int frames = 60;
+    int frames = 0;  // 0: until the window closes
     std::string screenshot;
 };
 
@@ -49,14 +50,11 @@ int runGame(const Flags& f) {
         return 2;
     }
     if (!app.loadSceneNow(first)) return 1;
-    for (int i = 0; i < f.frames && !app.quitRequested(); ++i) app.frame(1.0 / 60.0);
-    if (!f.screenshot.empty()) {
-        auto& d = engine::scenarioDrivers();
-        std::string error;
-        if (!d.screenshot) engine::log::warning("--screenshot is not supported by this build yet");
-        else if (!d.screenshot(f.screenshot, error)) engine::log::error("screenshot: {}", error);
-    }
-    return 0;
+    engine::WindowOptions window;
+    window.frames = f.frames;
+    window.screenshot = f.screenshot;
+    if (!window.screenshot.empty() && window.frames <= 0) window.frames = 1;
+    return engine::runWindowed(app, window);
 }
 
 int runScenarios(const Flags& f, const std::vector<std::string>& files) {
@@ -92,7 +90,7 @@ int main(int argc, char** argv) {
     cli.add_option("--memory-mb", f.memoryMB, "pretend the device has this much memory (MB)")->check(CLI::PositiveNumber);
     cli.add_flag("--offline", f.offline, "pretend there is no network");
     auto* seed = cli.add_option("--seed", f.seed, "seed of the random source");
-    cli.add_option("--frames", f.frames, "frames to run headless (the game)")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", f.frames, "stop the game after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
     cli.fallthrough();
 

@@ -12,6 +12,10 @@
 #include "engine/ui/UiSystem.h"
 #define MOTOSTUNT_HAVE_UI 1
 #endif
+#if __has_include("engine/render/Screenshot.h")
+#include "engine/render/Screenshot.h"
+#define MOTOSTUNT_HAVE_RENDER 1
+#endif
 #if __has_include("engine/core/Device.h")
 #include "engine/core/Device.h"
 #define MOTOSTUNT_HAVE_DEVICE 1
@@ -71,6 +75,21 @@ void installDefaultScenarioDrivers() {
     d.tap = [ui](SceneObject& o) -> std::string {
         UiSystem* s = ui();
         return s ? s->tap(o) : std::string("no UI system in this app");
+    };
+#endif
+#ifdef MOTOSTUNT_HAVE_RENDER
+    d.screenshot = [](const std::filesystem::path& file, std::string& error) {
+        App* app = App::currentOrNull();
+        if (!app) {
+            error = "no app to draw";
+            return false;
+        }
+        if (!takeScreenshot(*app, file)) {
+            error = "the screenshot could not be taken (see the log)";
+            return false;
+        }
+        error = "wrote " + file.string();
+        return true;
     };
 #endif
 #ifdef MOTOSTUNT_HAVE_DEVICE

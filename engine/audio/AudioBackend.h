@@ -1,0 +1,42 @@
+#pragma once
+// Where voices become sound. The audio system owns all timing; a back end only mirrors the set
+// of audible voices it is handed each frame. Kept inside engine/audio.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class AudioClip;
+
+struct VoiceState {
+    uint64_t id;             // new id = new start
+    const AudioClip* clip;
+    double position;         // (s) where the engine clock says the voice is
+    bool loop;
+    float gain;              // [0, 1] source volume x one-shot scale x listener volume
+    float pitch;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual const char* name() const = 0;
+    // Starts voices it has not seen, updates the others, stops those no longer listed.
+    virtual void sync(const std::vector<VoiceState>& audible, bool paused) = 0;
+    // Most voices it can sound at once.
+    virtual int maxVoices() const = 0;
+};
+
+// Keeps no state: the engine clock already decides what plays.
+class SilentAudioBackend : public AudioBackend {
+public:
+    const char* name() const override { return "silent"; }
+    void sync(const std::vector<VoiceState>&, bool) override {}
+    int maxVoices() const override { return 32; }
+};
+
+// Null when no device opens.
+std::unique_ptr<AudioBackend> openOpenAlBackend();
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/audio/AudioComponents.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+namespace {
+
+struct ListenerRecord {
+    template <class V> void reflect(V& v) {
+        v.field("pause", AudioListener::pause);
+        v.field("volume", AudioListener::volume);
+    }
+};
+ListenerRecord listenerRecord;
+
+}  // namespace
+
+void registerAudioComponents() {
+    registerComponent<AudioSource>("AudioSource");
+    registerComponent<AudioListener>("AudioListener");
+    registerGlobal("AudioListener", listenerRecord);
+    Assets::registerLoader<AudioClip>(
+        [](const std::filesystem::path& file, std::string& error) { return AudioClip::loadWav(file, error); });
+}
+
+}  // namespace engine

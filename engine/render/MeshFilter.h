@@ -1,0 +1,45 @@
+#pragma once
+// Which mesh an object shows: a shape built in code by name, with its size parameters.
+// Objects with equal parameters share one mesh on the GPU, which is what lets the renderer draw
+// them in one instanced batch.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/render/MeshData.h"
+
+namespace engine {
+
+class MeshFilter : public Component {
+public:
+    ENGINE_TYPE(MeshFilter)
+
+    // "box", "wedge", "cylinder", "sphere", "capsule", "plane", "torus" or "heightfield".
+    std::string shape = "box";
+    Vec3 size{1.0f};            // (m) box and wedge extents; plane and heightfield use x and z
+    float radius = 0.5f;        // (m) cylinder, sphere, capsule; torus ring radius
+    float height = 2.0f;        // (m) cylinder and capsule, along y
+    float tubeRadius = 0.15f;   // (m) torus
+    int segments = 24;          // around the axis
+    int columns = 0, rows = 0;  // heightfield samples
+    std::vector<float> heights;  // (m) heightfield, row by row along +z
+
+    template <class V> void reflect(V& v) {
+        v.field("shape", shape);
+        v.field("size", size);
+        v.field("radius", radius);
+        v.field("height", height);
+        v.field("tubeRadius", tubeRadius);
+        v.field("segments", segments);
+        v.field("columns", columns);
+        v.field("rows", rows);
+        v.field("heights", heights);
+    }
+
+    // Equal keys mean equal meshes. Unknown shapes build an empty mesh (and key as such).
+    std::string meshKey() const;
+    MeshData build() const;
+    static bool isKnownShape(std::string_view shape);
+};
+
+}  // namespace engine

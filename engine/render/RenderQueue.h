@@ -1,0 +1,81 @@
+#pragma once
+// What one view draws this frame, gathered from the scenes without touching GL, so batching,
+// sorting and camera choice are testable headless.
+//
+// Opaque objects are grouped by (mesh, shading mode, casts shadows): each group is one instanced
+// draw, whatever the colours, since colour travels per instance. Transparent objects are sorted
+// back to front from the camera; runs of neighbours that share a mesh and mode still share a draw.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/render/RenderEnvironment.h"
+
+namespace engine {
+
+class Scene;
+class MeshFilter;
+
+struct InstanceData {
+    Mat4 model;     // object to world
+    Vec4 color;     // rgba
+    Vec4 emissive;  // rgb; a unused
+};
+
+struct DrawBatch {
+    uint32_t mesh = 0;  // id from the mesh resolver
+    bool lit = true;
+    bool castShadows = true;
+    uint32_t firstInstance = 0, instanceCount = 0;
+};
+
+// One camera's view: pose and lens after any virtual camera has been applied.
+struct ViewSetup {
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    float fieldOfView = 60.0f;  // (deg)
+    float nearClip = 0.3f;      // (m)
+    float farClip = 1000.0f;    // (m)
+    float depth = 0;
+};
+
+struct SunSetup {
+    Vec3 direction = glm::normalize(Vec3(0.45f, -0.75f, 0.5f));  // the way the light travels
+    Color color{1.0f, 0.96f, 0.88f, 1};
+    float intensity = 1.0f;
+    bool shadows = true;
+    float shadowDistance = 80.0f;  // (m)
+    float shadowStrength = 0.75f;
+};
+
+// Gives the GPU mesh id of a filter (0 for none: the object is skipped).
+using MeshResolver = std::function<uint32_t(const MeshFilter&)>;
+
+class RenderQueue {
+public:
+    // Finds cameras, the sun, the environment and the screen fader in the scenes (active objects only).
+    void gatherScene(const std::vector<const Scene*>& scenes);
+    // Builds the instances and batches as seen from `view` (transparent order depends on it).
+    void buildDraws(const std::vector<const Scene*>& scenes, const ViewSetup& view, const MeshResolver& resolve);
+
+    std::vector<ViewSetup> views;  // enabled cameras, lowest depth first
+    SunSetup sun;
+    EnvironmentSettings environment;
+    float fadeAlpha = 0;  // strongest active screen fader
+
+    std::vector<InstanceData> instances;
+    std::vector<DrawBatch> opaque;
+    std::vector<DrawBatch> transparent;  // back to front
+
+private:
+    struct Item {
+        uint64_t key;
+        float distance;  // (m^2) squared, from the camera
+        uint32_t instance;
+    };
+    std::vector<Item> items_;
+    std::vector<InstanceData> scratch_;
+};
+
+}  // namespace engine

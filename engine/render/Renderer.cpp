@@ -1,0 +1,522 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+
+#define STB_EASY_FONT_IMPLEMENTATION
+#include <stb_easy_font.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/UiDrawList.h"
+
+namespace engine {
+namespace {
+
+GLuint compile(GLenum type, const std::string& src, std::string* error) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, bool es, std::string* error) {
+    GLuint v = compile(GL_VERTEX_SHADER, Renderer::shaderSource(vs, es), error);
+    GLuint f = v ? compile(GL_FRAGMENT_SHADER, Renderer::shaderSource(fs, es), error) : 0;
+    if (!f) {
+        if (v) glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+struct UiGlTexture {
+    GLuint tex = 0;
+    uint64_t version = ~0ull;
+    const UiTexture* source = nullptr;
+};
+
+void setVec3(GLint loc, const Vec3& v) { glUniform3f(loc, v.x, v.y, v.z); }
+void setColor(GLint loc, const Color& c, float scale = 1) { glUniform3f(loc, c.r * scale, c.g * scale, c.b * scale); }
+
+}  // namespace
+
+struct Renderer::Impl {
+    bool ready = false;
+    GLuint sceneProgram = 0, shadowProgram = 0, skyProgram = 0, uiProgram = 0;
+    std::unordered_map<std::string, GLint> uniforms;  // "program:name"
+    std::unordered_map<std::string, uint32_t> meshIds;
+    std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    GLuint emptyVao = 0;
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    GLuint whiteTex = 0;
+    std::unordered_map<uint32_t, UiGlTexture> uiTextures;
+    UiDrawList overlay;  // debug text and fader, drawn after the UI
+    int drawCalls = 0;
+
+    GLint u(GLuint program, const char* name) {
+        std::string key = std::to_string(program) + ":" + name;
+        auto it = uniforms.find(key);
+        if (it != uniforms.end()) return it->second;
+        GLint loc = glGetUniformLocation(program, name);
+        uniforms.emplace(std::move(key), loc);
+        return loc;
+    }
+
+    uint32_t meshFor(const MeshFilter& f) {
+        std::string key = f.meshKey();
+        auto it = meshIds.find(key);
+        if (it != meshIds.end()) return it->second;
+        const MeshData data = f.build();
+        uint32_t id = 0;
+        if (!data.indices.empty()) {
+            id = static_cast<uint32_t>(meshes.size());
+            meshes.push_back(upload(data));
+        }
+        meshIds.emplace(std::move(key), id);
+        return id;
+    }
+
+    GpuMesh upload(const MeshData& d) {
+        GpuMesh m;
+        std::vector<float> v;
+        v.reserve(d.positions.size() * 8);
+        for (size_t i = 0; i < d.positions.size(); ++i) {
+            const Vec3 &p = d.positions[i], &n = d.normals[i];
+            const Vec2 uv = i < d.uvs.size() ? d.uvs[i] : Vec2(0);
+            v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        }
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+        for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * 4), d.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = GLsizei(d.indices.size());
+        for (GLuint a = 3; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        return m;
+    }
+
+    void uploadInstances(const std::vector<InstanceData>& inst) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const size_t bytes = inst.size() * sizeof(InstanceData);
+        if (bytes > instanceCapacity) {
+            instanceCapacity = std::max(bytes, instanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        } else {
+            // Orphan the old storage so the driver need not wait for last frame's draws.
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), inst.data());
+    }
+
+    void drawBatch(const DrawBatch& b) {
+        const GpuMesh& m = meshes[b.mesh];
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
+        constexpr GLsizei stride = sizeof(InstanceData);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+        ++drawCalls;
+    }
+
+    void ensureShadowMap(int size) {
+        if (shadowTex && shadowSize == size) return;
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        // Depth only: without this a desktop core context calls the framebuffer incomplete.
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            log::warning("Shadow map framebuffer incomplete; shadows off");
+        shadowSize = size;
+    }
+
+    GLuint uiTexture(uint32_t id) {
+        if (id == 0) return whiteTex;
+        const UiTexture* src = engine::uiTexture(id);
+        if (!src || src->width <= 0 || src->height <= 0 ||
+            src->rgba.size() < size_t(src->width) * size_t(src->height) * 4)
+            return whiteTex;
+        UiGlTexture& t = uiTextures[id];
+        if (!t.tex) {
+            glGenTextures(1, &t.tex);
+            glBindTexture(GL_TEXTURE_2D, t.tex);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        if (t.version != src->version || t.source != src) {
+            glBindTexture(GL_TEXTURE_2D, t.tex);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src->width, src->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, src->rgba.data());
+            t.version = src->version;
+            t.source = src;
+        }
+        return t.tex;
+    }
+
+    void drawUi(const UiDrawList& list, int width, int height) {
+        if (list.cmds.empty() || list.vertices.empty()) return;
+        glUseProgram(uiProgram);
+        glUniform2f(u(uiProgram, "uScreen"), float(width), float(height));
+        glUniform1i(u(uiProgram, "uTexture"), 0);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * 4), list.indices.data(), GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0);
+        for (const UiDrawCmd& c : list.cmds) {
+            if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > list.indices.size()) continue;
+            glBindTexture(GL_TEXTURE_2D, uiTexture(c.texture));
+            glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
+            ++drawCalls;
+        }
+    }
+};
+
+std::string Renderer::shaderSource(const char* body, bool es) {
+    return std::string(es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+                          : "#version 330 core\n") + body;
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+    // GL objects go with the context; the context owner destroys it after us.
+}
+
+bool Renderer::ready() const { return impl_->ready; }
+
+bool Renderer::init(std::string* error) {
+    Impl& m = *impl_;
+    if (m.ready) return true;
+    const int need = epoxy_is_desktop_gl() ? 33 : 30;
+    if (epoxy_gl_version() < need) {
+        if (error) *error = epoxy_is_desktop_gl() ? "OpenGL 3.3 is not available" : "OpenGL ES 3.0 is not available";
+        return false;
+    }
+    const bool es = !epoxy_is_desktop_gl();
+    m.sceneProgram = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error);
+    m.shadowProgram = m.sceneProgram ? link(shaders::kShadowVertex, shaders::kShadowFragment, es, error) : 0;
+    m.skyProgram = m.shadowProgram ? link(shaders::kSkyVertex, shaders::kSkyFragment, es, error) : 0;
+    m.uiProgram = m.skyProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
+    if (!m.uiProgram) return false;
+    glGenBuffers(1, &m.instanceVbo);
+    glGenVertexArrays(1, &m.emptyVao);
+    glGenVertexArrays(1, &m.uiVao);
+    glBindVertexArray(m.uiVao);
+    glGenBuffers(1, &m.uiVbo);
+    glGenBuffers(1, &m.uiIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.uiIbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glBindVertexArray(0);
+    glGenTextures(1, &m.whiteTex);
+    glBindTexture(GL_TEXTURE_2D, m.whiteTex);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m.ready = true;
+    return true;
+}
+
+namespace {
+
+// Fits the sun's orthographic view around the part of the camera's view nearest to it, snapped to
+// whole shadow-map texels so shadows do not crawl as the camera moves.
+Mat4 sunViewProj(const SunSetup& sun, const ViewSetup& view, int mapSize) {
+    const float radius = sun.shadowDistance * 0.5f;  // (m)
+    const Vec3 forward = view.rotation * Vec3(0, 0, 1);
+    Vec3 centre = view.position + forward * radius;
+    const Vec3 dir = glm::normalize(sun.direction);
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 lightView = glm::lookAt(Vec3(0), dir, up);
+    Vec4 c = lightView * Vec4(centre, 1);
+    const float texel = 2 * radius / float(mapSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depthRange = 300.0f;  // (m) casters behind the view region up to this far still count
+    const Mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depthRange, -c.z + radius * 2);
+    return proj * lightView;
+}
+
+void appendQuad(UiDrawList& list, float x0, float y0, float x1, float y1, const uint8_t rgba[4]) {
+    const auto base = static_cast<uint32_t>(list.vertices.size());
+    list.vertices.push_back({x0, y0, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3]});
+    list.vertices.push_back({x1, y0, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3]});
+    list.vertices.push_back({x1, y1, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3]});
+    list.vertices.push_back({x0, y1, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3]});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
+}
+
+// The debug line with stb_easy_font, scaled up, as white quads on a dark strip.
+void appendText(UiDrawList& list, const std::string& text, int height) {
+    if (text.empty()) return;
+    static char buffer[64 * 1024];
+    const float scale = 2.0f;
+    const int quads = stb_easy_font_print(0, 0, const_cast<char*>(text.c_str()), nullptr, buffer, sizeof buffer);
+    const float w = float(stb_easy_font_width(const_cast<char*>(text.c_str()))) * scale;
+    const uint8_t back[4] = {0, 0, 0, 150}, white[4] = {255, 255, 255, 255};
+    const float top = float(height) - 6;
+    appendQuad(list, 4, top - 12 * scale - 6, 12 + w, top, back);
+    for (int q = 0; q < quads; ++q) {
+        const float* v = reinterpret_cast<const float*>(buffer + q * 64);
+        // stb_easy_font: 4 vertices of 16 bytes (x, y, z, colour), y grows down.
+        const float x0 = 8 + v[0] * scale, y0 = top - 4 - v[1] * scale;
+        const float x1 = 8 + v[8] * scale, y1 = top - 4 - v[9] * scale;
+        appendQuad(list, x0, y1, x1, y0, white);
+    }
+}
+
+}  // namespace
+
+void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, int height, uint32_t framebuffer) {
+    Impl& m = *impl_;
+    if (!m.ready || width <= 0 || height <= 0) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    m.drawCalls = 0;
+    stats_ = {};
+
+    queue_.gatherScene(scenes);
+    auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    double queueMs = ms(t0, std::chrono::steady_clock::now());
+    if (viewOverride) {
+        if (queue_.views.empty()) queue_.views.push_back(*viewOverride);
+        else queue_.views.front() = *viewOverride;
+    }
+    if (!queue_.views.empty()) lastMainView_ = queue_.views.front();
+    const EnvironmentSettings& env = queue_.environment;
+    const SunSetup& sun = queue_.sun;
+    const Vec3 toSun = -glm::normalize(sun.direction);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    auto resolve = [&m](const MeshFilter& f) { return m.meshFor(f); };
+    bool first = true;
+    for (const ViewSetup& view : queue_.views) {
+        const auto q0 = std::chrono::steady_clock::now();
+        queue_.buildDraws(scenes, view, resolve);
+        queueMs += ms(q0, std::chrono::steady_clock::now());
+        m.uploadInstances(queue_.instances);
+        const float aspect = float(width) / float(height);
+        const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, aspect, view.nearClip, view.farClip) *
+                              Camera::viewMatrix(view.position, view.rotation);
+
+        // --- shadow map, from the first view only ---
+        const bool shadows = first && shadowsEnabled && sun.shadows && sun.shadowStrength > 0;
+        Mat4 lightViewProj(1.0f);
+        if (shadows) {
+            m.ensureShadowMap(shadowMapSize);
+            lightViewProj = sunViewProj(sun, view, shadowMapSize);
+            glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+            glViewport(0, 0, m.shadowSize, m.shadowSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 3.0f);
+            glUseProgram(m.shadowProgram);
+            glUniformMatrix4fv(m.u(m.shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+            for (const DrawBatch& b : queue_.opaque)
+                if (b.castShadows) {
+                    m.drawBatch(b);
+                    ++stats_.batches;
+                }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glViewport(0, 0, width, height);
+        }
+        if (!first) glClear(GL_DEPTH_BUFFER_BIT);
+
+        // --- sky ---
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glUseProgram(m.skyProgram);
+        glUniformMatrix4fv(m.u(m.skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+        setVec3(m.u(m.skyProgram, "uToSun"), toSun);
+        setColor(m.u(m.skyProgram, "uSunColor"), sun.color, sun.intensity);
+        setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
+        setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
+        setColor(m.u(m.skyProgram, "uGround"), env.ground);
+        glBindVertexArray(m.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++m.drawCalls;
+
+        // --- scene ---
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // see Camera::viewMatrix
+        const GLuint p = m.sceneProgram;
+        glUseProgram(p);
+        glUniformMatrix4fv(m.u(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(m.u(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        setVec3(m.u(p, "uToSun"), toSun);
+        setColor(m.u(p, "uSunColor"), sun.color, sun.intensity);
+        setColor(m.u(p, "uAmbientTop"), env.ambient);
+        setColor(m.u(p, "uAmbientBottom"), env.ground, 0.8f);
+        setVec3(m.u(p, "uCameraPos"), view.position);
+        setColor(m.u(p, "uFogColor"), env.fogColor);
+        glUniform2f(m.u(p, "uFogRange"), env.fogStart, env.fogEnd);
+        glUniform1f(m.u(p, "uFogOn"), env.fog ? 1.0f : 0.0f);
+        glUniform1f(m.u(p, "uShadowOn"), shadows ? 1.0f : 0.0f);
+        glUniform1f(m.u(p, "uShadowStrength"), sun.shadowStrength);
+        glUniform2f(m.u(p, "uShadowTexel"), 1.0f / float(std::max(m.shadowSize, 1)), 1.0f / float(std::max(m.shadowSize, 1)));
+        glUniform1i(m.u(p, "uShadowMap"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+        const GLint litLoc = m.u(p, "uLit");
+        for (const DrawBatch& b : queue_.opaque) {
+            glUniform1f(litLoc, b.lit ? 1.0f : 0.0f);
+            m.drawBatch(b);
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const DrawBatch& b : queue_.transparent) {
+            glUniform1f(litLoc, b.lit ? 1.0f : 0.0f);
+            m.drawBatch(b);
+        }
+        stats_.batches += int(queue_.opaque.size() + queue_.transparent.size());
+        stats_.instances += int(queue_.instances.size());
+        first = false;
+    }
+
+    // --- UI, debug readout, fader: straight alpha over everything ---
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (const UiDrawSource& source = uiDrawSource()) m.drawUi(source(), width, height);
+    m.overlay.clear();
+    appendText(m.overlay, debugText, height);
+    if (queue_.fadeAlpha > 0) {
+        const uint8_t black[4] = {0, 0, 0, uint8_t(std::lround(math::clamp01(queue_.fadeAlpha) * 255))};
+        appendQuad(m.overlay, 0, 0, float(width), float(height), black);
+    }
+    if (!m.overlay.indices.empty()) {
+        m.overlay.cmds.push_back({0, 0, uint32_t(m.overlay.indices.size())});
+        m.drawUi(m.overlay, width, height);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+
+    stats_.drawCalls = m.drawCalls;
+    stats_.queueMs = queueMs;
+    stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Renderer::finish() const { glFinish(); }
+
+std::vector<uint8_t> Renderer::readPixels(int width, int height, uint32_t framebuffer) const {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    if (width <= 0 || height <= 0) return rgba;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL rows run bottom to top; images run top to bottom.
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgba.data() + size_t(y) * row;
+        uint8_t* b = rgba.data() + size_t(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return rgba;
+}
+
+}  // namespace engine

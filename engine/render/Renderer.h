@@ -1,0 +1,66 @@
+#pragma once
+// The OpenGL 3.3 core renderer. Needs a current GL context (see GlContext) from init() on.
+// A frame: shadow map from the sun, then per camera the sky, opaque batches, transparent batches
+// back to front with distance fog; then the UI draw list, the debug readout and the screen fader.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderQueue.h"
+
+namespace engine {
+
+class Scene;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int batches = 0;      // instanced scene draws, shadow pass included
+    int instances = 0;    // objects drawn in the camera passes
+    double cpuMs = 0;     // (ms) wall time of the last renderFrame call, driver work included
+    double queueMs = 0;   // (ms) our own CPU work in it: gathering, batching, sorting
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+
+    // Compiles shaders and creates GL objects. False (with `error` set) when the context lacks
+    // something we need.
+    bool init(std::string* error = nullptr);
+    bool ready() const;
+
+    // Draws the scenes into `framebuffer` (0 = the window) of width x height pixels.
+    void renderFrame(const std::vector<const Scene*>& scenes, int width, int height, uint32_t framebuffer = 0);
+    // Reads the framebuffer that was drawn last, rows top to bottom, RGBA8.
+    std::vector<uint8_t> readPixels(int width, int height, uint32_t framebuffer = 0) const;
+
+    const RenderStats& stats() const { return stats_; }
+    // Waits until the GPU (or the software rasteriser) has done all queued work.
+    void finish() const;
+
+    // Development aids: a view that replaces the first camera (the free-look camera), and a
+    // text line drawn in the top-left corner (the frame-time readout).
+    std::optional<ViewSetup> viewOverride;
+    std::string debugText;
+    bool shadowsEnabled = true;
+    int shadowMapSize = 1536;  // (px) llvmpipe pays for every texel; 1536 keeps 5 cm texels at 80 m
+
+    // The view the first camera had in the last frame (so the free-look camera can start there).
+    const ViewSetup& lastMainView() const { return lastMainView_; }
+
+    // GLSL sources are written without a version line; this adds the desktop or ES one.
+    static std::string shaderSource(const char* body, bool es);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RenderQueue queue_;
+    RenderStats stats_;
+    ViewSetup lastMainView_;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// Screenshots: the current state of the app's scenes drawn into an offscreen framebuffer and
+// written as PNG. Works in the window and headless; headless it opens a hidden offscreen GL
+// context on first use (needs SDL_VIDEODRIVER=offscreen when there is no display).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class App;
+
+struct Image {
+    int width = 0, height = 0;   // (px)
+    std::vector<uint8_t> rgba;   // rows top to bottom
+    const uint8_t* pixel(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+};
+
+// Renders a frame of `app` at width x height (0: the Screen size). Empty image on failure
+// (the reason goes to `error`).
+Image captureFrame(App& app, int width = 0, int height = 0, std::string* error = nullptr);
+bool writePng(const std::filesystem::path& file, const Image& image);
+// Both of the above; what the --screenshot flag and the scenario step call. Logs failures.
+bool takeScreenshot(App& app, const std::filesystem::path& file, int width = 0, int height = 0);
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// The hand-over between the UI and the renderer. The UI fills one draw list per frame; the renderer
+// draws it after the 3D pass with straight alpha blending, in command order, no depth test.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+// One UI vertex. Position in window pixels with the origin at the bottom-left corner (the same
+// convention as the pointer events). Texture coordinates 0..1 with v = 0 at the top row of the image.
+struct UiVertex {
+    float x, y;        // window pixels
+    float u, v;        // texture coordinates
+    uint8_t r, g, b, a;  // straight (not premultiplied) colour, multiplied with the texture
+};
+
+// A run of triangles (three indices each) that share one texture.
+struct UiDrawCmd {
+    uint32_t texture = 0;  // id registered with registerUiTexture; 0 = plain white
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+// An RGBA8 image the UI draws from (font atlas, icons). Rows top to bottom.
+// Bump `version` whenever the pixels change; the renderer re-uploads when it sees a new version.
+struct UiTexture {
+    int width = 0, height = 0;  // pixels
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+    uint64_t version = 0;
+};
+
+struct UiDrawList {
+    std::vector<UiVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<UiDrawCmd> cmds;
+    void clear() {
+        vertices.clear();
+        indices.clear();
+        cmds.clear();
+    }
+};
+
+using UiDrawSource = std::function<const UiDrawList&()>;
+
+// The renderer calls the source once per frame after the 3D pass. An empty function clears it.
+void setUiDrawSource(UiDrawSource source);
+const UiDrawSource& uiDrawSource();
+
+// Textures by id (id 0 is reserved for plain white). The pointer must stay valid until the id is
+// unregistered; the renderer reads it when it draws a command that uses the id.
+void registerUiTexture(uint32_t id, const UiTexture* texture);
+void unregisterUiTexture(uint32_t id);
+const UiTexture* uiTexture(uint32_t id);  // null when not registered
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+#include "engine/render/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/core/App.h"
+#include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
+#include "engine/core/Screen.h"
+#include "engine/render/FreeLookCamera.h"
+#include "engine/render/GlContext.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+
+namespace engine {
+namespace {
+
+WindowEventListener& eventListener() {
+    static WindowEventListener l;
+    return l;
+}
+std::function<void()>& focusLostHandler() {
+    static std::function<void()> h;
+    return h;
+}
+
+struct DevTools {
+    bool freeLook = false, readout = false, looking = false;
+    FreeLookCamera camera;
+    double frameMsAverage = 0;  // (ms) smoothed wall time per frame
+};
+
+FreeLookInput readFreeLook(const DevTools& tools, int mouseDx, int mouseDy) {
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    FreeLookInput in;
+    in.move.x = float(k[SDL_SCANCODE_D]) - float(k[SDL_SCANCODE_A]);
+    in.move.z = float(k[SDL_SCANCODE_W]) - float(k[SDL_SCANCODE_S]);
+    in.move.y = float(k[SDL_SCANCODE_E]) - float(k[SDL_SCANCODE_Q]);
+    in.fast = k[SDL_SCANCODE_LSHIFT] || k[SDL_SCANCODE_RSHIFT];
+    if (tools.looking) in.look = {float(mouseDx) * 0.2f, float(mouseDy) * 0.2f};
+    return in;
+}
+
+}  // namespace
+
+void setWindowEventListener(WindowEventListener l) { eventListener() = std::move(l); }
+void setFocusLostHandler(std::function<void()> h) { focusLostHandler() = std::move(h); }
+
+int runWindowed(App& app, const WindowOptions& options) {
+    if (!GlContext::offscreenRequested() && !GlContext::displayAvailable()) {
+        std::fprintf(stderr, "%s\n", kNoDisplayHint);
+        return 1;
+    }
+    GlContextOptions co;
+    co.width = options.width;
+    co.height = options.height;
+    co.title = options.title;
+    co.fullscreen = options.fullscreen;
+    co.vsync = options.vsync;
+    std::string error;
+    auto context = GlContext::create(co, &error);
+    if (!context) {
+        std::fprintf(stderr, "motostunt: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
+    RenderSystem* system = app.system<RenderSystem>();
+    if (!system) system = &app.addSystem<RenderSystem>(app);
+    if (!system->start(&error)) {
+        std::fprintf(stderr, "motostunt: renderer: %s\n", error.c_str());
+        return 1;
+    }
+    Renderer& renderer = *system->renderer();
+    SdlInput::init();
+    DevTools tools;
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int frame = 0;
+    bool running = true;
+    while (running && !app.quitRequested()) {
+        int mouseDx = 0, mouseDy = 0;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (eventListener()) eventListener()(e);
+            SdlInput::handleEvent(&e);
+            switch (e.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        Input::releaseAll();  // nothing may stay held while we cannot see it let go
+                        if (focusLostHandler()) focusLostHandler()();
+                    }
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    if (e.key.keysym.sym == SDLK_F11) context->setFullscreen(!context->fullscreen());
+                    if (e.key.keysym.sym == SDLK_F3) tools.readout = !tools.readout;
+                    if (e.key.keysym.sym == SDLK_F1) {
+                        tools.freeLook = !tools.freeLook;
+                        if (tools.freeLook) tools.camera.startFrom(renderer.lastMainView());
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_RIGHT) tools.looking = true;
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_RIGHT) tools.looking = false;
+                    break;
+                case SDL_MOUSEMOTION:
+                    mouseDx += e.motion.xrel;
+                    mouseDy += e.motion.yrel;
+                    break;
+                default: break;
+            }
+        }
+        if (!running) break;
+
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        tools.frameMsAverage = tools.frameMsAverage == 0 ? dt * 1000 : tools.frameMsAverage * 0.95 + dt * 50;
+
+        int w = 0, h = 0;
+        context->drawableSize(w, h);
+        const bool minimised = SDL_GetWindowFlags(context->window()) & SDL_WINDOW_MINIMIZED;
+        if (!minimised && w > 0 && h > 0) {
+            Screen::width = w;
+            Screen::height = h;
+        }
+        system->setTarget(minimised ? 0 : w, minimised ? 0 : h, 0);
+
+        if (tools.freeLook) {
+            tools.camera.update(readFreeLook(tools, mouseDx, mouseDy), float(dt));
+            renderer.viewOverride = tools.camera.view();
+        } else {
+            renderer.viewOverride.reset();
+        }
+        if (tools.readout) {
+            const RenderStats& s = renderer.stats();
+            char text[160];
+            std::snprintf(text, sizeof text, "%.2f ms  %.0f fps  draws %d  objects %d  render cpu %.2f ms",
+                          tools.frameMsAverage, tools.frameMsAverage > 0 ? 1000.0 / tools.frameMsAverage : 0.0,
+                          s.drawCalls, s.instances, s.cpuMs);
+            renderer.debugText = text;
+        } else {
+            renderer.debugText.clear();
+        }
+
+        SdlInput::applyDeviceSettings();
+        // The game's own setting wins over the window option.
+        const int fps = Device::targetFrameRate() > 0 ? Device::targetFrameRate() : options.targetFrameRate;
+        // The first frame counts as one target frame long, so nothing jumps at start-up.
+        const double target = fps > 0 ? 1.0 / fps : 1.0 / 60;
+        app.frame(frame == 0 ? target : dt);
+        ++frame;
+        const bool last_frame = options.frames > 0 && frame >= options.frames;
+        if (last_frame && !options.screenshot.empty()) {
+            if (!takeScreenshot(app, options.screenshot, w, h)) {
+                system->stop();
+                SdlInput::shutdown();
+                return 1;
+            }
+        }
+        context->swap();
+        if (last_frame) break;
+
+        if (fps > 0) {
+            const auto due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(target));
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
+        }
+    }
+    system->setTarget(0, 0);
+    system->stop();
+    SdlInput::shutdown();
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#include "engine/ui/Image.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+constexpr int kCornerSegments = 8;
+
+using Polygon = std::vector<Vec2>;
+
+// Keeps the part of a convex polygon where dot(n, p) <= d (Sutherland-Hodgman, one edge).
+Polygon clip(const Polygon& in, Vec2 n, float d) {
+    Polygon out;
+    const size_t count = in.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Vec2 a = in[i], b = in[(i + 1) % count];
+        const float da = glm::dot(n, a) - d, db = glm::dot(n, b) - d;
+        if (da <= 0) out.push_back(a);
+        if ((da < 0 && db > 0) || (da > 0 && db < 0)) out.push_back(a + (b - a) * (da / (da - db)));
+    }
+    return out;
+}
+
+Polygon outline(const Rect& r, float radius) {
+    radius = std::min(radius, std::min(r.width, r.height) * 0.5f);
+    if (radius <= 0) return {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    Polygon p;
+    const Vec2 centres[4] = {{r.x + r.width - radius, r.y + radius},
+                             {r.x + r.width - radius, r.y + r.height - radius},
+                             {r.x + radius, r.y + r.height - radius},
+                             {r.x + radius, r.y + radius}};
+    for (int corner = 0; corner < 4; ++corner) {  // counter-clockwise from the bottom-right
+        const float start = -90.0f + 90.0f * static_cast<float>(corner);
+        for (int s = 0; s <= kCornerSegments; ++s) {
+            const float a = (start + 90.0f * static_cast<float>(s) / kCornerSegments) * math::kDeg2Rad;
+            p.push_back(centres[corner] + radius * Vec2(std::cos(a), std::sin(a)));
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+std::vector<Polygon> Image::localPolygons() const {
+    const RectTransform* rt = rectTransformOrNull();
+    if (!rt) return {};
+    const Rect r = rt->rect();
+    if (r.width <= 0 || r.height <= 0) return {};
+    Polygon shape = outline(r, cornerRadius);
+    const float amount = math::clamp01(fillAmount);
+    if (type == Type::Simple || amount >= 1.0f) return {shape};
+    if (amount <= 0.0f) return {};
+
+    if (fillMethod == FillMethod::Horizontal) {
+        const float cut = fillOrigin == 1 ? r.x + r.width * (1 - amount) : r.x + r.width * amount;
+        return {fillOrigin == 1 ? clip(shape, {-1, 0}, -cut) : clip(shape, {1, 0}, cut)};
+    }
+    if (fillMethod == FillMethod::Vertical) {
+        const float cut = fillOrigin == 1 ? r.y + r.height * (1 - amount) : r.y + r.height * amount;
+        return {fillOrigin == 1 ? clip(shape, {0, -1}, -cut) : clip(shape, {0, 1}, cut)};
+    }
+    // Radial: sweep from the origin side around the centre, split in wedges of at most 90 degrees
+    // so each wedge is convex and clipping stays a pair of half-planes. Angles are measured with
+    // the rect squashed to a square, so an eighth always reaches a corner, whatever the aspect.
+    const Vec2 c = r.center();
+    const Vec2 squash(2.0f / r.width, 2.0f / r.height);
+    const float startDeg = -90.0f + 90.0f * static_cast<float>(((fillOrigin % 4) + 4) % 4);
+    const float sweep = 360.0f * amount * (fillClockwise ? -1.0f : 1.0f);
+    const int pieces = static_cast<int>(std::ceil(std::abs(sweep) / 90.0f));
+    std::vector<Polygon> result;
+    for (int i = 0; i < pieces; ++i) {
+        float a0 = startDeg + sweep * static_cast<float>(i) / pieces;
+        float a1 = startDeg + sweep * static_cast<float>(i + 1) / pieces;
+        if (a1 < a0) std::swap(a0, a1);
+        const Vec2 d0(std::cos(a0 * math::kDeg2Rad), std::sin(a0 * math::kDeg2Rad));
+        const Vec2 d1(std::cos(a1 * math::kDeg2Rad), std::sin(a1 * math::kDeg2Rad));
+        // Inside the wedge: left of d0 and right of d1 (counter-clockwise from a0 to a1).
+        const Vec2 n0 = Vec2(d0.y, -d0.x) * squash, n1 = Vec2(-d1.y, d1.x) * squash;
+        Polygon piece = clip(shape, n0, glm::dot(n0, c));
+        piece = clip(piece, n1, glm::dot(n1, c));
+        if (piece.size() >= 3) result.push_back(std::move(piece));
+    }
+    return result;
+}
+
+void Image::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
+    tex = texture;
+    const RectTransform* rt = rectTransformOrNull();
+    if (!rt) return;
+    const Rect r = rt->rect();
+    const Affine2 toScreen = rt->localToScreen();
+    const Color c = drawnColor();
+    std::vector<UiMeshVertex> poly;
+    for (const Polygon& p : localPolygons()) {
+        poly.clear();
+        for (const Vec2& v : p) {
+            const Vec2 uv = (v - r.min()) / r.size();
+            poly.push_back({toScreen.apply(v), {uv.x, 1.0f - uv.y}, c});
+        }
+        out.addConvex(poly);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// A UI text: string, colour, size, alignment, optional drop shadow. Lines wrap at word
+// boundaries to the rectangle's width and may overflow it vertically.
+#include <string>
+
+#include "engine/core/Reflect.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiMath.h"
+
+namespace engine {
+
+class Font;
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+            LowerCenter, LowerRight)
+
+class Text : public Graphic {
+public:
+    ENGINE_TYPE(Text)
+
+    enum class FontStyle { Normal, Bold };
+    ENGINE_NESTED_ENUM(FontStyle, Normal, Bold)
+
+    std::string text;
+    int fontSize = 14;                       // (canvas units) em height
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    FontStyle fontStyle = FontStyle::Normal;
+    float lineSpacing = 1.0f;                // multiple of the font's line height
+    bool wrap = true;
+    bool shadow = false;
+    Color shadowColor{0, 0, 0, 0.5f};
+    Vec2 shadowOffset{1.0f, -1.0f};          // (canvas units)
+
+    template <class V> void reflect(V& v) {
+        reflectGraphic(v);
+        v.field("text", text);
+        v.field("fontSize", fontSize);
+        v.field("alignment", alignment);
+        v.field("fontStyle", fontStyle);
+        v.field("lineSpacing", lineSpacing);
+        v.field("wrap", wrap);
+        v.field("shadow", shadow);
+        v.field("shadowColor", shadowColor);
+        v.field("shadowOffset", shadowOffset);
+    }
+
+    Text() { raycastTarget = false; }
+
+    // One laid-out line: its text (UTF-8) and its box in local coordinates.
+    struct Line {
+        std::string text;
+        Rect box;  // (canvas units) width of the glyphs, one line high; y is the bottom
+    };
+    // The lines as they would be drawn now. Empty when no font is available.
+    std::vector<Line> layout() const;
+    // Width and height of the unwrapped text (canvas units).
+    float preferredWidth() const;
+    float preferredHeight() const;
+
+    void buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) override;
+
+private:
+    Font* font() const;
+    int pixelSize() const;  // the atlas size that draws sharply at the canvas's scale
+};
+
+}  // namespace engine

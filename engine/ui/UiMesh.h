@@ -1,0 +1,29 @@
+#pragma once
+// Triangles a UI graphic produces for one frame, in screen pixels (origin bottom-left). The UI
+// system hands these to the renderer's draw list in hierarchy order.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/render/UiDrawList.h"
+
+namespace engine {
+
+
+struct UiMeshVertex {
+    Vec2 position;  // (px)
+    Vec2 uv;  // (0, 0) is the left end of the texture's first (top) row
+    Color color;
+};
+
+struct UiMesh {
+    std::vector<UiMeshVertex> vertices;
+    std::vector<uint32_t> indices;
+
+    void clear() { vertices.clear(); indices.clear(); }
+    // A convex polygon as a triangle fan.
+    void addConvex(const std::vector<UiMeshVertex>& polygon);
+};
+
+}  // namespace engine

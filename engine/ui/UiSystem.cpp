@@ -1,0 +1,338 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+// Disabled behaviours and components on inactive objects do not hear events.
+bool listening(const Component& c) {
+    if (auto* b = dynamic_cast<const Behaviour*>(&c)) return b->isActiveAndEnabled();
+    return c.object().activeInHierarchy();
+}
+
+template <class H>
+std::vector<H*> handlersOn(SceneObject& o) {
+    std::vector<H*> out;
+    for (const auto& c : o.components())
+        if (auto* h = dynamic_cast<H*>(c.get()); h && listening(*c)) out.push_back(h);
+    return out;
+}
+
+template <class H>
+SceneObject* findHandler(SceneObject* o) {
+    for (SceneObject* t = o; t; t = t->transform().parent() ? &t->transform().parent()->object() : nullptr)
+        if (!handlersOn<H>(*t).empty()) return t;
+    return nullptr;
+}
+
+template <class H, class F>
+bool execute(SceneObject* o, F&& f) {
+    if (!o) return false;
+    const auto handlers = handlersOn<H>(*o);
+    for (H* h : handlers) f(*h);
+    return !handlers.empty();
+}
+
+// Sends to the nearest object (self first, then parents) that handles H; returns that object.
+template <class H, class F>
+SceneObject* executeHierarchy(SceneObject* o, F&& f) {
+    SceneObject* target = findHandler<H>(o);
+    execute<H>(target, f);
+    return target;
+}
+
+std::vector<SceneObject*> chain(SceneObject* o) {
+    std::vector<SceneObject*> out;
+    for (Transform* t = o ? &o->transform() : nullptr; t; t = t->parent()) out.push_back(&t->object());
+    return out;
+}
+
+bool isSelfOrDescendant(const SceneObject& candidate, const SceneObject& ancestor) {
+    return &candidate == &ancestor || candidate.transform().isChildOf(ancestor.transform());
+}
+
+void visitDrawn(SceneObject& o, Canvas& canvas, const std::function<void(Graphic&, Canvas&)>& fn) {
+    for (const auto& c : o.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) fn(*g, canvas);
+    for (Transform* child : o.transform().children())
+        if (child->object().activeSelf() && !child->object().destroyed()) visitDrawn(child->object(), canvas, fn);
+}
+
+}  // namespace
+
+UiSystem::UiSystem() {
+    setUiDrawSource([this]() -> const UiDrawList& { return buildDrawList(); });
+}
+
+UiSystem::~UiSystem() {
+    setUiDrawSource({});
+    for (auto& [ptr, entry] : textures_) unregisterUiTexture(entry.first);
+}
+
+uint32_t UiSystem::textureId(const std::shared_ptr<UiTexture>& tex) {
+    if (!tex) return 0;
+    auto it = textures_.find(tex.get());
+    if (it != textures_.end()) return it->second.first;
+    const uint32_t id = nextTextureId_++;
+    textures_[tex.get()] = {id, tex};
+    registerUiTexture(id, tex.get());
+    return id;
+}
+
+const UiDrawList& UiSystem::buildDrawList() {
+    drawList_.clear();
+    UiMesh mesh;
+    visitGraphics([&](Graphic& g, Canvas&) {
+        mesh.clear();
+        std::shared_ptr<UiTexture> tex;
+        g.buildMesh(mesh, tex);
+        if (mesh.indices.empty()) return;
+        const uint32_t texId = textureId(tex);
+        const auto base = static_cast<uint32_t>(drawList_.vertices.size());
+        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(math::clamp01(v) * 255.0f)); };
+        for (const UiMeshVertex& v : mesh.vertices)
+            drawList_.vertices.push_back({v.position.x, v.position.y, v.uv.x, v.uv.y, byte(v.color.r), byte(v.color.g),
+                                          byte(v.color.b), byte(v.color.a)});
+        const auto first = static_cast<uint32_t>(drawList_.indices.size());
+        for (uint32_t i : mesh.indices) drawList_.indices.push_back(base + i);
+        const auto count = static_cast<uint32_t>(mesh.indices.size());
+        if (!drawList_.cmds.empty() && drawList_.cmds.back().texture == texId)
+            drawList_.cmds.back().indexCount += count;  // same texture: one draw
+        else
+            drawList_.cmds.push_back({texId, first, count});
+    });
+    return drawList_;
+}
+
+SceneObject* UiSystem::Hit::object() const { return graphic ? &graphic->object() : nullptr; }
+
+void UiSystem::pointerDown(int id, Vec2 p) { queue_.push_back({Kind::Down, id, p}); }
+void UiSystem::pointerMove(int id, Vec2 p) { queue_.push_back({Kind::Move, id, p}); }
+void UiSystem::pointerUp(int id, Vec2 p) { queue_.push_back({Kind::Up, id, p}); }
+void UiSystem::releaseAll() { queue_.push_back({Kind::Cancel, 0, {}}); }
+
+bool UiSystem::isPointerDown(int id) const {
+    auto it = pointers_.find(id);
+    return it != pointers_.end() && it->second.down;
+}
+
+int UiSystem::pressedPointerCount() const {
+    return static_cast<int>(std::count_if(pointers_.begin(), pointers_.end(), [](auto& kv) { return kv.second.down; }));
+}
+
+void UiSystem::visitGraphics(const std::function<void(Graphic&, Canvas&)>& fn) const {
+    App* app = App::currentOrNull();
+    if (!app) return;
+    std::vector<Canvas*> canvases;
+    for (Scene* scene : {&app->scene(), &app->persistentScene()}) {
+        scene->visitActive([&](SceneObject& o) {
+            if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled() && c->isRootCanvas())
+                canvases.push_back(c);
+            return true;
+        });
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : canvases) visitDrawn(c->object(), *c, fn);
+}
+
+UiSystem::Hit UiSystem::raycast(Vec2 screenPx) const {
+    Hit hit;
+    visitGraphics([&](Graphic& g, Canvas& c) {
+        if (g.raycastTarget && g.raycast(screenPx)) hit = {&g, &c};  // later draws on top
+    });
+    return hit;
+}
+
+void UiSystem::dispatchUi() {
+    // Handlers may queue more input (a scripted tap from a click); that waits for the next pass.
+    std::vector<Queued> batch;
+    batch.swap(queue_);
+    for (const Queued& q : batch) handle(q);
+}
+
+void UiSystem::sceneUnloading(Scene&) {
+    for (auto& [id, p] : pointers_) {
+        p.current.reset();
+        p.hovered.reset();
+        p.press.reset();
+        p.clickTarget.reset();
+        p.drag.reset();
+        p.pressHit.reset();
+        p.data.dragging = false;
+    }
+}
+
+void UiSystem::refresh(Pointer& p) {
+    p.data.hitObject = p.current.get();
+    p.data.pressHitObject = p.pressHit.get();
+    p.data.pointerPress = p.press.get();
+    p.data.pointerDrag = p.drag.get();
+}
+
+void UiSystem::locate(Pointer& p, Vec2 pos) {
+    p.data.delta = pos - p.data.position;
+    p.data.position = pos;
+    const Hit h = raycast(pos);
+    p.current = h.object();
+    p.data.enterEventCamera = h.canvas ? h.canvas->eventCamera() : nullptr;
+    refresh(p);
+    updateHover(p, h.object());
+}
+
+void UiSystem::updateHover(Pointer& p, SceneObject* next) {
+    SceneObject* old = p.hovered.get();
+    if (old == next) return;
+    const auto oldChain = chain(old), newChain = chain(next);
+    SceneObject* common = nullptr;
+    for (SceneObject* o : newChain)
+        if (std::find(oldChain.begin(), oldChain.end(), o) != oldChain.end()) {
+            common = o;
+            break;
+        }
+    p.hovered = next;
+    refresh(p);
+    for (SceneObject* o : oldChain) {
+        if (o == common) break;
+        execute<PointerExitHandler>(o, [&](PointerExitHandler& h) { h.onPointerExit(p.data); });
+    }
+    for (SceneObject* o : newChain) {
+        if (o == common) break;
+        execute<PointerEnterHandler>(o, [&](PointerEnterHandler& h) { h.onPointerEnter(p.data); });
+    }
+}
+
+void UiSystem::handle(const Queued& q) {
+    if (q.kind == Kind::Cancel) {
+        for (auto& [id, p] : pointers_) {
+            refresh(p);
+            release(p);
+            updateHover(p, nullptr);
+        }
+        pointers_.clear();
+        return;
+    }
+    auto [it, fresh] = pointers_.try_emplace(q.id);
+    Pointer& p = it->second;
+    if (fresh) {
+        p.data.pointerId = q.id;
+        p.data.position = q.pos;
+    }
+    locate(p, q.pos);
+
+    switch (q.kind) {
+        case Kind::Move:
+            if (p.down) processDrag(p);
+            break;
+        case Kind::Down: {
+            if (p.down) release(p);  // a press without a release in between
+            p.down = true;
+            p.data.pressPosition = q.pos;
+            p.data.delta = {0, 0};
+            p.data.eligibleForClick = true;
+            p.data.useDragThreshold = true;
+            p.data.dragging = false;
+            p.data.pressEventCamera = p.data.enterEventCamera;
+            SceneObject* hit = p.current.get();
+            p.pressHit = hit;
+            p.press.reset();
+            p.drag.reset();
+            refresh(p);
+            SceneObject* pressed =
+                executeHierarchy<PointerDownHandler>(hit, [&](PointerDownHandler& h) { h.onPointerDown(p.data); });
+            SceneObject* clickTarget = findHandler<PointerClickHandler>(hit);
+            p.press = pressed ? pressed : clickTarget;
+            p.clickTarget = clickTarget;
+            p.drag = findHandler<DragHandler>(hit);
+            refresh(p);
+            execute<InitializePotentialDragHandler>(
+                p.drag.get(), [&](InitializePotentialDragHandler& h) { h.onInitializePotentialDrag(p.data); });
+            break;
+        }
+        case Kind::Up:
+            release(p);
+            if (q.id != 0) {  // a lifted finger no longer hovers anything
+                updateHover(p, nullptr);
+                pointers_.erase(it);
+            }
+            break;
+        case Kind::Cancel: break;
+    }
+}
+
+void UiSystem::processDrag(Pointer& p) {
+    if (!p.drag) return;
+    refresh(p);
+    if (!p.data.dragging) {
+        const bool far = glm::distance(p.data.pressPosition, p.data.position) >= dragThreshold;
+        if (p.data.useDragThreshold && !far) return;
+        p.data.dragging = true;
+        execute<BeginDragHandler>(p.drag.get(), [&](BeginDragHandler& h) { h.onBeginDrag(p.data); });
+    }
+    // A drag taken by another object than the press cancels the press: no click follows.
+    if (p.press && p.press.get() != p.drag.get()) {
+        execute<PointerUpHandler>(p.press.get(), [&](PointerUpHandler& h) { h.onPointerUp(p.data); });
+        p.data.eligibleForClick = false;
+        p.press.reset();
+        refresh(p);
+    }
+    execute<DragHandler>(p.drag.get(), [&](DragHandler& h) { h.onDrag(p.data); });
+}
+
+void UiSystem::release(Pointer& p) {
+    if (!p.down) return;
+    refresh(p);
+    execute<PointerUpHandler>(p.press.get(), [&](PointerUpHandler& h) { h.onPointerUp(p.data); });
+    SceneObject* clickNow = findHandler<PointerClickHandler>(p.current.get());
+    if (p.data.eligibleForClick && p.clickTarget && p.clickTarget.get() == clickNow) {
+        ++p.data.clickCount;
+        execute<PointerClickHandler>(clickNow, [&](PointerClickHandler& h) { h.onPointerClick(p.data); });
+    }
+    if (p.drag && p.data.dragging)
+        execute<EndDragHandler>(p.drag.get(), [&](EndDragHandler& h) { h.onEndDrag(p.data); });
+    p.down = false;
+    p.data.dragging = false;
+    p.data.eligibleForClick = false;
+    p.press.reset();
+    p.clickTarget.reset();
+    p.drag.reset();
+    p.pressHit.reset();
+    refresh(p);
+}
+
+std::string UiSystem::tap(SceneObject& obj) {
+    if (obj.destroyed()) return fmt::format("{} is destroyed", obj.path());
+    if (!obj.activeInHierarchy()) {
+        const SceneObject* off = &obj;
+        for (Transform* t = &obj.transform(); t; t = t->parent())
+            if (!t->object().activeSelf()) off = &t->object();
+        return fmt::format("{} is inactive ({} is switched off)", obj.path(), off->path());
+    }
+    const RectTransform* rt = obj.getComponent<RectTransform>();
+    Canvas* canvas = rt ? rt->rootCanvas() : nullptr;
+    if (!canvas) return fmt::format("{} is not under any canvas", obj.path());
+    if (!canvas->isActiveAndEnabled()) return fmt::format("{}: its canvas {} is disabled", obj.path(), canvas->object().path());
+    const Vec2 centre = rt->localToScreen().apply(rt->rect().center());
+    if (centre.x < 0 || centre.y < 0 || centre.x > static_cast<float>(Screen::width) ||
+        centre.y > static_cast<float>(Screen::height))
+        return fmt::format("{} is off screen (centre at {:.0f}, {:.0f})", obj.path(), centre.x, centre.y);
+    const Hit hit = raycast(centre);
+    if (!hit) return fmt::format("{}: nothing at its centre takes pointer events", obj.path());
+    if (!isSelfOrDescendant(*hit.object(), obj)) return fmt::format("{} is covered by {}", obj.path(), hit.object()->path());
+    pointerDown(kTapPointerId, centre);
+    pointerUp(kTapPointerId, centre);
+    return {};
+}
+
+}  // namespace engine

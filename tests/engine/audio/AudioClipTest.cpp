@@ -1,0 +1,92 @@
+#include "engine/audio/AudioClip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A minimal RIFF WAVE writer, so the reader is checked against bytes laid out by hand.
+std::vector<char> wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<char>& data,
+                      bool extraChunk = false) {
+    std::vector<char> out;
+    auto put = [&](const void* p, size_t n) { out.insert(out.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n); };
+    auto u32 = [&](uint32_t v) { put(&v, 4); };
+    auto u16 = [&](uint16_t v) { put(&v, 2); };
+    put("RIFF", 4);
+    u32(0);  // size left 0: readers must not trust it
+    put("WAVE", 4);
+    if (extraChunk) {
+        put("LIST", 4);
+        u32(3);
+        put("abc\0", 4);  // odd size, padded
+    }
+    put("fmt ", 4);
+    u32(16);
+    u16(format);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * bits / 8);
+    u16(static_cast<uint16_t>(channels * bits / 8));
+    u16(bits);
+    put("data", 4);
+    u32(static_cast<uint32_t>(data.size()));
+    put(data.data(), data.size());
+    return out;
+}
+
+fs::path writeTemp(const char* name, const std::vector<char>& bytes) {
+    const fs::path p = fs::temp_directory_path() / name;
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p;
+}
+
+TEST(AudioClipTest, ReadsPcmAndFloatWaves) {
+    struct Case {
+        const char* name;
+        uint16_t format, channels, bits;
+        std::vector<char> data;
+        std::vector<int16_t> samples;
+        bool extraChunk;
+    };
+    const float half = 0.5f, minusOne = -1.0f;
+    std::vector<char> floats(8);
+    std::memcpy(floats.data(), &half, 4);
+    std::memcpy(floats.data() + 4, &minusOne, 4);
+    const Case cases[] = {
+        {"pcm16.wav", 1, 1, 16, {0x01, 0x00, char(0xFF), char(0x7F)}, {1, 32767}, false},
+        {"pcm8.wav", 1, 1, 8, {char(0x80), char(0xFF), 0x00}, {0, 127 << 8, -32768}, true},
+        {"stereo-float.wav", 3, 2, 32, floats, {16384, -32767}, false},
+        {"pcm24.wav", 1, 1, 24, {0x00, 0x34, 0x12}, {0x1234}, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto clip = AudioClip::loadWav(writeTemp(c.name, wav(c.format, c.channels, 22050, c.bits, c.data, c.extraChunk)),
+                                       error);
+        ASSERT_TRUE(clip) << c.name << ": " << error;
+        EXPECT_EQ(clip->samples(), c.samples) << c.name;
+        EXPECT_EQ(clip->channels(), c.channels) << c.name;
+        EXPECT_EQ(clip->frequency(), 22050) << c.name;
+        EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.samples.size() / c.channels) / 22050.0) << c.name;
+    }
+}
+
+TEST(AudioClipTest, RejectsWhatItCannotPlay) {
+    std::string error;
+    EXPECT_FALSE(AudioClip::loadWav(fs::temp_directory_path() / "no-such-file.wav", error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    EXPECT_FALSE(AudioClip::loadWav(writeTemp("text.wav", {'h', 'e', 'l', 'l', 'o'}), error));
+    EXPECT_EQ(error, "text.wav is not a WAVE file");
+    EXPECT_FALSE(AudioClip::loadWav(writeTemp("surround.wav", wav(1, 6, 22050, 16, std::vector<char>(12))), error));
+    EXPECT_EQ(error, "surround.wav: no mono or stereo sound data");
+    EXPECT_FALSE(AudioClip::loadWav(writeTemp("adpcm.wav", wav(2, 1, 22050, 4, std::vector<char>(4))), error));
+    EXPECT_EQ(error, "adpcm.wav: unsupported sample format");
+}
+
+}  // namespace
+}  // namespace engine::test

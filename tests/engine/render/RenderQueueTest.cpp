@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/SandboxScene.h"
+#include "engine/render/VirtualCamera.h"
+
+using namespace engine;
+
+namespace {
+
+struct RenderQueueTest : ::testing::Test {
+    Scene scene{"Test", 0};
+    RenderQueue queue;
+    std::map<std::string, uint32_t> ids;
+    MeshResolver resolve = [this](const MeshFilter& f) {
+        if (!MeshFilter::isKnownShape(f.shape)) return 0u;
+        auto [it, fresh] = ids.try_emplace(f.meshKey(), uint32_t(ids.size() + 1));
+        return it->second;
+    };
+
+    MeshRenderer& add(const char* shape, const Vec3& pos, const Color& color) {
+        SceneObject& o = scene.createObject("o");
+        o.transform().setPosition(pos);
+        o.addComponent<MeshFilter>().shape = shape;
+        auto& r = o.addComponent<MeshRenderer>();
+        r.material.color = color;
+        return r;
+    }
+    void build() {
+        scene.setLive();
+        queue.gatherScene({&scene});
+        queue.buildDraws({&scene}, queue.views.empty() ? ViewSetup{} : queue.views.front(), resolve);
+    }
+};
+
+TEST_F(RenderQueueTest, ALevelOf500ObjectsBatchesIntoAFewDraws) {
+    buildRenderCrowd(scene, 500);
+    build();
+    EXPECT_EQ(queue.instances.size(), 501u);
+    EXPECT_LE(queue.opaque.size() + queue.transparent.size(), 30u);
+    uint32_t total = 0;
+    for (auto* list : {&queue.opaque, &queue.transparent})
+        for (const DrawBatch& b : *list) total += b.instanceCount;
+    EXPECT_EQ(total, 501u);
+}
+
+TEST_F(RenderQueueTest, ColoursShareABatchButShadingModesDoNot) {
+    add("box", {0, 0, 0}, {1, 0, 0, 1});
+    add("box", {1, 0, 0}, {0, 1, 0, 1});
+    add("box", {2, 0, 0}, {0, 0, 1, 1}).material.lit = false;
+    add("sphere", {3, 0, 0}, {1, 1, 1, 1});
+    add("teapot", {4, 0, 0}, {1, 1, 1, 1});          // unknown mesh: skipped
+    add("box", {5, 0, 0}, {1, 1, 1, 0});             // fully transparent: skipped
+    add("box", {6, 0, 0}, {1, 1, 1, 1}).setEnabled(false);
+    build();
+    ASSERT_EQ(queue.opaque.size(), 3u);
+    EXPECT_EQ(queue.instances.size(), 4u);
+    std::map<std::pair<uint32_t, bool>, uint32_t> counts;
+    for (const DrawBatch& b : queue.opaque) counts[{b.mesh, b.lit}] = b.instanceCount;
+    EXPECT_EQ((counts[{ids["box 1 1 1"], true}]), 2u);
+    EXPECT_EQ((counts[{ids["box 1 1 1"], false}]), 1u);
+}
+
+TEST_F(RenderQueueTest, TransparentObjectsComeBackToFront) {
+    const float depths[] = {5, 30, 12, 30.5f, 1};
+    for (float z : depths) add(z == 12 ? "sphere" : "box", {0, 0, z}, {1, 1, 1, 0.5f});
+    build();  // the default view sits at the origin
+    std::vector<float> order;
+    for (const DrawBatch& b : queue.transparent)
+        for (uint32_t i = 0; i < b.instanceCount; ++i) order.push_back(queue.instances[b.firstInstance + i].model[3].z);
+    EXPECT_EQ(order, (std::vector<float>{30.5f, 30, 12, 5, 1}));
+    // Neighbours with the same mesh still share a draw: [30.5, 30] [12] [5, 1].
+    EXPECT_EQ(queue.transparent.size(), 3u);
+    for (const DrawBatch& b : queue.transparent) EXPECT_FALSE(b.castShadows);
+}
+
+TEST_F(RenderQueueTest, TheStrongestVirtualCameraDrivesTheMainCamera) {
+    SceneObject& other = scene.createObject("Overlay");
+    other.addComponent<Camera>().depth = 5;
+    SceneObject& main = scene.createObject("Main");
+    main.tag = "MainCamera";
+    main.addComponent<Camera>().depth = -1;
+    SceneObject& weak = scene.createObject("Weak");
+    weak.addComponent<VirtualCamera>().priority = 1;
+    SceneObject& strong = scene.createObject("Strong");
+    strong.transform().setPosition({3, 4, 5});
+    auto& vcam = strong.addComponent<VirtualCamera>();
+    vcam.priority = 20;
+    vcam.lens.farClipPlane = 150;
+    build();
+    ASSERT_EQ(queue.views.size(), 2u);
+    EXPECT_EQ(queue.views[0].depth, -1);  // lowest depth first
+    EXPECT_EQ(queue.views[0].farClip, 150);
+    EXPECT_EQ(queue.views[0].position, Vec3(3, 4, 5));
+    EXPECT_EQ(queue.views[1].farClip, 1000);  // the overlay camera keeps its own lens
+    strong.setActive(false);
+    build();
+    EXPECT_EQ(queue.views[0].farClip, weak.getComponent<VirtualCamera>()->lens.farClipPlane);
+    EXPECT_EQ(queue.views[0].position, weak.transform().position());
+}
+
+TEST(CameraMatrices, ForwardIsIntoTheScreenAndRightIsRight) {
+    const Mat4 vp = Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 100) *
+                    Camera::viewMatrix({0, 0, 0}, math::fromEuler(0, 90, 0));  // yaw right: facing +x
+    const Vec4 ahead = vp * Vec4(10, 0, 0, 1);
+    EXPECT_NEAR(ahead.x / ahead.w, 0, 1e-5f);
+    EXPECT_GT(ahead.w, 0);  // in front
+    const Vec4 right = vp * Vec4(10, 0, -3, 1);  // -z is on the right when facing +x
+    EXPECT_GT(right.x / right.w, 0.1f);
+    const Vec4 up = vp * Vec4(10, 3, 0, 1);
+    EXPECT_GT(up.y / up.w, 0.1f);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Offscreen rendering end to end: needs SDL_VIDEODRIVER=offscreen (set by the test runner) when
+// there is no display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "engine/core/App.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderEnvironment.h"
+#include "engine/render/SandboxScene.h"
+#include "engine/render/ScreenFader.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/render/VirtualCamera.h"
+
+using namespace engine;
+
+namespace {
+
+struct ScreenshotTest : ::testing::Test {
+    App app;
+    UiDrawList ui;
+    void SetUp() override {
+        app.registerScene("Sandbox", [](Scene& s) {
+            buildRenderSandbox(s);
+            return true;
+        });
+        ASSERT_TRUE(app.loadSceneNow("Sandbox"));
+        app.runFrames(2, 1.0 / 60);
+    }
+    void TearDown() override { setUiDrawSource({}); }
+
+    // A solid quad in window pixels (origin bottom-left).
+    void uiRect(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t texture = 0) {
+        const auto base = uint32_t(ui.vertices.size());
+        ui.vertices.push_back({x0, y0, 0, 1, r, g, b, a});
+        ui.vertices.push_back({x1, y0, 1, 1, r, g, b, a});
+        ui.vertices.push_back({x1, y1, 1, 0, r, g, b, a});
+        ui.vertices.push_back({x0, y1, 0, 0, r, g, b, a});
+        const auto first = uint32_t(ui.indices.size());
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) ui.indices.push_back(base + i);
+        ui.cmds.push_back({texture, first, 6});
+        setUiDrawSource([this]() -> const UiDrawList& { return ui; });
+    }
+
+    Image capture() {
+        std::string error;
+        Image img = captureFrame(app, 640, 360, &error);
+        EXPECT_FALSE(img.rgba.empty()) << error;
+        if (const char* dir = std::getenv("MOTOSTUNT_SHOT_DIR")) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            writePng(std::filesystem::path(dir) / (std::string(info->name()) + ".png"), img);
+        }
+        return img;
+    }
+};
+
+// Image rows run top to bottom; UI coordinates bottom to top.
+const uint8_t* uiPixel(const Image& img, int x, int yFromBottom) { return img.pixel(x, img.height - 1 - yFromBottom); }
+
+TEST_F(ScreenshotTest, SandboxShowsSkyGroundAndUi) {
+    uiRect(20, 20, 120, 70, 230, 20, 30, 255);
+    const Image img = capture();
+    ASSERT_EQ(img.width, 640);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < img.height; y += 7)
+        for (int x = 0; x < img.width; x += 7) {
+            const uint8_t* p = img.pixel(x, y);
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 50u) << "the image is close to uniform";
+
+    const uint8_t* button = uiPixel(img, 70, 45);
+    EXPECT_EQ(button[0], 230);
+    EXPECT_EQ(button[1], 20);
+    EXPECT_EQ(button[2], 30);
+
+    const uint8_t* sky = img.pixel(320, 5);  // top of the picture: sky, blue above the rest
+    EXPECT_GT(sky[2], sky[0]);
+    EXPECT_GT(sky[2], 150);
+}
+
+TEST_F(ScreenshotTest, UiBlendsOverTheSceneAndSamplesTextures) {
+    UiTexture checker{2, 1, {0, 255, 0, 255, 0, 0, 255, 255}, 1};
+    registerUiTexture(7, &checker);
+    uiRect(0, 0, 640, 360, 0, 0, 0, 0);        // fully transparent: changes nothing
+    uiRect(300, 100, 340, 140, 255, 255, 255, 128);  // half white
+    uiRect(400, 100, 480, 140, 255, 255, 255, 255, 7);
+    const Image img = capture();
+    unregisterUiTexture(7);
+    const uint8_t* half = uiPixel(img, 320, 120);
+    EXPECT_GT(half[0], 120);  // lighter than the scene behind, not opaque white
+    EXPECT_LT(half[0], 250);
+    const uint8_t* left = uiPixel(img, 405, 120);
+    const uint8_t* right = uiPixel(img, 475, 120);
+    EXPECT_GT(left[1], 200);
+    EXPECT_LT(left[2], 60);
+    EXPECT_GT(right[2], 200);
+    EXPECT_LT(right[1], 60);
+}
+
+TEST_F(ScreenshotTest, FaderCoversEverythingThenClears) {
+    auto& fader = app.scene().createObject("Fader").addComponent<ScreenFader>();
+    uiRect(20, 20, 120, 70, 230, 20, 30, 255);
+    fader.fadeOut(1.0f);
+    Image img = capture();
+    for (auto [x, y] : {std::pair{70, 45}, {320, 5}, {600, 300}}) {
+        const uint8_t* p = img.pixel(x, y);
+        EXPECT_EQ(p[0] + p[1] + p[2], 0) << x << "," << y;
+    }
+    Time::timeScale = 0;  // the fade runs on real time, also in a paused game
+    app.runFrames(70, 1.0 / 60);
+    Time::timeScale = 1;
+    EXPECT_EQ(fader.alpha(), 0.0f);
+    img = capture();
+    EXPECT_EQ(uiPixel(img, 70, 45)[0], 230);
+}
+
+TEST_F(ScreenshotTest, VirtualCameraDrivesTheMainCamera) {
+    // Straight down from 40 m above the track: track grey in the middle, grass at the sides.
+    SceneObject& rig = app.scene().createObject("Rig");
+    rig.transform().setPosition({0, 40, 20});
+    rig.transform().setEulerAngles({90, 0, 0});
+    auto& vcam = rig.addComponent<VirtualCamera>();
+    Image img = capture();
+    const uint8_t* side = img.pixel(40, 180);
+    EXPECT_GT(side[1], side[2] + 30) << "expected grass, not sky";
+    const uint8_t* track = img.pixel(320, 180);
+    EXPECT_NEAR(track[0], track[2], 12);
+    // A lens far clip short of the ground leaves only the sky below the horizon.
+    vcam.lens.farClipPlane = 20;
+    img = capture();
+    const Color below = EnvironmentSettings{}.ground;
+    for (const uint8_t* p : {img.pixel(40, 180), img.pixel(320, 180)}) {
+        EXPECT_NEAR(p[0], below.r * 255, 3);
+        EXPECT_NEAR(p[1], below.g * 255, 3);
+        EXPECT_NEAR(p[2], below.b * 255, 3);
+    }
+}
+
+TEST(ScreenshotFile, WritesAPng) {
+    App app;
+    app.registerScene("Sandbox", [](Scene& s) {
+        buildRenderSandbox(s);
+        return true;
+    });
+    ASSERT_TRUE(app.loadSceneNow("Sandbox"));
+    const auto file = std::filesystem::temp_directory_path() / "motostunt_screenshot_test.png";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(takeScreenshot(app, file, 320, 180));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    std::filesystem::remove(file);
+}
+
+}  // namespace

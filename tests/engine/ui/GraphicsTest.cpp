@@ -1,0 +1,123 @@
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/ui/UiFixture.h"
+
+namespace engine::test {
+namespace {
+
+using GraphicsTest = UiFixture;
+
+float area(const std::vector<std::vector<Vec2>>& polygons) {
+    float a = 0;
+    for (const auto& p : polygons)
+        for (size_t i = 0; i < p.size(); ++i) {
+            const Vec2 u = p[i], v = p[(i + 1) % p.size()];
+            a += (u.x * v.y - v.x * u.y) * 0.5f;
+        }
+    return a;
+}
+
+TEST_F(GraphicsTest, FillAmountCutsTheImageArea) {
+    Image& image = *box("Bar", nullptr, {0, 0}, {200, 100}).getComponent<Image>();
+    image.type = Image::Type::Filled;
+    struct Case {
+        Image::FillMethod method;
+        int origin;
+        float amount, radius;
+        float expectedArea;
+    };
+    const float full = 200 * 100;
+    const float r = 20, rounded = full - (4 - math::kPi) * r * r;
+    const Case cases[] = {
+        {Image::FillMethod::Horizontal, 0, 0.25f, 0, full * 0.25f},
+        {Image::FillMethod::Horizontal, 1, 0.6f, 0, full * 0.6f},
+        {Image::FillMethod::Vertical, 0, 0.5f, 0, full * 0.5f},
+        {Image::FillMethod::Radial360, 0, 0.25f, 0, full * 0.25f},
+        {Image::FillMethod::Radial360, 2, 0.75f, 0, full * 0.75f},
+        {Image::FillMethod::Radial360, 1, 0.125f, 0, full * 0.125f},  // from the right: an eighth of a rect
+        {Image::FillMethod::Horizontal, 0, 0.0f, 0, 0},
+        {Image::FillMethod::Horizontal, 0, 1.0f, r, rounded},
+        {Image::FillMethod::Horizontal, 0, 0.5f, r, rounded * 0.5f},
+    };
+    for (const Case& c : cases) {
+        image.fillMethod = c.method;
+        image.fillOrigin = c.origin;
+        image.fillAmount = c.amount;
+        image.cornerRadius = c.radius;
+        EXPECT_NEAR(area(image.localPolygons()), c.expectedArea, full * 0.003f)
+            << static_cast<int>(c.method) << " origin " << c.origin << " amount " << c.amount;
+    }
+}
+
+TEST_F(GraphicsTest, RadialFillStartsAtTheOriginAndTurnsClockwise) {
+    Image& image = *box("Dial", nullptr, {0, 0}, {100, 100}).getComponent<Image>();
+    image.type = Image::Type::Filled;
+    image.fillMethod = Image::FillMethod::Radial360;
+    image.fillAmount = 0.25f;  // from the bottom, clockwise: the bottom-left quarter
+    for (const auto& poly : image.localPolygons())
+        for (Vec2 p : poly) {
+            EXPECT_LE(p.x, 50.001f);  // left of the centre (pivot bottom-left, centre at 50, 50)
+            EXPECT_LE(p.y, 50.001f);  // below it
+        }
+}
+
+TEST_F(GraphicsTest, TextWrapsAndAligns) {
+    ASSERT_NE(Font::regular(), nullptr) << "fonts/DejaVuSans.ttf must ship in content";
+    SceneObject& o = box("Label", nullptr, {100, 100}, {200, 100}, false);
+    Text& t = o.addComponent<Text>();
+    t.fontSize = 20;
+    t.text = "Level complete! Well done rider";
+    t.alignment = TextAnchor::MiddleCenter;
+    const auto lines = t.layout();
+    ASSERT_GE(lines.size(), 2u);
+    std::string joined;
+    for (const auto& l : lines) {
+        EXPECT_LE(l.box.width, 200.0f) << l.text;
+        EXPECT_NEAR(l.box.x + l.box.width * 0.5f, 100.0f, 0.5f) << l.text;  // pivot bottom-left: x 0..200
+        joined += (joined.empty() ? "" : " ") + l.text;
+    }
+    EXPECT_EQ(joined, t.text);
+    t.alignment = TextAnchor::UpperRight;
+    t.text = "12:05\n3";
+    const auto right = t.layout();
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_NEAR(right[0].box.x + right[0].box.width, 200.0f, 1e-3f);
+    EXPECT_NEAR(right[0].box.y + right[0].box.height, 100.0f, 1e-3f);
+    EXPECT_GT(t.preferredWidth(), right[1].box.width);
+}
+
+TEST_F(GraphicsTest, DrawListFollowsHierarchyOrderWithTints) {
+    SceneObject& back = box("Back", nullptr, {0, 0}, {1280, 720});
+    back.getComponent<Image>()->color = {0, 0, 1, 1};
+    SceneObject& label = box("Label", &back, {10, 10}, {300, 50}, false);
+    Text& text = label.addComponent<Text>();
+    text.text = "Hi";
+    text.fontSize = 30;
+    text.color = {1, 0, 0, 1};
+    box("Front", nullptr, {0, 0}, {50, 50});
+    box("Hidden", nullptr, {0, 0}, {50, 50}).setActive(false);
+
+    ASSERT_TRUE(uiDrawSource());
+    const UiDrawList& list = uiDrawSource()();
+    ASSERT_EQ(list.cmds.size(), 3u);  // back image, text atlas, front image
+    EXPECT_EQ(list.cmds[0].texture, 0u);
+    EXPECT_NE(list.cmds[1].texture, 0u);
+    EXPECT_EQ(list.cmds[2].texture, 0u);
+    const UiTexture* atlas = uiTexture(list.cmds[1].texture);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->rgba.size(), static_cast<size_t>(atlas->width * atlas->height * 4));
+    const UiVertex& first = list.vertices[list.indices[list.cmds[0].firstIndex]];
+    EXPECT_EQ(first.b, 255);
+    EXPECT_EQ(first.r, 0);
+    const UiVertex& glyph = list.vertices[list.indices[list.cmds[1].firstIndex]];
+    EXPECT_EQ(glyph.r, 255);
+    EXPECT_EQ(glyph.b, 0);
+    EXPECT_EQ(list.cmds[2].indexCount, 6u);  // two triangles
+}
+
+}  // namespace
+}  // namespace engine::test
