@@ -3,11 +3,14 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Device.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/SandboxScene.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/scenario/ScenarioRunner.h"
@@ -19,6 +22,7 @@ void registerEverything() {
     engine::registerCoreComponents();
     engine::registerDeviceGlobals();
     engine::registerRenderComponents();
+    engine::registerUiComponents();
     game::registerGameTypes();
     engine::installDefaultScenarioDrivers();
 }
@@ -27,6 +31,19 @@ bool setupApp(engine::App& app) {
     app.addSystem<engine::InputSystem>();
     app.addSystem<engine::PhysicsSystem>();
     app.addSystem<engine::TweenSystem>();
+    app.addSystem<engine::UiSystem>();
+    // Pointers from the devices (mouse, touch, scenario steps) reach the UI of whichever app is
+    // running through the input pass.
+    engine::Input::setPointerListener([](const engine::PointerEvent& e) {
+        engine::App* current = engine::App::currentOrNull();
+        engine::UiSystem* ui = current ? current->system<engine::UiSystem>() : nullptr;
+        if (!ui) return;
+        switch (e.phase) {
+            case engine::PointerPhase::Down: ui->pointerDown(e.id, e.position); break;
+            case engine::PointerPhase::Move: ui->pointerMove(e.id, e.position); break;
+            case engine::PointerPhase::Up: ui->pointerUp(e.id, e.position); break;
+        }
+    });
     std::vector<engine::ContentError> errors;
     const bool ok = engine::registerContentScenes(app, errors);
     // The renderer's test scene, built in code, after the content scenes (`--scene Sandbox`).

@@ -11,6 +11,8 @@
 #include "engine/core/ReflectJson.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
 #include "game/Game.h"
 #include "tests/support/TempContentDir.h"
 
@@ -377,6 +379,8 @@ TEST(ShippedContent, EveryFileLoads) {
     // The same registrations as app/Startup.cpp.
     registerCoreComponents();
     registerDeviceGlobals();
+    registerRenderComponents();
+    registerUiComponents();
     game::registerGameTypes();
     std::vector<ContentError> errors = checkAllContent();
     for (auto& e : errors) ADD_FAILURE() << e.text();
