@@ -64,6 +64,9 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
     world.setForceUpdateAllAabbs(false);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.getSolverInfo().m_numIterations = 10;
+    // Room for the contacts of a busy step up front, so steady stepping never allocates.
+    for (auto* v : {&triggerPairs, &triggerPairsPrev}) v->reserve(64);
+    for (auto* v : {&collisionPairs, &collisionPairsPrev, &events}) v->reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() = default;
