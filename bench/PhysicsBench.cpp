@@ -1,32 +1,14 @@
 // One physics step of a 200 kg two-wheeled body riding over 300 static boxes and a 200 × 200
 // heightfield, built with the physics tests' fixture. Goal: at most 30 µs per 0.02 s step.
-// Heap allocations per step are counted with a replaced global operator new; Bullet allocates
+// Heap allocations per step are counted (bench/AllocationCounter); Bullet allocates
 // through malloc (btAlignedAlloc) from pools made when the world is built, which this does not see.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "bench/AllocationCounter.h"
 #include "tests/engine/physics/PhysicsTestContext.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-bool gCounting = false;  // only allocations inside the physics step count
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 using namespace engine;
 using namespace engine::test;
@@ -44,12 +26,12 @@ static void BM_PhysicsStepTwoWheelerOverBoxesAndTerrain(benchmark::State& state)
     PhysicsWorld& world = ctx.world();
     const float dt = 0.02f;
     for (int i = 0; i < 100; ++i) world.step(dt);  // settle, reach steady state
-    const long before = gAllocations.load();
+    const long before = bench::countedAllocations();
     long steps = 0;
     for (auto _ : state) {
-        gCounting = true;
+        bench::setCountingAllocations(true);
         world.step(dt);
-        gCounting = false;
+        bench::setCountingAllocations(false);
         ++steps;
         // Keep it riding over the field: back to the start when it gets far or gets stuck.
         const Vec3 p = tw.root->transform().position();
@@ -61,7 +43,7 @@ static void BM_PhysicsStepTwoWheelerOverBoxesAndTerrain(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    const long allocations = gAllocations.load() - before;
+    const long allocations = bench::countedAllocations() - before;
     state.counters["allocs_per_step"] = steps ? double(allocations) / double(steps) : 0.0;
     state.counters["x_realtime"] = benchmark::Counter(dt, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["speed_m_s"] = tw.speed();
