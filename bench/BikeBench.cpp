@@ -6,26 +6,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Device.h"
 #include "engine/core/Time.h"
 #include "tests/game/bike/BikeRig.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-std::atomic<bool> gCounting{false};
-}  // namespace
-
-// Counts allocations while a measured section runs; the bike step must make none.
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -40,8 +25,8 @@ void BM_BikeControllerStep(benchmark::State& state) {
     rig.spawn();
     rig.app.frame(0.02);
     int i = 0;
-    gAllocations = 0;
-    gCounting = true;
+    const long allocationsBefore = bench::countedAllocations();
+    bench::setCountingAllocations(true);
     for (auto _ : state) {
         const int phase = (i++ >> 6) & 3;
         rig.hub->Vertical = phase == 0 ? 0.5f : phase == 1 ? 1.0f : phase == 2 ? -1.0f : 0.0f;
@@ -51,8 +36,8 @@ void BM_BikeControllerStep(benchmark::State& state) {
         rig.bc->fixedUpdate();
         benchmark::ClobberMemory();
     }
-    gCounting = false;
-    state.counters["allocations"] = static_cast<double>(gAllocations.load());
+    bench::setCountingAllocations(false);
+    state.counters["allocations"] = static_cast<double>(bench::countedAllocations() - allocationsBefore);
     engine::Device::reset();
 }
 BENCHMARK(BM_BikeControllerStep);

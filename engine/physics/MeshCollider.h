@@ -1,6 +1,6 @@
 #pragma once
 // A static triangle mesh (level geometry, ramps). On a non-kinematic body it takes no part
-// (Bullet cannot simulate concave meshes), and the world logs a warning once.
+// (Bullet cannot simulate concave meshes) and the world logs a warning when it builds it.
 #include <cstdint>
 #include <vector>
 

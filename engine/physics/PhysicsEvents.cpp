@@ -113,7 +113,7 @@ void PhysicsWorld::Impl::collectEvents() {
     }
     std::sort(triggerPairs.begin(), triggerPairs.end());
     triggerPairs.erase(std::unique(triggerPairs.begin(), triggerPairs.end()), triggerPairs.end());
-    std::stable_sort(collisionPairs.begin(), collisionPairs.end(), keyLess);
+    std::sort(collisionPairs.begin(), collisionPairs.end(), keyLess);  // stable_sort would allocate
     collisionPairs.erase(std::unique(collisionPairs.begin(), collisionPairs.end(),
                                      [](const ContactEvent& x, const ContactEvent& y) { return x.key == y.key; }),
                          collisionPairs.end());

@@ -2,8 +2,8 @@
 // One Bullet dynamics world per scene. Components join the world of their object's scene when
 // they become active-and-enabled and leave when they stop; the world owns the Bullet objects.
 //
-// Order inside step(dt): teleports and settings from the components, wheels (inside Bullet's
-// pre-tick), Bullet's single step, drag, poses back to the objects, wheel outputs, then the
+// Order inside step(dt): teleports and settings from the components, wheels (on the
+// velocities, before Bullet moves anything), Bullet's single step, drag, poses back to the objects, wheel outputs, then the
 // trigger and collision events (dispatchEvents), so callbacks see the finished step.
 #include <cstdint>
 #include <memory>
