@@ -1,15 +1,14 @@
 #include "app/Startup.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Device.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/SandboxScene.h"
 #include "engine/tween/TweenSystem.h"
-#include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -19,11 +18,7 @@
 namespace app {
 
 void registerEverything() {
-    engine::registerCoreComponents();
-    engine::registerDeviceGlobals();
-    engine::registerRenderComponents();
-    engine::registerUiComponents();
-    game::registerGameTypes();
+    game::registerAllTypes();
     engine::installDefaultScenarioDrivers();
 }
 
@@ -32,6 +27,7 @@ bool setupApp(engine::App& app) {
     app.addSystem<engine::PhysicsSystem>();
     app.addSystem<engine::TweenSystem>();
     app.addSystem<engine::UiSystem>();
+    app.addSystem<engine::AudioSystem>();
     // Pointers from the devices (mouse, touch, scenario steps) reach the UI of whichever app is
     // running through the input pass.
     engine::Input::setPointerListener([](const engine::PointerEvent& e) {

@@ -1,14 +1,31 @@
 #include "game/Game.h"
 
+#include "engine/audio/AudioComponents.h"
+#include "engine/core/Device.h"
+#include "engine/core/Reflect.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
 #include "game/bike/BikeTypes.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
+#include "game/state/StateGlobals.h"
 
 namespace game {
 
 void registerGameTypes() {
-    // Each subsystem adds its registration call here as it lands.
+    registerStateGlobals();
     registerBikeTypes();
     registerGameplayTypes();
+}
+
+void registerAllTypes() {
+    engine::registerCoreComponents();
+    engine::registerDeviceGlobals();
+    engine::registerPhysicsComponents();
+    engine::registerAudioComponents();
+    engine::registerRenderComponents();
+    engine::registerUiComponents();
+    registerGameTypes();
 }
 
 }  // namespace game

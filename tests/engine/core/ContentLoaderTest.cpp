@@ -376,12 +376,7 @@ TEST(Reflection, OperationsPropertiesAndGlobals) {
 TEST(ShippedContent, EveryFileLoads) {
     clearContentCache();
     setContentDir(std::filesystem::path(MOTOSTUNT_SOURCE_DIR) / "content");
-    // The same registrations as app/Startup.cpp.
-    registerCoreComponents();
-    registerDeviceGlobals();
-    registerRenderComponents();
-    registerUiComponents();
-    game::registerGameTypes();
+    game::registerAllTypes();
     std::vector<ContentError> errors = checkAllContent();
     for (auto& e : errors) ADD_FAILURE() << e.text();
     std::vector<ContentError> none;
