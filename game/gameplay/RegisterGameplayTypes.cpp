@@ -1,0 +1,10 @@
+#include "game/gameplay/RegisterGameplayTypes.h"
+
+#include "engine/core/Reflect.h"
+#include "game/gameplay/ZLT_GameController.h"
+
+namespace game {
+
+void registerGameplayTypes() { engine::registerComponent<ZLT_GameController>("ZLT_GameController"); }
+
+}  // namespace game

@@ -1,0 +1,140 @@
+// Operations the scene's buttons, the settings panel and the level objects call while a level runs
+// or after it ended: pause, navigation, steering mode, on-screen controls, putting the bike back.
+#include "engine/audio/AudioListener.h"
+#include "engine/core/App.h"
+#include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/physics/RigidBody.h"
+#include "game/bike/BikeController.h"
+#include "game/bike/keyboardControls.h"
+#include "game/gameplay/GameplayServices.h"
+#include "game/gameplay/PanelSwitch.h"
+#include "game/gameplay/StorePage.h"
+#include "game/gameplay/ZLT_GameController.h"
+#include "game/state/GameManager.h"
+#include "game/state/SaveData.h"
+#include "game/state/ZLT_SaveLoad.h"
+
+namespace game {
+
+// ---- pause -----------------------------------------------------------------------------------
+
+void ZLT_GameController::PauseGame() {
+    Update_Type(engine::tween::UpdateMode::Normal);
+    gameplay_services::ShowGameplayInterstitial();
+    engine::Time::timeScale = 0;
+    engine::AudioListener::pause = true;
+    setActive(playerControls, false);
+    GameManager::Instance().gameComplete = true;
+}
+
+void ZLT_GameController::ResumeGame() {
+    engine::Time::timeScale = 1;
+    engine::AudioListener::pause = false;
+    setActive(playerControls, true);
+    GameManager::Instance().gameComplete = false;
+}
+
+void ZLT_GameController::SetTimeScale(float value) { engine::Time::timeScale = value; }
+
+// ---- navigation ------------------------------------------------------------------------------
+
+void ZLT_GameController::RetryLevel() {
+    setActive(Game_Elements.LoadingScreen, true);
+    engine::App::current().loadScene(engine::App::current().scene().buildIndex());
+}
+
+void ZLT_GameController::NextLevel() {
+    if (currentLevel == PlayableLevels) return;
+    GameManager::Instance().CurrentLevel += 1;
+    setActive(Game_Elements.LoadingScreen, true);
+    LoadSceme();
+}
+
+void ZLT_GameController::MainMenu() {
+    setActive(Game_Elements.LoadingScreen, true);
+    LoadScene(PreviousScene);
+}
+
+void ZLT_GameController::LoadSceme() { LoadScene(NextScene); }
+
+void ZLT_GameController::RateUs() {
+    SaveData::Instance->rateUs = 1;
+    ZLT_SaveLoad::SaveProgress();
+    engine::Device::openURL(StorePageUrl());
+}
+
+void ZLT_GameController::HideBanner() { gameplay_services::HideBanner(); }
+
+void ZLT_GameController::watchVideoAd() { gameplay_services::ShowRewardedVideo(); }
+
+// ---- steering and on-screen controls ---------------------------------------------------------
+
+void ZLT_GameController::ChangeControl(int value) {
+    auto* input = object().scene()->findObjectOfType<keyboardControls>();
+    if (value != 0) {
+        setActive(steeringButton, false);
+        if (input) input->controls = control::accelaration;
+    } else {
+        setActive(steeringButton, true);
+        if (input) input->controls = control::mobile;
+    }
+    SaveData::Instance->controlSelect = value;
+    ZLT_SaveLoad::SaveProgress();
+}
+
+void ZLT_GameController::SetControls(bool value) {
+    if (playerControls) playerControls->setActive(value);
+}
+
+void ZLT_GameController::ActiveControls(bool value) {
+    SetControls(value);
+    setActive(Game_Elements.gameInControl, false);
+    engine::log::info("Controls active: {}", value);
+}
+
+// ---- the bike from outside -------------------------------------------------------------------
+
+void ZLT_GameController::Reset_Player() { startCoroutine(Reset_Timed()); }
+
+engine::Sequence ZLT_GameController::Reset_Timed() {
+    setBikeKinematic(true);
+    if (engine::SceneObject* bike = player.get()) {
+        if (auto* controller = bike->getComponent<BikeController>()) controller->bikeSpeed = 0;
+        if (engine::SceneObject* place = resetPosition.get()) {
+            bike->transform().setPosition(place->transform().position());
+            bike->transform().setRotation(place->transform().rotation());
+        }
+        // The fall detector's `fallen` flag is cleared here once the fall detector is in the game.
+    }
+    setActive(Game_Elements.resetTrigger, false);
+    // Scaled on purpose: a paused game keeps the bike frozen until play resumes.
+    co_await engine::WaitForSeconds{1};
+    setBikeKinematic(false);
+    SetControls(true);
+}
+
+engine::Sequence ZLT_GameController::StopBike() {
+    co_await engine::WaitForSeconds{0.3f};
+    setBikeKinematic(true);
+}
+
+engine::Sequence ZLT_GameController::Disable_Bike() {
+    co_await engine::WaitForSeconds{0.3f};
+    setBikeKinematic(true);
+}
+
+// ---- sounds off ------------------------------------------------------------------------------
+
+void ZLT_GameController::DisableAudio() {
+    for (auto& loop : SFX_Elements.BGMusicLoops) setActive(loop, false);
+}
+
+void ZLT_GameController::Disable_Player_Sound() {
+    if (engine::SceneObject* bike = player.get())
+        if (auto* source = bike->getComponent<engine::AudioSource>()) source->setEnabled(false);
+}
+
+}  // namespace game

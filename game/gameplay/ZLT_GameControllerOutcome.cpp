@@ -1,0 +1,187 @@
+// The objective chain, the countdown, the outcome gate and sequence, and the reward payments.
+#include <fmt/format.h>
+
+#include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/gameplay/GameplayServices.h"
+#include "game/gameplay/PanelSwitch.h"
+#include "game/gameplay/ZLT_GameController.h"
+#include "game/state/GameManager.h"
+#include "game/state/SaveData.h"
+#include "game/state/ZLT_SaveLoad.h"
+
+namespace game {
+
+namespace {
+
+void setText(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.get()) t->text = text;
+}
+
+bool lost() { return GameManager::Instance().GameStatus == "Loose"; }
+
+}  // namespace
+
+// ---- objective chain -------------------------------------------------------------------------
+
+void ZLT_GameController::ActivateFinishPoint() {
+    auto& objectives = level().Objectives;
+    const int n = static_cast<int>(objectives.size());
+    engine::log::info("FinishCount {} of {} objectives", FinishCount, n);
+    if (FinishCount == 0) {
+        setActive(objectives[0].FinishPoint, true);
+        ShowInstruction();
+    } else if (FinishCount == n) {
+        setActive(objectives[static_cast<size_t>(n - 1)].FinishPoint, false);
+        GameManager::Instance().TaskComplete();
+    } else if (FinishCount < n) {
+        setActive(objectives[static_cast<size_t>(FinishCount - 1)].FinishPoint, false);
+        setActive(objectives[static_cast<size_t>(FinishCount)].FinishPoint, true);
+        ShowInstruction();
+    }
+    // Past the end (a checkpoint entered after the task was complete) there is nothing to switch.
+}
+
+void ZLT_GameController::ShowInstruction() {
+    auto& objectives = level().Objectives;
+    if (FinishCount >= 0 && static_cast<size_t>(FinishCount) < objectives.size()) {
+        const std::string& instruction = objectives[static_cast<size_t>(FinishCount)].Instruction;
+        if (!instruction.empty()) setText(Game_Elements.InstructionText, instruction);
+    }
+    FinishCount += 1;
+}
+
+// ---- countdown -------------------------------------------------------------------------------
+
+std::string ZLT_GameController::FormatCountdown(int minutes, int seconds) {
+    return fmt::format("{:02}:{:02}", minutes, seconds);
+}
+
+void ZLT_GameController::GameTimer() {
+    if (TimerPaused) return;
+    GameManager& gm = GameManager::Instance();
+    if (LevelTime >= 0 && !lost() && gm.Objectives >= 1) LevelTime -= 1;
+    const int s = static_cast<int>(LevelTime);
+    minutes = s / 60;
+    seconds = s - 60 * minutes;
+    setText(Game_Elements.Timer_txt, FormatCountdown(minutes, seconds));
+    if (LevelTime > 0 && LevelTime <= 15) {
+        if (engine::Text* t = Game_Elements.Timer_txt.get()) t->color = engine::Color(1, 0, 0, 1);
+        setActive(SFX_Elements.CountDown, true);
+        if (gm.Objectives <= 0) setActive(SFX_Elements.CountDown, false);
+        return;
+    }
+    if (LevelTime == 0 && !lost() && gm.Objectives >= 1) {
+        setActive(SFX_Elements.CountDown, false);
+        gm.GameLoose(0);
+    }
+}
+
+// ---- outcome ---------------------------------------------------------------------------------
+
+void ZLT_GameController::CheckAds() {
+    if (engine::Device::online() && gameplay_services::InterstitialReady()) {
+        // The slow-motion ad countdown in front of the result joins with the ad mediator; it ends
+        // in OnLevelCheck(0) like the path below.
+        OnLevelCheck(0);
+        return;
+    }
+    OnLevelCheck(0);
+}
+
+void ZLT_GameController::playEffect(const std::shared_ptr<engine::AudioClip>& clip) {
+    engine::SceneObject* fx = FX_AudioSource.get();
+    auto* source = fx ? fx->getComponent<engine::AudioSource>() : nullptr;
+    if (source && clip) source->playOneShot(clip);
+}
+
+void ZLT_GameController::OnLevelCheck(int reasonIndex) {
+    Level_Data& L = level();
+    SaveData& save = *SaveData::Instance;
+    if (!lost()) {
+        if (L.GiveReward) {
+            setText(Game_Elements.score, std::to_string(L.coinsReward));
+            setText(Game_Elements.finalCompleteTotalEarn, std::to_string(L.coinsReward));
+            save.Coins += L.coinsReward;
+            ZLT_SaveLoad::SaveProgress();
+        }
+        DisableAudio();
+        playEffect(SFX_Elements.LevelCompleteSFX);
+        startCoroutine(OnLevelStatus());
+        setText(Game_Elements.totalCoins, std::to_string(save.Coins));
+        setText(Game_Elements.finalCompleteTotalCoins, std::to_string(save.Coins));
+    } else {
+        DisableAudio();
+        if (ReasonBased) SetGameOverReason(reasonIndex);
+        playEffect(SFX_Elements.LevelFailedSFX);
+        startCoroutine(OnLevelStatus());
+        setText(Game_Elements.failedCoins, std::to_string(save.Coins));
+    }
+    setActive(playerControls, false);
+}
+
+void ZLT_GameController::SetGameOverReason(int reasonIndex) {
+    if (!States.empty() && reasonIndex >= 0 && static_cast<size_t>(reasonIndex) < States.size()) {
+        const GameOver& reason = States[static_cast<size_t>(reasonIndex)];
+        setActive(Game_Elements.ReasonObject, true);
+        if (engine::Image* logo = Game_Elements.GameOverLogo.get()) logo->texture = reason.Icon;
+        setText(Game_Elements.GameOverText, reason.Reason);
+        return;
+    }
+    engine::log::error("Game over reason for index {} does not exist !", reasonIndex);
+}
+
+engine::Sequence ZLT_GameController::OnLevelStatus() {
+    Update_Type(engine::tween::UpdateMode::Normal);
+    cancelInvoke();
+    GameManager::Instance().PauseTimer();
+    setActive(SFX_Elements.CountDown, false);
+    GameManager::Instance().gameComplete = true;
+
+    const std::string prefix = "gameplay_" + std::to_string(currentLevel);
+    if (lost()) {
+        co_await engine::WaitForSeconds{GameLooseDelay};
+        setActive(Game_Elements.LevelFailed, true);
+        gameplay_services::Event(prefix + "_failed", prefix + "_failed", "levelfailed");
+    } else {
+        UpdateLevel();
+        co_await engine::WaitForSeconds{GameWinDelay};
+        setActive(currentLevel == PlayableLevels ? Game_Elements.FinalComplete : Game_Elements.LevelComplete, true);
+        gameplay_services::Event(prefix + "_completed", prefix + "_completed", "completed");
+        if ((currentLevel == 3 || currentLevel == 4) && SaveData::Instance->rateUs == 0)
+            setActive(Game_Elements.rateUs, true);
+    }
+    // Slow motion behind the panel until the player leaves; the next scene's set-up restores 1.
+    engine::Time::timeScale = 0.1f;
+    co_await engine::WaitForSecondsRealtime{2};
+}
+
+void ZLT_GameController::UpdateLevel() {
+    SaveData& save = *SaveData::Instance;
+    if (currentLevel == save.Level) {
+        save.Level += 1;
+        ZLT_SaveLoad::SaveProgress();
+    }
+}
+
+void ZLT_GameController::Disable_GameComplete_Data() {
+    DisableAudio();
+    Disable_Player_Sound();
+    SetControls(false);
+    GameManager::Instance().gameComplete = true;
+    startCoroutine(Disable_Bike());
+}
+
+void ZLT_GameController::RewardGiven() {
+    const int reward = 2 * level().coinsReward;
+    setText(Game_Elements.rewardEarnedText, "You got the Reward of " + std::to_string(reward) + " Coins");
+    SaveData& save = *SaveData::Instance;
+    save.Coins += reward;
+    ZLT_SaveLoad::SaveProgress();
+    setActive(Game_Elements.rewardedPanel, true);
+    setText(Game_Elements.totalCoins, std::to_string(save.Coins));
+    setText(Game_Elements.finalCompleteTotalCoins, std::to_string(save.Coins));
+}
+
+}  // namespace game
