@@ -4,8 +4,10 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Device.h"
+#include "engine/core/Gui.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/bike/BikeRules.h"
 
 namespace game {
@@ -51,6 +53,16 @@ void BikeController::ChangeTimeScale() {
     engine::Time::timeScale = engine::Device::systemMemoryMB() <= 2048 ? 2.0f : 1.0f;
 }
 
+void BikeController::snapToSimulatedPose() {
+    // With interpolation on, between steps the object shows a blend of the last two simulated
+    // poses; writing its rotation from there (the lean does so every step) would teleport the body
+    // back into that blend and hold it still. Every step therefore starts from the simulated pose.
+    // A kinematic body follows its object, which is authoritative then.
+    engine::RigidBody* body = m_body.get();
+    if (!body || body->isKinematic() || !body->interpolation()) return;
+    transform().setPositionAndRotation(body->position(), body->rotation());
+}
+
 void BikeController::setBodyCenterOfMassFromNode() { m_body->setCenterOfMass(CoM->transform().localPosition()); }
 
 void BikeController::fixedUpdate() {
@@ -60,6 +72,7 @@ void BikeController::fixedUpdate() {
     engine::WheelCollider& rear = *coll_rearWheel;
     engine::Transform& self = transform();
     engine::Transform& com = CoM->transform();
+    snapToSimulatedPose();
 
     // 1. Engine speed and gears; the engine speed is not recomputed after a shift.
     EngineRPM = bikeRules::engineRpm(rear.rpm(), GearRatio[static_cast<size_t>(CurrentGear)], EngineRedline, MaxEngineRPM);
@@ -306,6 +319,7 @@ engine::SequenceHandle BikeController::resetBike() { return startCoroutine(uprig
 
 engine::Sequence BikeController::uprightAfterBarrier() {
     co_await engine::WaitForSeconds{0.4f};
+    snapToSimulatedPose();
     engine::Transform& self = transform();
     const Vec3 e = self.eulerAngles();
     self.setEulerAngles(Vec3(e.x, e.y, 0.0f));
@@ -313,11 +327,11 @@ engine::Sequence BikeController::uprightAfterBarrier() {
 }
 
 void BikeController::markFrontWheelBraking() {
-    // The visible front wheel turns red under the brake button and nothing restores it.
+    // The visible front wheel turns red under the brake button; nothing restores the colour.
+    if (auto* renderer = meshFrontWheel->getComponentInChildren<engine::MeshRenderer>(true))
+        renderer->material.color = engine::Color{1, 0, 0, 1};
 }
 
-void BikeController::onGUI() {
-    // TODO(ui): immediate-mode tint
-}
+void BikeController::onGUI() { engine::Gui::color = engine::Color{0, 0, 0, 1}; }
 
 }  // namespace game

@@ -157,6 +157,7 @@ public:
 private:
     engine::Sequence uprightAfterBarrier();
     void setBodyCenterOfMassFromNode();
+    void snapToSimulatedPose();
     void markFrontWheelBraking();
     void restart();
 };

@@ -4,6 +4,7 @@
 // weight keys F/V and E/Q, the stability toggle Z, and the held buttons X, R and Right Shift.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "game/bike/controlHub.h"
 
@@ -11,6 +12,7 @@ namespace game {
 
 // Source of steering: the virtual axis "Horizontal" or the accelerometer's x.
 enum class control { mobile = 0, accelaration = 1 };
+ENGINE_ENUM(control, mobile, accelaration)
 
 class keyboardControls : public engine::Behaviour {
 public:
