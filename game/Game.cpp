@@ -2,6 +2,7 @@
 
 #include "game/bike/BikeTypes.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
+#include "game/level_objects/LevelObjectTypes.h"
 
 namespace game {
 
@@ -9,6 +10,7 @@ void registerGameTypes() {
     // Each subsystem adds its registration call here as it lands.
     registerBikeTypes();
     registerGameplayTypes();
+    registerLevelObjectTypes();
 }
 
 }  // namespace game
