@@ -353,8 +353,10 @@ void Input::update(float dt) {
 
 int64_t Input::frame() { return state().frame; }
 
-void Input::reset() {
-    state() = State{};  // the listener goes too: its owner registers again
+void Input::reset(bool keepListener) {
+    auto listener = std::move(state().listener);
+    state() = State{};
+    if (keepListener) state().listener = std::move(listener);
 }
 
 }  // namespace engine

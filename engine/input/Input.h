@@ -78,8 +78,9 @@ public:
     // --- the frame: applies everything pushed since the last call (unscaled seconds) ---
     static void update(float unscaledDeltaTime);
     static int64_t frame();
-    // Drops all state and bindings (tests, a new App).
-    static void reset();
+    // Drops all state and bindings (tests, a new App). The pointer listener goes too unless kept:
+    // a UI system created before the input system has registered already.
+    static void reset(bool keepListener = false);
 };
 
 }  // namespace engine

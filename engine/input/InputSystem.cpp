@@ -9,7 +9,7 @@ namespace engine {
 InputSystem::InputSystem() : InputSystem(Bindings::loadDefault()) {}
 
 InputSystem::InputSystem(const Bindings& bindings) {
-    Input::reset();
+    Input::reset(/*keepListener=*/true);
     Input::setBindings(bindings);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Private to the engine/physics .cpp files: the Bullet side of the physics world. Includes Bullet,
 // so nothing outside engine/physics may include it.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -90,7 +91,11 @@ void stepWheels(BodyState& body, btCollisionWorld& world, float dt);
 // Ray test that skips triggers, masked layers and one collision object.
 struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
     FilteredRayCallback(const btVector3& from, const btVector3& to, uint32_t mask, const btCollisionObject* skip)
-        : ClosestRayResultCallback(from, to), layerMask(mask), ignore(skip) {}
+        : ClosestRayResultCallback(from, to), layerMask(mask), ignore(skip) {
+        // The default sub-simplex cast is off by millimetres against large boxes (a floor), which
+        // a wheel at rest reads as suspension motion.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
     uint32_t layerMask;

@@ -212,7 +212,9 @@ void PhysicsWorld::Impl::buildBody(RigidBody& rb) {
     bs.body = std::make_unique<btRigidBody>(info);
     bs.body->setUserPointer(&bs.handle);
     bs.body->setActivationState(DISABLE_DEACTIVATION);
-    bs.body->setFlags(bs.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // Bullet's gyroscopic term adds spin straight to the angular velocity, around a locked
+    // (zero-moment) axis too; the bike relies on that axis staying locked.
+    bs.body->setFlags((bs.body->getFlags() | BT_DISABLE_WORLD_GRAVITY) & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     bs.body->setDamping(0, 0);
     bs.handle.kind = PhysicsHandle::Kind::Body;
     bs.handle.body = &rb;
@@ -299,13 +301,11 @@ void PhysicsWorld::Impl::rebuildCompound(BodyState& bs) {
 void PhysicsWorld::Impl::updateMassProps(BodyState& bs) {
     RigidBody& rb = *bs.rigidBody;
     btRigidBody& body = *bs.body;
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (rb.isKinematic_) {
-        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        body.setMassProps(0, btVector3(0, 0, 0));
-    } else {
-        body.setMassProps(std::max(rb.mass_, 1e-6f), toBt(glm::max(bs.inertia, Vec3(0.0f))));
-    }
+    // setMassProps marks a massless body static; ours are kinematic or dynamic, never static.
+    if (rb.isKinematic_) body.setMassProps(0, btVector3(0, 0, 0));
+    else body.setMassProps(std::max(rb.mass_, 1e-6f), toBt(glm::max(bs.inertia, Vec3(0.0f))));
+    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (rb.isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     body.setAngularFactor(rb.freezeRotation_ ? 0.0f : 1.0f);
     body.updateInertiaTensor();
@@ -476,7 +476,9 @@ void PhysicsWorld::Impl::syncIn(float dt) {
         // External forces go into the velocity here, so the wheels see this step's gravity.
         const btScalar invMass = body.getInvMass();
         btVector3 v = body.getLinearVelocity() + body.getTotalForce() * invMass * dt;
-        if (rb->useGravity_) v += g * dt;
+        // Bodies on wheels get gravity substep by substep inside the wheel solver, so that the
+        // suspension's damper does not fight a whole step of gravity at once (it would rest low).
+        if (rb->useGravity_ && bs.wheels.empty()) v += g * dt;
         btVector3 wv = body.getAngularVelocity() +
                        body.getInvInertiaTensorWorld() * body.getTotalTorque() * dt * body.getAngularFactor();
         v *= 1.0f / (1.0f + dt * rb->drag_);

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kMaxWheels = 8;           // per body
 constexpr int kIterations = 6;          // over all wheels of a body, per substep
+constexpr int kSpringIterations = 8;    // springs alone, before the tyres
 constexpr float kSubstepLength = 0.005f; // (s) longest internal substep
 constexpr float kStaticSpeed = 0.2f;    // (m/s) below this, without motor torque, the tyre holds
 constexpr float kMinSlipSpeed = 0.5f;   // (m/s) slip denominators never go below this
@@ -54,9 +55,10 @@ struct Scratch {
     const btRigidBody* ground = nullptr;  // a moving ground, or null
     btVector3 groundPoint;
     float x = 0, xt = 0, sd = 0, r = 0, inertia = 1;
-    float ka = 1, kf = 1, ks = 1;
+    float ka = 1, kb = 1, kf = 1, ks = 1;  // responses: suspension, body along f, f with spin, side
     float ps = 0, pb = 0, jf = 0, js = 0, lb = 0;  // accumulated impulses of this substep
     float muF = 0, muS = 0;
+    bool held = false;  // the brake keeps the wheel locked in this iteration
     float normalTotal = 0;  // (N·s) over the whole step
     float slipF = 0, slipS = 0;
     Collider* collider = nullptr;
@@ -108,6 +110,26 @@ void sprungMasses(const Vec2* p, int n, const Vec2& com, float mass, float* out)
 
 void applyImpulse(btRigidBody& body, const Scratch& s, const btVector3& dir, float impulse) {
     if (impulse != 0) body.applyImpulse(dir * impulse, s.rel);
+}
+
+// Suspension: push only, backward Euler in the compression, then the hard stop at full travel.
+void solveSpring(btRigidBody& body, Scratch& s, float h, float g) {
+    const WheelCollider& w = *s.wheel;
+    const float k = std::max(w.suspensionSpring.spring, 0.0f);
+    const float c = std::max(w.suspensionSpring.damper, 0.0f);
+    const float soft = k * h + c;
+    float u = -float(contactVelocity(body, s).dot(s.axis));
+    const float target = h * (s.state->sprungMass * g + k * (s.x - s.xt) + soft * u);
+    const float np = std::max(s.ps + (target - s.ps) / (1.0f + h * soft * s.ka), 0.0f);
+    applyImpulse(body, s, s.axis, np - s.ps);
+    s.ps = np;
+    // Past full compression, push back out gently.
+    u = -float(contactVelocity(body, s).dot(s.axis));
+    float umax = (s.sd - s.x) / h;
+    if (umax < 0) umax *= 0.2f;
+    const float nb = std::max(s.pb + (u - umax) / s.ka, 0.0f);
+    applyImpulse(body, s, s.axis, nb - s.pb);
+    s.pb = nb;
 }
 
 }  // namespace
@@ -179,7 +201,8 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         s.hitPoint = toVec(ray.m_hitPointWorld);
         s.hitNormal = normal;
         s.ka = std::max(float(response(body, s.rel, s.axis)), 1e-6f);
-        s.kf = std::max(float(response(body, s.rel, s.fwd)), 1e-6f) + s.r * s.r / s.inertia;
+        s.kb = std::max(float(response(body, s.rel, s.fwd)), 1e-6f);
+        s.kf = s.kb + s.r * s.r / s.inertia;
         s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);
     }
 
@@ -189,10 +212,19 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
     for (int i = 0; i < n; ++i) sc[i].state->sprungMass = masses[i];
 
     const float speed = float(body.getLinearVelocity().length());
-    int substeps = std::max(speed < 1.0f ? 8 : 4, static_cast<int>(std::ceil(dt / kSubstepLength - 1e-4f)));
+    // A fixed substep length (halved at low speed, where slips change fastest) keeps the tyre
+    // behaviour the same whatever the physics step length: 4 substeps at 0.02 s.
+    const float length = speed < 1.0f ? kSubstepLength * 0.5f : kSubstepLength;
+    const int substeps = std::max(1, static_cast<int>(std::ceil(dt / length - 1e-3f)));
     const float h = dt / float(substeps);
 
+    const btVector3 gravityStep = rb.useGravity() ? toBt(Physics::gravity()) * h : btVector3(0, 0, 0);
+    // The body's path through the substeps; Bullet moves it by the final velocity × dt, so the
+    // difference is put on its pose below, or a stiff spring would see one compression and the
+    // body take another.
+    btVector3 path(0, 0, 0), turn(0, 0, 0);
     for (int step = 0; step < substeps; ++step) {
+        body.setLinearVelocity(body.getLinearVelocity() + gravityStep * body.getLinearFactor());
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             const WheelCollider& w = *s.wheel;
@@ -214,6 +246,11 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                 s.muS = std::fabs(w.sidewaysFriction.evaluate(s.slipS));
             }
         }
+        // The springs of a stiff suspension couple the wheels through the body's pitch: give them
+        // a few rounds of their own before the tyres join.
+        for (int it = 0; it < kSpringIterations; ++it)
+            for (int i = 0; i < n; ++i)
+                if (sc[i].grounded) solveSpring(body, sc[i], h, g);
         for (int it = 0; it < kIterations; ++it) {
             for (int i = 0; i < n; ++i) {
                 Scratch& s = sc[i];
@@ -222,39 +259,40 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                 const float brakeLimit = std::max(w.brakeTorque, 0.0f) * h;
                 if (brakeLimit > 0) {
                     // A bounded impulse towards zero spin: it stops the wheel, never reverses it.
-                    const float nl = math::clamp(s.lb - omega * s.inertia, -brakeLimit, brakeLimit);
-                    omega += (nl - s.lb) / s.inertia;
+                    const float want = s.lb - omega * s.inertia;
+                    const float nl = math::clamp(want, -brakeLimit, brakeLimit);
+                    omega = nl == want ? 0.0f : omega + (nl - s.lb) / s.inertia;
                     s.lb = nl;
                 }
                 if (!s.grounded) continue;
 
-                // Suspension: push only, backward Euler in the compression.
-                const float k = std::max(w.suspensionSpring.spring, 0.0f);
-                const float c = std::max(w.suspensionSpring.damper, 0.0f);
-                const float soft = k * h + c;
-                float u = -float(contactVelocity(body, s).dot(s.axis));
-                const float target = h * (s.state->sprungMass * g + k * (s.x - s.xt) + soft * u);
-                const float np = std::max(s.ps + (target - s.ps) / (1.0f + h * soft * s.ka), 0.0f);
-                applyImpulse(body, s, s.axis, np - s.ps);
-                s.ps = np;
-
-                // Hard stop at full compression; past it, push back out gently.
-                u = -float(contactVelocity(body, s).dot(s.axis));
-                float umax = (s.sd - s.x) / h;
-                if (umax < 0) umax *= 0.2f;
-                const float nb = std::max(s.pb + (u - umax) / s.ka, 0.0f);
-                applyImpulse(body, s, s.axis, nb - s.pb);
-                s.pb = nb;
+                solveSpring(body, s, h, g);
                 const float load = s.ps + s.pb;
 
                 // Longitudinal: the contact patch slides at v·f − ω r; friction acts on body and spin.
+                // A braked, stopped wheel first tries to stay locked (the brake takes the reaction),
+                // which converges at once where alternating brake and friction would crawl.
                 const float capF = s.muF * load;
                 btVector3 v = contactVelocity(body, s);
                 const float slide = float(v.dot(s.fwd)) - omega * s.r;
-                const float nf = math::clamp(s.jf - slide / s.kf, -capF, capF);
-                applyImpulse(body, s, s.fwd, nf - s.jf);
-                omega -= (nf - s.jf) * s.r / s.inertia;
-                s.jf = nf;
+                bool& held = s.held;
+                held = false;
+                if (brakeLimit > 0 && omega == 0) {
+                    const float nf = math::clamp(s.jf - slide / s.kb, -capF, capF);
+                    const float nl = s.lb + (nf - s.jf) * s.r;
+                    if (std::fabs(nl) <= brakeLimit) {
+                        applyImpulse(body, s, s.fwd, nf - s.jf);
+                        s.jf = nf;
+                        s.lb = nl;
+                        held = true;
+                    }
+                }
+                if (!held) {
+                    const float nf = math::clamp(s.jf - slide / s.kf, -capF, capF);
+                    applyImpulse(body, s, s.fwd, nf - s.jf);
+                    omega -= (nf - s.jf) * s.r / s.inertia;
+                    s.jf = nf;
+                }
 
                 // Sideways.
                 const float capS = s.muS * load;
@@ -270,7 +308,8 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                         const float scale = 1.0f / std::sqrt(e);
                         const float df = s.jf * scale - s.jf, ds = s.js * scale - s.js;
                         applyImpulse(body, s, s.fwd, df);
-                        omega -= df * s.r / s.inertia;
+                        if (held) s.lb += df * s.r;  // the brake gives back what it held
+                        else omega -= df * s.r / s.inertia;
                         applyImpulse(body, s, s.side, ds);
                         s.jf += df;
                         s.js += ds;
@@ -284,6 +323,20 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
             s.x += -float(contactVelocity(body, s).dot(s.axis)) * h;
             s.normalTotal += s.ps + s.pb;
         }
+        path += body.getLinearVelocity() * h;
+        turn += body.getAngularVelocity() * h;
+    }
+    {
+        btTransform t = body.getWorldTransform();
+        t.setOrigin(t.getOrigin() + path - body.getLinearVelocity() * dt);
+        const btVector3 dTurn = turn - body.getAngularVelocity() * dt;
+        const btScalar angle = dTurn.length();
+        if (angle > 1e-9f) {
+            btQuaternion q = btQuaternion(dTurn / angle, angle) * t.getRotation();
+            t.setRotation(q.normalized());
+        }
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
     }
 
     for (int i = 0; i < n; ++i) {

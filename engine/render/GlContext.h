@@ -16,6 +16,7 @@ struct GlContextOptions {
     bool resizable = true;
     bool fullscreen = false;
     bool vsync = true;
+    bool es = false;  // an OpenGL ES 3.0 context instead (the phone's API; tests check our shaders on it)
 };
 
 class GlContext {

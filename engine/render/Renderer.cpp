@@ -264,8 +264,9 @@ bool Renderer::ready() const { return impl_->ready; }
 bool Renderer::init(std::string* error) {
     Impl& m = *impl_;
     if (m.ready) return true;
-    if (epoxy_gl_version() < 33 && !epoxy_is_desktop_gl()) {
-        if (error) *error = "OpenGL 3.3 is not available";
+    const int need = epoxy_is_desktop_gl() ? 33 : 30;
+    if (epoxy_gl_version() < need) {
+        if (error) *error = epoxy_is_desktop_gl() ? "OpenGL 3.3 is not available" : "OpenGL ES 3.0 is not available";
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();

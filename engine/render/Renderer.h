@@ -47,7 +47,7 @@ public:
     std::optional<ViewSetup> viewOverride;
     std::string debugText;
     bool shadowsEnabled = true;
-    int shadowMapSize = 2048;  // (px)
+    int shadowMapSize = 1536;  // (px) llvmpipe pays for every texel; 1536 keeps 5 cm texels at 80 m
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }

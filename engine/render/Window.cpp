@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "engine/core/App.h"
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
 #include "engine/core/Screen.h"
 #include "engine/render/FreeLookCamera.h"
 #include "engine/render/GlContext.h"
@@ -72,6 +75,7 @@ int runWindowed(App& app, const WindowOptions& options) {
         return 1;
     }
     Renderer& renderer = *system->renderer();
+    SdlInput::init();
     DevTools tools;
 
     using Clock = std::chrono::steady_clock;
@@ -83,10 +87,14 @@ int runWindowed(App& app, const WindowOptions& options) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (eventListener()) eventListener()(e);
+            SdlInput::handleEvent(&e);
             switch (e.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focusLostHandler()) focusLostHandler()();
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        Input::releaseAll();  // nothing may stay held while we cannot see it let go
+                        if (focusLostHandler()) focusLostHandler()();
+                    }
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
@@ -143,27 +151,32 @@ int runWindowed(App& app, const WindowOptions& options) {
             renderer.debugText.clear();
         }
 
+        SdlInput::applyDeviceSettings();
+        // The game's own setting wins over the window option.
+        const int fps = Device::targetFrameRate() > 0 ? Device::targetFrameRate() : options.targetFrameRate;
         // The first frame counts as one target frame long, so nothing jumps at start-up.
-        const double target = options.targetFrameRate > 0 ? 1.0 / options.targetFrameRate : 1.0 / 60;
+        const double target = fps > 0 ? 1.0 / fps : 1.0 / 60;
         app.frame(frame == 0 ? target : dt);
         ++frame;
         const bool last_frame = options.frames > 0 && frame >= options.frames;
         if (last_frame && !options.screenshot.empty()) {
             if (!takeScreenshot(app, options.screenshot, w, h)) {
                 system->stop();
+                SdlInput::shutdown();
                 return 1;
             }
         }
         context->swap();
         if (last_frame) break;
 
-        if (options.targetFrameRate > 0) {
+        if (fps > 0) {
             const auto due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(target));
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
     }
     system->setTarget(0, 0);
     system->stop();
+    SdlInput::shutdown();
     return 0;
 }
 

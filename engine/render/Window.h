@@ -19,7 +19,7 @@ struct WindowOptions {
     std::string title = "MotoStunt";
     bool fullscreen = false;
     bool vsync = true;
-    int targetFrameRate = 60;  // frames per second; 0 or less: as fast as vsync allows
+    int targetFrameRate = 60;  // frames per second when Device::targetFrameRate() is unset; 0: vsync only
     int frames = 0;            // stop after this many frames; 0: run until closed or quit
     std::string screenshot;    // PNG written after the last frame
 };
@@ -28,10 +28,10 @@ struct WindowOptions {
 // one-line hint on stderr when there is no display and offscreen rendering was not asked for).
 int runWindowed(App& app, const WindowOptions& options);
 
-// Every SDL event goes to these before the window handles its own keys (the input devices use it).
+// Every SDL event goes to the input devices (SdlInput) and then to this listener, if set.
 using WindowEventListener = std::function<void(const SDL_Event&)>;
 void setWindowEventListener(WindowEventListener listener);
-// Called when the window loses focus; the input layer releases held keys, axes and pointers.
+// Called when the window loses focus, after Input::releaseAll() let go of every held input.
 void setFocusLostHandler(std::function<void()> handler);
 
 // The one line printed when there is nothing to show a window on.

@@ -256,6 +256,16 @@ TEST_F(InputTest, PointerEventsReachTheListenerAtUpdateInOrder) {
     EXPECT_EQ(Input::heldPointers(), (std::vector<int>{1}));
 }
 
+TEST_F(InputTest, InputSystemKeepsAListenerRegisteredBeforeIt) {
+    int seen = 0;
+    Input::setPointerListener([&](const PointerEvent&) { ++seen; });
+    App app;
+    app.addSystem<InputSystem>(testBindings());
+    Input::pointerDown(0, {1, 1});
+    app.frame(kFrame);
+    EXPECT_EQ(seen, 1);
+}
+
 TEST_F(InputTest, ReleaseAllLetsGoOfEverything) {
     std::vector<PointerEvent> seen;
     Input::setPointerListener([&](const PointerEvent& e) { seen.push_back(e); });
