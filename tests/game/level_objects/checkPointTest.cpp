@@ -89,6 +89,7 @@ TEST_F(CheckPointTest, AnotherTagIsLoggedAndIgnored) {
 }
 
 TEST_F(CheckPointTest, TheFinishStoresThePlaceShowsNoNoticeStopsTheBikeAndEndsTheRun) {
+    controller->GameWinDelay = 1;  // the result's slow motion starts after it
     controller->StartGame();
     ASSERT_FALSE(body->isKinematic());
     pass(*first);
@@ -105,7 +106,8 @@ TEST_F(CheckPointTest, TheFinishStoresThePlaceShowsNoNoticeStopsTheBikeAndEndsTh
     EXPECT_FALSE(body->isKinematic());
     seconds(0.1f);
     EXPECT_TRUE(body->isKinematic());
-    seconds(0.5f);
+    EXPECT_FALSE(levelComplete->activeSelf());
+    seconds(0.7f);
     EXPECT_TRUE(levelComplete->activeSelf());
 }
 
