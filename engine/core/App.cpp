@@ -149,7 +149,7 @@ bool App::loadSceneNow(std::string_view name) {
     }
     pendingScene_ = i;
     applySceneChange();
-    return scene_->name() == name;
+    return scene_->name() == name && !sceneBuildFailed_;
 }
 
 void App::teardownScene() {
@@ -185,6 +185,7 @@ void App::applySceneChange() {
     scene_->beginBuild();
     ok = sceneBuilders_[static_cast<size_t>(index)](*scene_);
     scene_->endBuild();
+    sceneBuildFailed_ = !ok;
     if (!ok) {
         log::error("Scene '{}' could not be built", scene_->name());
         scene_->destroyAll();

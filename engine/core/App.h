@@ -111,6 +111,7 @@ private:
     std::vector<std::string> sceneNames_;
     std::vector<SceneBuilder> sceneBuilders_;
     int pendingScene_ = -1;
+    bool sceneBuildFailed_ = false;  // the last scene change could not build its scene
     struct AsyncLoad {
         int index;
         std::shared_ptr<AsyncOperation> op;

@@ -42,7 +42,6 @@ std::vector<std::string>& instanceStack() {
 
 const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                    "components", "children", "persistent", "prefab", "overrides"};
-const char* const kComponentKeys[] = {"type", "enabled", "fields"};
 
 bool isOneOf(const std::string& key, std::initializer_list<const char*> keys) {
     for (const char* k : keys)
@@ -224,13 +223,6 @@ private:
             fail(loc, "an object must be a JSON object");
             return nullptr;
         }
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            for (const char* k : kObjectKeys) known |= it.key() == k;
-            if (!known) fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
-        }
-        if (j.contains("persistent") && (!sceneRoot || !j["persistent"].is_boolean()))
-            fail(loc + "/persistent", "\"persistent\" is a boolean, allowed on root objects of a scene only");
 
         SceneObject* obj = nullptr;
         if (auto pf = j.find("prefab"); pf != j.end()) {
@@ -259,6 +251,13 @@ private:
             current_ = obj;
             applyObjectKeys(*obj, j, loc);
         }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (const char* k : kObjectKeys) known |= it.key() == k;
+            if (!known) fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
+        }
+        if (j.contains("persistent") && (!sceneRoot || !j["persistent"].is_boolean()))
+            fail(loc + "/persistent", "\"persistent\" is a boolean, allowed on root objects of a scene only");
         if (auto cs = j.find("components"); cs != j.end()) buildComponents(*obj, *cs, loc + "/components");
         if (auto ch = j.find("children"); ch != j.end()) {
             if (!ch->is_array()) {
@@ -272,7 +271,7 @@ private:
         return obj;
     }
 
-    // {"Child/Sub#Type": {fields}, "#Type": {fields}, "Child/Sub": {object keys}}
+    // {"Child/Sub#Type": {field: value}, "#Type": {field: value}, "Child/Sub": {object keys}}
     void applyOverrides(SceneObject& root, const json& ov, const std::string& loc) {
         if (!ov.is_object()) {
             fail(loc, "\"overrides\" must be an object");
@@ -313,7 +312,7 @@ private:
                     }
                 }
                 if (!comp) fail(at, fmt::format("'{}' has no {} component", target->path(), typeName));
-                else applyComponentKeys(*comp, *type, *it, at);
+                else readJson(Value{type->self(*comp), type->type}, *it, *this, at);
             }
             current_ = &root;
         }

@@ -30,6 +30,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/SceneObject.h"  // Ref<SceneObject> fields need the complete type
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -189,6 +190,7 @@ public:
     virtual void onProperty(const PropertyInfo&, void* /*self*/) {}
     virtual void onMethod(const MethodInfo&, void* /*self*/) {}
     bool wantsMembers = false;  // properties and methods
+    bool wantsMethods = true;   // with wantsMembers: false leaves out the methods (loaders)
 };
 
 namespace detail {
@@ -277,21 +279,21 @@ public:
     }
 
     template <class C, class R, class... A> void method(const char* name, R (C::*fn)(A...)) {
-        if (!sink_.wantsMembers) return;
+        if (!sink_.wantsMembers || !sink_.wantsMethods) return;
         MethodInfo m = detail::describeMethod<R, A...>(name);
         m.invoke = &detail::invokeMember<T, C, R, A...>;
         m.fn.put(fn);
         sink_.onMethod(m, self_);
     }
     template <class C, class R, class... A> void method(const char* name, R (C::*fn)(A...) const) {
-        if (!sink_.wantsMembers) return;
+        if (!sink_.wantsMembers || !sink_.wantsMethods) return;
         MethodInfo m = detail::describeMethod<R, A...>(name);
         m.invoke = &detail::invokeConstMember<T, C, R, A...>;
         m.fn.put(fn);
         sink_.onMethod(m, self_);
     }
     template <class R, class... A> void method(const char* name, R (*fn)(A...)) {
-        if (!sink_.wantsMembers) return;
+        if (!sink_.wantsMembers || !sink_.wantsMethods) return;
         MethodInfo m = detail::describeMethod<R, A...>(name);
         m.invoke = &detail::invokeFree<R, A...>;
         m.fn.put(fn);

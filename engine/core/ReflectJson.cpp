@@ -126,7 +126,10 @@ bool readJson(Value dst, const json& j, JsonReader& r, const std::string& loc) {
             if (j.is_string()) {
                 if (!t.enumInfo->valueOf(j.get_ref<const std::string&>(), v)) {
                     std::string names;
-                    for (auto& [n, _] : t.enumInfo->members) names += (names.empty() ? "" : ", ") + n;
+                    for (auto& [n, _] : t.enumInfo->members) {
+                        if (!names.empty()) names += ", ";
+                        names += n;
+                    }
                     r.fail(loc, fmt::format("'{}' is not a member of {} ({})", j.get<std::string>(), t.name, names));
                     return false;
                 }
@@ -184,35 +187,51 @@ bool readJson(Value dst, const json& j, JsonReader& r, const std::string& loc) {
         }
         case Kind::Record: {
             if (!j.is_object()) return wrongType(r, loc, t, j, "an object");
-            std::vector<Member> members = fieldsOf(dst, true);
+            // Records list a few dozen members and content sets a few: walk the file's keys and
+            // look each up among the members (no per-member look-ups into the JSON object).
+            struct LoadSink : FieldSink {
+                struct Slot {
+                    const char* name;
+                    Value value;
+                    int property;  // index into props, or -1
+                };
+                std::vector<Slot> slots;
+                std::vector<std::pair<PropertyInfo, void*>> props;
+                void onField(const char* name, Value v) override { slots.push_back({name, v, -1}); }
+                void onProperty(const PropertyInfo& p, void* self) override {
+                    slots.push_back({p.name, {}, static_cast<int>(props.size())});
+                    props.emplace_back(p, self);
+                }
+            } sink;
+            sink.wantsMembers = true;
+            sink.wantsMethods = false;
+            sink.slots.reserve(32);
+            t.visit(dst.ptr, sink);
             bool ok = true;
-            size_t matched = 0;
-            for (const Member& m : members) {
-                auto it = j.find(m.name);
-                if (it == j.end()) continue;
-                ++matched;
-                const std::string at = loc + "/" + jsonPointerPart(m.name);
-                if (m.property) {
-                    if (!m.property->set) {
-                        r.fail(at, fmt::format("'{}' of {} is read-only", m.name, t.name));
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                const std::string& key = it.key();
+                const LoadSink::Slot* slot = nullptr;
+                for (const auto& s : sink.slots)
+                    if (key == s.name) {
+                        slot = &s;
+                        break;
+                    }
+                const std::string at = loc + "/" + jsonPointerPart(key);
+                if (!slot) {
+                    r.fail(at, fmt::format("unknown field '{}' of {}", key, t.name));
+                    ok = false;
+                } else if (slot->property >= 0) {
+                    auto& [prop, self] = sink.props[static_cast<size_t>(slot->property)];
+                    if (!prop.set) {
+                        r.fail(at, fmt::format("'{}' of {} is read-only", key, t.name));
                         ok = false;
                         continue;
                     }
-                    Boxed box(*m.property->type);
-                    if (readJson(box.value(), *it, r, at)) m.property->set(*m.property, m.self, box.value().ptr);
+                    Boxed box(*prop.type);
+                    if (readJson(box.value(), *it, r, at)) prop.set(prop, self, box.value().ptr);
                     else ok = false;
                 } else {
-                    ok &= readJson(m.value, *it, r, at);
-                }
-            }
-            if (matched < j.size()) {
-                for (auto it = j.begin(); it != j.end(); ++it) {
-                    bool known = false;
-                    for (const Member& m : members) known |= it.key() == m.name;
-                    if (!known) {
-                        r.fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown field '{}' of {}", it.key(), t.name));
-                        ok = false;
-                    }
+                    ok &= readJson(slot->value, *it, r, at);
                 }
             }
             if (ok) r.onRecord(dst, loc);
@@ -300,7 +319,7 @@ json toJson(Value v) {
         case Kind::Vec3: { auto& p = *static_cast<const Vec3*>(v.ptr); return json::array({p.x, p.y, p.z}); }
         case Kind::Vec4: { auto& p = *static_cast<const Vec4*>(v.ptr); return json::array({p.x, p.y, p.z, p.w}); }
         case Kind::Quat: {
-            const Vec3 e = math::toEuler(*static_cast<const Quat*>(v.ptr));
+            const Vec3 e = math::toEuler(*static_cast<const Quat*>(v.ptr)) + Vec3(0.0f);  // no "-0"
             return json::array({e.x, e.y, e.z});
         }
         case Kind::Color: { auto& c = *static_cast<const Color*>(v.ptr); return json::array({c.r, c.g, c.b, c.a}); }
@@ -430,7 +449,10 @@ bool contentRelative(std::string_view ref, std::string_view prefix, std::string&
         return false;
     }
     relative.clear();
-    for (auto p : parts) relative += (relative.empty() ? "" : "/") + std::string(p);
+    for (auto p : parts) {
+        if (!relative.empty()) relative += '/';
+        relative.append(p);
+    }
     return true;
 }
 

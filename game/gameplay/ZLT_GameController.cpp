@@ -140,8 +140,14 @@ void ZLT_GameController::SpawnPlayer() {
         s->setEnabled(false);
         s->volume = SaveData::Instance->volume;
     }
-    // The chase camera (bikeCamera: target, distance, height from the bike controller) joins
-    // here once the camera rig is in the game.
+    if (camSwitcher* cam = bikeCamera.get()) {
+        cam->cameraTarget = bike;
+        if (auto* controller = bike->getComponent<BikeController>()) {
+            cam->dist = controller->distanceCamera;
+            cam->height = controller->heightCamera;
+        }
+        cam->object().setActive(true);
+    }
     setActive(gameSceneario, true);
 }
 

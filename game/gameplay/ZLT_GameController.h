@@ -17,6 +17,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/Tween.h"
+#include "game/bike/camSwitcher.h"
 #include "game/gameplay/GameOver.h"
 #include "game/gameplay/Game_Dialogues.h"
 #include "game/gameplay/Level_Data.h"
@@ -43,6 +44,7 @@ public:
     float GameWinDelay = 0;    // (s, scaled) end of the run to the completion panel
     float GameLooseDelay = 0;  // (s, scaled) end of the run to the failure panel
     std::shared_ptr<engine::AudioClip> audioClipcheckPoint;  // checkpoints play it when passed
+    engine::Ref<camSwitcher> bikeCamera;              // the chase camera handed the spawned bike
     engine::Ref<engine::SceneObject> gameSceneario;   // scene dressing, on once the bike is spawned
     engine::Ref<engine::SceneObject> playerControls;  // root of the on-screen driving controls
     engine::Ref<engine::SceneObject> steeringButton;  // hidden while tilt steering is chosen
@@ -125,6 +127,7 @@ public:
         v.field("GameWinDelay", GameWinDelay);
         v.field("GameLooseDelay", GameLooseDelay);
         v.field("audioClipcheckPoint", audioClipcheckPoint);
+        v.field("bikeCamera", bikeCamera);
         v.field("gameSceneario", gameSceneario);
         v.field("playerControls", playerControls);
         v.field("steeringButton", steeringButton);

@@ -1,0 +1,33 @@
+#include "app/Startup.h"
+
+#include "engine/core/App.h"
+#include "engine/core/ContentLoader.h"
+#include "engine/core/Device.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "game/Game.h"
+
+namespace app {
+
+void registerEverything() {
+    engine::registerCoreComponents();
+    engine::registerDeviceGlobals();
+    game::registerGameTypes();
+    engine::installDefaultScenarioDrivers();
+}
+
+bool setupApp(engine::App& app) {
+    app.addSystem<engine::InputSystem>();
+    app.addSystem<engine::PhysicsSystem>();
+    app.addSystem<engine::TweenSystem>();
+    std::vector<engine::ContentError> errors;
+    const bool ok = engine::registerContentScenes(app, errors);
+    for (auto& e : errors) engine::log::error("{}", e.text());
+    return ok;
+}
+
+}  // namespace app
