@@ -8,6 +8,9 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "game/Game.h"
 
@@ -16,6 +19,10 @@ namespace app {
 void registerEverything() {
     engine::registerCoreComponents();
     engine::registerDeviceGlobals();
+    engine::registerPhysicsComponents();
+    engine::registerRenderComponents();
+    engine::registerUiComponents();
+    engine::registerAudioComponents();
     game::registerGameTypes();
     engine::installDefaultScenarioDrivers();
 }

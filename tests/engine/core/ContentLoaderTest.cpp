@@ -11,6 +11,10 @@
 #include "engine/core/ReflectJson.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
 #include "game/Game.h"
 #include "tests/support/TempContentDir.h"
 
@@ -377,6 +381,10 @@ TEST(ShippedContent, EveryFileLoads) {
     // The same registrations as app/Startup.cpp.
     registerCoreComponents();
     registerDeviceGlobals();
+    registerPhysicsComponents();
+    registerRenderComponents();
+    registerUiComponents();
+    registerAudioComponents();
     game::registerGameTypes();
     std::vector<ContentError> errors = checkAllContent();
     for (auto& e : errors) ADD_FAILURE() << e.text();
