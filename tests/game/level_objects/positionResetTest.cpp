@@ -58,12 +58,23 @@ TEST_F(PositionResetTest, TwoFallVolumesInQuickSuccessionGiveOneNoticeAndOnePutB
     detector->onTriggerEnter(*secondFallVolume);
     seconds(4.2f);
     ASSERT_TRUE(putBack());
-    // What the put-back does to the latch; a second sequence would now put the bike back again.
-    detector->fallen = false;
+    EXPECT_FALSE(detector->fallen);  // the put-back cleared the latch
     moveAway();
     seconds(1.5f);
     EXPECT_FALSE(putBack());
     EXPECT_FALSE(resetTrigger->activeSelf());
+}
+
+TEST_F(PositionResetTest, AFallAfterAPutBackStartsItsOwnPutBack) {
+    detector->onTriggerEnter(*fallVolume);
+    seconds(4.7f);
+    ASSERT_TRUE(putBack());
+    seconds(1.1f);  // the bike is dynamic again
+    moveAway();
+    detector->onTriggerEnter(*fallVolume);
+    EXPECT_TRUE(detector->fallen);
+    seconds(4.7f);
+    EXPECT_TRUE(putBack());
 }
 
 TEST_F(PositionResetTest, NoFirstWaitStillWaitsThreeAndAHalfSeconds) {
