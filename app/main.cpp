@@ -1,29 +1,138 @@
-// Placeholder entry point until the command line lands: opens the window on the sandbox scene.
-//   motostunt [--screenshot FILE.png] [--frames N]
-#include <cstdlib>
-#include <cstring>
-#include <string>
+// The executable: the game (in a window, or `--headless`), `scenario FILE...` and `inspect SCENE`.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <nlohmann/json.hpp>
 
+#include "app/Startup.h"
 #include "engine/core/App.h"
-#include "engine/core/Reflect.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/render/SandboxScene.h"
+#include "engine/core/DataFolder.h"
+#include "engine/core/Log.h"
+#include "engine/math/Random.h"
+#include "engine/scenario/Inspect.h"
 #include "engine/render/Window.h"
+#include "engine/scenario/ScenarioRunner.h"
+
+namespace {
+
+struct Flags {
+    std::string scene;
+    std::string dataDir;
+    int memoryMB = 0;
+    bool offline = false;
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    int frames = -1;  // -1: windowed runs until closed, headless runs 60 frames
+    bool headless = false;
+    std::string screenshot;
+};
+
+void applyDeviceFlags(const Flags& f) {
+    auto& d = engine::scenarioDrivers();
+    if (f.memoryMB > 0) {
+        if (d.setMemoryMB) d.setMemoryMB(f.memoryMB);
+        else engine::log::warning("--memory-mb is not supported by this build");
+    }
+    if (f.offline) {
+        if (d.setOnline) d.setOnline(false);
+        else engine::log::warning("--offline is not supported by this build");
+    }
+}
+
+int runGame(const Flags& f) {
+    engine::App app;
+    if (!app::setupApp(app)) return 1;
+    const std::string first = f.scene.empty() ? app.sceneName(0) : f.scene;
+    if (first.empty()) {
+        engine::log::error("no scenes in content/scenes/index.json");
+        return 1;
+    }
+    if (app.sceneIndex(first) < 0) {
+        std::cerr << "no scene '" << first << "'\n";
+        return 2;
+    }
+    if (!app.loadSceneNow(first)) return 1;
+    if (!f.headless) {
+        engine::WindowOptions options;
+        options.frames = std::max(f.frames, 0);
+        options.screenshot = f.screenshot;
+        if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
+        return engine::runWindowed(app, options);
+    }
+    const int frames = f.frames < 0 ? 60 : f.frames;
+    for (int i = 0; i < frames && !app.quitRequested(); ++i) app.frame(1.0 / 60.0);
+    if (!f.screenshot.empty()) {
+        auto& d = engine::scenarioDrivers();
+        std::string error;
+        if (!d.screenshot) engine::log::warning("--screenshot is not supported by this build yet");
+        else if (!d.screenshot(f.screenshot, error)) engine::log::error("screenshot: {}", error);
+    }
+    return 0;
+}
+
+int runScenarios(const Flags& f, const std::vector<std::string>& files) {
+    engine::ScenarioRunOptions opts;
+    if (!f.dataDir.empty()) opts.dataDir = f.dataDir;
+    if (f.seedGiven) opts.seed = f.seed;
+    if (f.memoryMB > 0) opts.memoryMB = f.memoryMB;
+    opts.offline = f.offline;
+    opts.setupApp = [](engine::App& app) { app::setupApp(app); };
+    int worst = 0;
+    nlohmann::json all = nlohmann::json::array();
+    for (const std::string& file : files) {
+        nlohmann::json report;
+        const int status = static_cast<int>(engine::runScenarioFile(file, opts, report));
+        worst = std::max(worst, status);
+        if (files.size() > 1) report["file"] = file;
+        all.push_back(std::move(report));
+        if (status == 2)
+            for (auto& e : all.back().value("errors", nlohmann::json::array())) std::cerr << e.get<std::string>() << "\n";
+    }
+    std::cout << (files.size() == 1 ? all[0] : all).dump(2) << std::endl;
+    return worst;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    engine::WindowOptions options;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0) options.screenshot = argv[++i];
-        else if (std::strcmp(argv[i], "--frames") == 0) options.frames = std::atoi(argv[++i]);
+    engine::log::setConsoleToStderr(true);
+    CLI::App cli{"MotoStunt: a motorbike stunt game", "motostunt"};
+    Flags f;
+    cli.add_option("--scene", f.scene, "open this scene first");
+    cli.add_option("--data-dir", f.dataDir, "the persistent data folder (else $MOTOSTUNT_DATA_DIR or ~/.local/share/motostunt)");
+    cli.add_option("--memory-mb", f.memoryMB, "pretend the device has this much memory (MB)")->check(CLI::PositiveNumber);
+    cli.add_flag("--offline", f.offline, "pretend there is no network");
+    auto* seed = cli.add_option("--seed", f.seed, "seed of the random source");
+    cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")->check(CLI::NonNegativeNumber);
+    cli.add_flag("--headless", f.headless, "run the game without a window");
+    cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.fallthrough();
+
+    std::vector<std::string> scenarioFiles;
+    auto* scenario = cli.add_subcommand("scenario", "run scenario files headless; prints a JSON report");
+    scenario->add_option("files", scenarioFiles, "scenario files")->required()->check(CLI::ExistingFile);
+    std::string inspectName;
+    auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
+    inspect->add_option("scene", inspectName, "scene name")->required();
+    cli.require_subcommand(0, 1);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << e.what() << "\n\n" << cli.help();
+        return 2;
     }
-    if (!options.screenshot.empty() && options.frames <= 0) options.frames = 1;
-    engine::registerCoreComponents();
-    engine::registerRenderComponents();
-    engine::App app;
-    app.registerScene("Sandbox", [](engine::Scene& s) {
-        engine::buildRenderSandbox(s);
-        return true;
-    });
-    if (!app.loadSceneNow("Sandbox")) return 1;
-    return engine::runWindowed(app, options);
+    f.seedGiven = seed->count() > 0;
+
+    app::registerEverything();
+    if (!f.dataDir.empty()) engine::setDataDir(f.dataDir);
+    engine::Random::seed(f.seedGiven ? f.seed : 1);
+    applyDeviceFlags(f);
+
+    if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
+    if (*scenario) return runScenarios(f, scenarioFiles);
+    return runGame(f);
 }

@@ -272,7 +272,7 @@ private:
         return obj;
     }
 
-    // {"Child/Sub#Type": {fields}, "#Type": {fields}, "Child/Sub": {object keys}}
+    // {"Child/Sub#Type": {field: value}, "#Type": {field: value}, "Child/Sub": {object keys}}
     void applyOverrides(SceneObject& root, const json& ov, const std::string& loc) {
         if (!ov.is_object()) {
             fail(loc, "\"overrides\" must be an object");
@@ -313,7 +313,7 @@ private:
                     }
                 }
                 if (!comp) fail(at, fmt::format("'{}' has no {} component", target->path(), typeName));
-                else applyComponentKeys(*comp, *type, *it, at);
+                else readJson(Value{type->self(*comp), type->type}, *it, *this, at);
             }
             current_ = &root;
         }

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 
+#include "engine/core/Assets.h"
 #include "engine/core/Component.h"
+#include "engine/core/Probe.h"
+#include "engine/core/TextAsset.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -264,6 +269,19 @@ TimeRecord timeRecord;
 
 void registerCoreComponents() {
     registerGlobal("Time", timeRecord);
+    registerComponent<Probe>("Probe");
+    Assets::registerLoader<TextAsset>([](const std::filesystem::path& file, std::string& error) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            error = "could not be read";
+            return std::shared_ptr<TextAsset>();
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        auto t = std::make_shared<TextAsset>();
+        t->text = ss.str();
+        return t;
+    });
 }
 
 }  // namespace engine

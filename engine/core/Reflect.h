@@ -30,6 +30,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/SceneObject.h"  // Ref<SceneObject> fields need the complete type
 #include "engine/math/Math.h"
 
 namespace engine {

@@ -300,7 +300,7 @@ json toJson(Value v) {
         case Kind::Vec3: { auto& p = *static_cast<const Vec3*>(v.ptr); return json::array({p.x, p.y, p.z}); }
         case Kind::Vec4: { auto& p = *static_cast<const Vec4*>(v.ptr); return json::array({p.x, p.y, p.z, p.w}); }
         case Kind::Quat: {
-            const Vec3 e = math::toEuler(*static_cast<const Quat*>(v.ptr));
+            const Vec3 e = math::toEuler(*static_cast<const Quat*>(v.ptr)) + Vec3(0.0f);  // no "-0"
             return json::array({e.x, e.y, e.z});
         }
         case Kind::Color: { auto& c = *static_cast<const Color*>(v.ptr); return json::array({c.r, c.g, c.b, c.a}); }

@@ -1,0 +1,59 @@
+#pragma once
+// `motostunt scenario FILE.json`: a headless, deterministic run that drives input, taps UI objects,
+// calls reflected operations, waits, and checks fields, logs, files and the current scene.
+//
+//   { "options": { "memory_mb": 4096, "online": false, "seed": 1, "frame_seconds": 0.016666667 },
+//     "files":   { "SavedGame.json": "<text>" },   // written into the data folder first
+//     "prefs":   { "IsFirsttime": 1 },             // preference values set first
+//     "start":   "GamePlay",                       // scene loaded before the steps (optional)
+//     "steps":   [ ... ] }
+//
+// The report: {"passed": bool, "frames": N, "steps": [{"index", "kind", "label", "ok", "detail"}]}.
+// Exit status: 0 every check held, 1 a check failed, 2 the file is invalid.
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class App;
+class SceneObject;
+
+// How the runner reaches the parts of the runtime that live in other modules. Defaults are
+// installed for the modules that are linked in (see ScenarioDrivers.cpp); app/ may replace any.
+// An empty function makes the steps that need it fail with a clear reason.
+struct ScenarioDrivers {
+    std::function<bool(const std::string& key)> pressKey, releaseKey;  // false: no key of that name
+    std::function<void(const std::string& axis, std::optional<float> value)> forceAxis;
+    std::function<void(Vec3 g)> setAcceleration;  // (g)
+    std::function<void(int id, Vec2 screenPx)> pointerDown, pointerMove, pointerUp;  // origin bottom left
+    // Presses and releases at the centre of a UI object; empty on success, else the reason.
+    std::function<std::string(SceneObject& target)> tap;
+    std::function<void(int megabytes)> setMemoryMB;
+    std::function<void(bool online)> setOnline;
+    // Writes a PNG of the current frame; false and a reason when it cannot.
+    std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+};
+ScenarioDrivers& scenarioDrivers();
+void installDefaultScenarioDrivers();
+
+enum class ScenarioStatus { Passed = 0, Failed = 1, Invalid = 2 };
+
+struct ScenarioRunOptions {
+    std::optional<std::filesystem::path> dataDir;  // else a fresh temporary folder per file
+    std::optional<uint64_t> seed;                  // the command line's --seed wins over the file's
+    std::optional<int> memoryMB;
+    bool offline = false;
+    // Prepares a fresh app: systems and scene registration (app/ passes its start-up here).
+    std::function<void(App&)> setupApp;
+};
+
+// Runs one file. `report` receives the report (or {"passed": false, "error": ...} for an invalid file).
+ScenarioStatus runScenarioFile(const std::filesystem::path& file, const ScenarioRunOptions& options,
+                               nlohmann::json& report);
+
+}  // namespace engine
