@@ -23,7 +23,9 @@ void Collider::onEnable() {
 }
 
 void Collider::onDisable() {
+    // A component holds its world only while it is in it: the world may go before it does.
     if (world_) world_->remove(*this);
+    world_ = nullptr;
 }
 
 void Collider::onDestroy() {

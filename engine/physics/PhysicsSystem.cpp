@@ -1,7 +1,15 @@
 #include "engine/physics/PhysicsSystem.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/HeightfieldCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/WheelCollider.h"
 
 namespace engine {
 
@@ -41,5 +49,15 @@ void PhysicsSystem::afterUpdate() {
 void PhysicsSystem::sceneLoaded(Scene& scene) { worldFor(scene, true); }
 
 void PhysicsSystem::sceneUnloading(Scene& scene) { destroyWorld(scene); }
+
+void registerPhysicsComponents() {
+    registerComponent<RigidBody>("RigidBody");
+    registerComponent<BoxCollider>("BoxCollider");
+    registerComponent<SphereCollider>("SphereCollider");
+    registerComponent<CapsuleCollider>("CapsuleCollider");
+    registerComponent<MeshCollider>("MeshCollider");
+    registerComponent<HeightfieldCollider>("HeightfieldCollider");
+    registerComponent<WheelCollider>("WheelCollider");
+}
 
 }  // namespace engine

@@ -460,7 +460,11 @@ void PhysicsWorld::Impl::syncIn(float dt) {
         btRigidBody& body = *bs.body;
         Transform& t = rb->transform();
         bs.handle.layer = rb->object().layer;
-        if (bs.handle.dynamic != !rb->isKinematic_) updateMassProps(bs);
+        // Settings written straight into the fields (content, scenarios) are picked up here.
+        if (bs.handle.dynamic != !rb->isKinematic_ ||
+            (!rb->isKinematic_ && std::fabs(float(body.getMass()) - rb->mass_) > 1e-6f * rb->mass_) ||
+            (body.getAngularFactor().x() == 0) != rb->freezeRotation_)
+            updateMassProps(bs);
         if (rb->isKinematic_ || t.poseVersion() != bs.poseVersion) {
             // Moved by hand (or kinematic): the body follows its object, keeping its velocity.
             const Quat r = t.rotation();

@@ -25,7 +25,9 @@ void RigidBody::onEnable() {
 }
 
 void RigidBody::onDisable() {
+    // A component holds its world only while it is in it: the world may go before it does.
     if (world_) world_->remove(*this);
+    world_ = nullptr;
 }
 
 void RigidBody::onDestroy() {

@@ -374,7 +374,9 @@ void WheelCollider::onEnable() {
 }
 
 void WheelCollider::onDisable() {
+    // A component holds its world only while it is in it: the world may go before it does.
     if (world_) world_->remove(*this);
+    world_ = nullptr;
     state_->grounded = false;
 }
 

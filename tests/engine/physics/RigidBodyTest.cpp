@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneObject.h"
+#include "tests/engine/physics/PhysicsTestContext.h"
+
+using namespace engine;
+using namespace engine::test;
+
+namespace {
+// A free-floating box body, gravity off.
+RigidBody& floatingBox(PhysicsTestContext& ctx, float mass, const Vec3& pos = Vec3(0, 10, 0)) {
+    SceneObject& o = ctx.createBox(pos, Vec3(1, 0.5f, 2), Quat(1, 0, 0, 0), mass);
+    RigidBody& rb = *o.getComponent<RigidBody>();
+    rb.setUseGravity(false);
+    rb.setAngularDrag(0);
+    return rb;
+}
+}  // namespace
+
+TEST(RigidBody, ForceModesChangeVelocityByTheirRule) {
+    struct Row { ForceMode mode; float mass; float expectedDv; };  // for a push of 10 along x, 0.02 s step
+    const Row rows[] = {
+        {ForceMode::Force, 2.0f, 10.0f / 2.0f * 0.02f},
+        {ForceMode::Impulse, 2.0f, 10.0f / 2.0f},
+        {ForceMode::Acceleration, 2.0f, 10.0f * 0.02f},
+        {ForceMode::Acceleration, 50.0f, 10.0f * 0.02f},  // whatever the mass
+        {ForceMode::VelocityChange, 50.0f, 10.0f},
+    };
+    for (const Row& r : rows) {
+        PhysicsTestContext ctx;
+        RigidBody& rb = floatingBox(ctx, r.mass);
+        ctx.simulate(0.02f);
+        rb.addForce(Vec3(10, 0, 0), r.mode);
+        ctx.simulate(0.02f);
+        EXPECT_NEAR(rb.velocity().x, r.expectedDv, 1e-4f) << int(r.mode) << " mass " << r.mass;
+    }
+}
+
+TEST(RigidBody, DragScalesVelocityEachStep) {
+    PhysicsTestContext ctx;
+    RigidBody& rb = floatingBox(ctx, 1.0f);
+    rb.setDrag(5.0f);
+    rb.setVelocity(Vec3(0, 0, 10));
+    ctx.simulate(0.02f);
+    EXPECT_NEAR(rb.velocity().z, 10.0f / (1.0f + 0.02f * 5.0f), 1e-4f);
+}
+
+TEST(RigidBody, ChangingTheCentreOfMassKeepsTheWorldPose) {
+    PhysicsTestContext ctx;
+    RigidBody& rb = floatingBox(ctx, 10.0f, Vec3(1, 5, 2));
+    rb.transform().setRotation(math::fromEuler(10, 30, 0));
+    ctx.simulate(0.04f);
+    const Vec3 pos = rb.transform().position();
+    const Quat rot = rb.transform().rotation();
+    rb.setCenterOfMass(Vec3(0, -0.4f, 0.7f));
+    ctx.simulate(0.1f);
+    EXPECT_LT(glm::length(rb.transform().position() - pos), 1e-4f);
+    EXPECT_LT(math::angleBetween(rb.transform().rotation(), rot), 0.01f);
+    EXPECT_LT(glm::length(rb.worldCenterOfMass() - rb.transform().transformPoint(Vec3(0, -0.4f, 0.7f))), 1e-4f);
+}
+
+TEST(RigidBody, ZeroMomentLocksThatAxisOnly) {
+    PhysicsTestContext ctx;
+    RigidBody& rb = floatingBox(ctx, 200.0f);
+    const Vec3 computed = rb.inertiaTensor();
+    EXPECT_GT(computed.z, 0.0f);
+    rb.setInertiaTensor(Vec3(computed.x, computed.y, 0));
+    const Vec3 top = rb.transform().position() + Vec3(0, 1, 0);
+    ctx.simulate(0.02f, [&] {
+        rb.addForceAtPosition(Vec3(500, 0, 0), top);   // would roll it about z
+        rb.addForceAtPosition(Vec3(0, 0, 500), top);   // pitches it about x
+    });
+    ctx.simulate(0.5f);
+    const Vec3 w = rb.angularVelocity();
+    EXPECT_EQ(w.z, 0.0f);
+    EXPECT_GT(std::fabs(w.x), 0.01f);
+    EXPECT_NEAR(math::deltaAngle(0, rb.transform().eulerAngles().z), 0.0f, 1e-3f);
+}
+
+TEST(RigidBody, TeleportKeepsVelocityAndFreezeRotationStopsSpin) {
+    PhysicsTestContext ctx;
+    RigidBody& rb = floatingBox(ctx, 1.0f);
+    rb.setVelocity(Vec3(0, 0, 3));
+    ctx.simulate(0.1f);
+    rb.transform().setPosition(Vec3(50, 10, 0));
+    ctx.simulate(0.1f);
+    EXPECT_NEAR(rb.transform().position().x, 50.0f, 1e-4f);
+    EXPECT_NEAR(rb.transform().position().z, 0.3f, 1e-3f);
+    EXPECT_NEAR(rb.velocity().z, 3.0f, 1e-4f);
+    rb.setFreezeRotation(true);
+    rb.addTorque(Vec3(0, 100, 0), ForceMode::Impulse);
+    ctx.simulate(0.1f);
+    EXPECT_EQ(glm::length(rb.angularVelocity()), 0.0f);
+}
+
+TEST(RigidBody, KinematicBodyFollowsItsTransformAndPushes) {
+    PhysicsTestContext ctx;
+    ctx.createFloor();
+    SceneObject& ball = ctx.createSphere(Vec3(0, 0.5f, 2), 0.5f, 1.0f);
+    SceneObject& pusher = ctx.createBox(Vec3(0, 0.5f, 0), Vec3(2, 1, 1), Quat(1, 0, 0, 0), 10.0f);
+    RigidBody& k = *pusher.getComponent<RigidBody>();
+    k.setIsKinematic(true);
+    ctx.simulate(0.2f);
+    EXPECT_NEAR(pusher.transform().position().y, 0.5f, 1e-5f);  // no gravity on a kinematic body
+    ctx.simulate(1.0f, [&] { pusher.transform().translate(Vec3(0, 0, 0.04f)); });  // 2 m/s
+    EXPECT_GT(ball.transform().position().z, 3.0f);
+}
