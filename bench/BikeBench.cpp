@@ -1,5 +1,6 @@
-// The bike's cost: one BikeController physics step on its own, and a 60-second scripted ride of
-// whole frames (controller, physics, camera-free) on flat ground with ramps.
+// The bike's cost: one BikeController physics step of the shipped template on its own, and a
+// 60-second scripted ride of the BikeSandbox scene in whole frames (every component and system
+// of a headless game run: input, UI, physics, camera, audio silenced).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -7,8 +8,21 @@
 #include <new>
 
 #include "bench/AllocationCounter.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
+#include "engine/core/ContentLoader.h"
 #include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiSystem.h"
+#include "game/Game.h"
+#include "game/bike/BikeController.h"
 #include "tests/game/bike/BikeRig.h"
 
 
@@ -22,8 +36,11 @@ using engine::Vec3;
 void BM_BikeControllerStep(benchmark::State& state) {
     engine::Device::overrideMemoryMB(4096);
     BikeRig rig;
-    rig.spawn();
-    rig.app.frame(0.02);
+    if (!rig.spawnTemplate()) {
+        state.SkipWithError(rig.loadErrors.c_str());
+        return;
+    }
+    rig.ride(1.0f);
     int i = 0;
     const long allocationsBefore = bench::countedAllocations();
     bench::setCountingAllocations(true);
@@ -42,24 +59,52 @@ void BM_BikeControllerStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BikeControllerStep);
 
-// 60 seconds of game time in whole frames of one 0.02 s step each: full throttle, steering
-// waves, a brake, weight shifts, over a few ramps. Reported as game seconds per real second.
+// 60 seconds of game time in frames of 1/60 s on the BikeSandbox scene: full throttle with the
+// "2" key, steering waves on the axis, stick braking. Reported as game seconds per real second.
 void BM_BikeRide60s(benchmark::State& state) {
     engine::Device::overrideMemoryMB(4096);
+    engine::registerCoreComponents();
+    engine::registerPhysicsComponents();
+    engine::registerRenderComponents();
+    engine::registerUiComponents();
+    engine::registerAudioComponents();
+    game::registerGameTypes();
+    engine::installDefaultScenarioDrivers();
+    auto& drive = engine::scenarioDrivers();
     for (auto _ : state) {
         state.PauseTiming();
-        BikeRig rig;
-        for (int k = 0; k < 6; ++k) rig.ramp(Vec3(0, 0, 60.0f + k * 120.0f), 8.0f + k * 2.0f, 8.0f);
-        rig.spawn();
+        engine::Time::timeScale = 1.0f;
+        engine::App app;
+        app.addSystem<engine::InputSystem>();
+        app.addSystem<engine::PhysicsSystem>();
+        app.addSystem<engine::TweenSystem>();
+        app.addSystem<engine::UiSystem>();
+        app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
+        std::vector<engine::ContentError> errors;
+        if (!engine::registerContentScenes(app, errors) || !app.loadSceneNow("BikeSandbox")) {
+            state.SkipWithError("BikeSandbox does not load");
+            return;
+        }
         state.ResumeTiming();
-        int n = 0;
-        rig.ride(60.0f, [&] {
-            const float t = static_cast<float>(n++) * 0.02f;
-            rig.hub->Vertical = (static_cast<int>(t) % 10) < 8 ? 1.0f : -1.0f;
-            rig.hub->Horizontal = 0.3f * std::sin(t * 0.7f);
-            rig.hub->rearBrakeOn = (static_cast<int>(t) % 10) == 9;
-        });
-        benchmark::DoNotOptimize(rig.bc->bikeSpeed);
+        bool throttle = false;
+        for (int n = 0; n < 3600; ++n) {
+            const float t = static_cast<float>(n) / 60.0f;
+            const bool wantThrottle = (static_cast<int>(t) % 10) < 8;
+            if (wantThrottle != throttle) {
+                throttle = wantThrottle;
+                throttle ? drive.pressKey("2") : drive.releaseKey("2");
+                drive.forceAxis("Vertical", throttle ? std::nullopt : std::optional<float>(-1.0f));
+            }
+            drive.forceAxis("Horizontal", 0.3f * std::sin(t * 0.7f));
+            app.frame(1.0 / 60.0);
+        }
+        state.PauseTiming();
+        drive.releaseKey("2");
+        drive.forceAxis("Vertical", std::nullopt);
+        drive.forceAxis("Horizontal", std::nullopt);
+        engine::SceneObject* bike = app.find("rigid_bike");
+        benchmark::DoNotOptimize(bike ? bike->getComponent<game::BikeController>()->bikeSpeed : 0.0f);
+        state.ResumeTiming();
     }
     state.counters["x_real_time"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     engine::Device::reset();
