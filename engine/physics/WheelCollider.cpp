@@ -60,6 +60,7 @@ struct Scratch {
     float ka = 1, kb = 1, kf = 1, ks = 1;  // responses: suspension, body along f, f with spin, side
     float ps = 0, pb = 0, jf = 0, js = 0, lb = 0;  // accumulated impulses of this substep
     float muF = 0, muS = 0;
+    float peakF = 0, peakS = 0;  // the curves' peak grip (× stiffness) this substep
     bool held = false;  // the brake keeps the wheel locked in this iteration
     float normalTotal = 0;  // (N·s) over the whole step
     float slipF = 0, slipS = 0;
@@ -247,9 +248,11 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
             const float wr = omega * s.r;
             s.slipF = (wr - vf) / std::max({std::fabs(vf), std::fabs(wr), kMinSlipSpeed});
             s.slipS = vl / std::max(std::fabs(vf), kMinSlipSpeed);
+            s.peakF = peak(w.forwardFriction);
+            s.peakS = peak(w.sidewaysFriction);
             if (std::hypot(vf, vl) < kStaticSpeed && w.motorTorque == 0) {
-                s.muF = peak(w.forwardFriction);
-                s.muS = peak(w.sidewaysFriction);
+                s.muF = s.peakF;
+                s.muS = s.peakS;
             } else {
                 s.muF = std::fabs(w.forwardFriction.evaluate(s.slipF));
                 s.muS = std::fabs(w.sidewaysFriction.evaluate(s.slipS));
@@ -310,9 +313,13 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                 applyImpulse(body, s, s.side, ns - s.js);
                 s.js = ns;
 
-                // Combined grip: keep the pair inside the friction ellipse.
-                if (capF > 0 && capS > 0) {
-                    const float e = (s.jf / capF) * (s.jf / capF) + (s.js / capS) * (s.js / capS);
+                // Combined grip: keep the pair inside the friction ellipse. Its axes are the tyre's
+                // peak grip, not the caps at this slip: near zero slip a cap is tiny and always
+                // used up, and measuring against it would take up to 30 % off the other direction
+                // (a straight-braking tyre with a trace of drift lost that much of its braking).
+                const float peakF = s.peakF * load, peakS = s.peakS * load;
+                if (peakF > 0 && peakS > 0) {
+                    const float e = (s.jf / peakF) * (s.jf / peakF) + (s.js / peakS) * (s.js / peakS);
                     if (e > 1.0f) {
                         const float scale = 1.0f / std::sqrt(e);
                         const float df = s.jf * scale - s.jf, ds = s.js * scale - s.js;

@@ -159,6 +159,9 @@ TEST(WheelDrive, FullBrakeFromTwentyMetresPerSecondSlowsMonotonicallyAndNeverRev
     PhysicsTestContext ctx;
     ctx.createFloor();
     TwoWheeler tw = ctx.createTwoWheeler(Vec3(0));
+    // Both wheels locked with the load on the front is unstable in yaw (the front's sideways grip
+    // leads); give the body the yaw damping a vehicle has (the bike runs at 7 and more).
+    tw.body->setAngularDrag(5.0f);
     ctx.simulate(0.5f);
     tw.body->setVelocity(Vec3(0, 0, 20));
     ctx.simulate(0.2f);
@@ -175,7 +178,7 @@ TEST(WheelDrive, FullBrakeFromTwentyMetresPerSecondSlowsMonotonicallyAndNeverRev
     });
     EXPECT_TRUE(monotonic);
     EXPECT_FALSE(wheelReversed);
-    EXPECT_GT(slowest, -0.1f);  // the frame may rock back on its springs as it stops, no more
+    EXPECT_GT(slowest, -0.15f);  // the frame may rock back on its springs as it stops (at 0.5 g), no more
     EXPECT_LT(tw.speed(), 0.01f);
     const Vec3 stopped = tw.root->transform().position();
     ctx.simulate(2.0f);
@@ -230,5 +233,36 @@ TEST(WheelDrive, StepRateIndependenceAtFiftyHundredAndTwoHundredHertz) {
         EXPECT_NEAR(f.rideHeight, ref.rideHeight, 0.05f * ref.rideHeight);
         EXPECT_NEAR(f.topSpeed, ref.topSpeed, 0.05f * ref.topSpeed);
         EXPECT_NEAR(f.stoppingDistance, ref.stoppingDistance, 0.05f * ref.stoppingDistance);
+    }
+}
+
+// A locked tyre slides on its curve's asymptote. Sliding almost straight it must deliver nearly all
+// of that grip along the road: the combined-grip limit is the tyre's peak in each direction, so a
+// trace of sideways force (from a degree of drift) cannot take a third of the braking away.
+TEST(WheelDrive, LockedWheelsBrakeAtTheirCurveGripWhileDriftingSlightly) {
+    struct Case { float driftDegrees; float minShare; };
+    for (const Case c : {Case{0.0f, 0.97f}, Case{1.0f, 0.95f}, Case{3.0f, 0.9f}}) {
+        SCOPED_TRACE(c.driftDegrees);
+        PhysicsTestContext ctx;
+        ctx.createFloor(1000.0f);
+        TwoWheelerSettings low;
+        low.centerOfMass = Vec3(0, -0.2f, 0);  // low enough that 1 g cannot tip it over the front
+        TwoWheeler tw = ctx.createTwoWheeler(Vec3(0), low);
+        for (WheelCollider* w : {tw.front, tw.rear}) {
+            w->forwardFriction = {0.2f, 1.2f, 0.6f, 1.0f, 1.0f};  // slides at 1.0
+            w->sidewaysFriction = {0.2f, 1.2f, 0.5f, 1.0f, 1.0f};
+        }
+        ctx.simulate(0.5f);
+        const float a = c.driftDegrees * math::kDeg2Rad;
+        tw.body->setVelocity(Vec3(20.0f * std::sin(a), 0, 20.0f * std::cos(a)));
+        ctx.simulate(0.1f);
+        tw.setBrake(20000.0f);
+        ctx.simulate(0.2f);  // locked and the pitch settled
+        const float v0 = tw.speed();
+        ctx.simulate(1.0f);
+        const float decel = v0 - tw.speed();  // (m/s²) over one second
+        EXPECT_GT(decel, c.minShare * 9.81f);
+        EXPECT_LT(decel, 1.06f * 9.81f);  // the load swells a little as the nose settles
+        EXPECT_EQ(tw.front->rpm(), 0.0f);
     }
 }

@@ -144,6 +144,34 @@ TEST_F(BikeRideTest, BrakeButtonWithTheStickBackStopsHardAndDivesTheFront) {
     EXPECT_EQ(rig.front->suspensionSpring.spring, 20000.0f) << "the front spring holds while the button is held";
 }
 
+TEST_F(BikeRideTest, BrakeButtonFromSixtyLiftsTheRearAndStopsStraight) {
+    // The brake button brakes with the stick back (with the stick centred its torque is zero).
+    rig.hub->Vertical = 1 / 1.112f;
+    for (int i = 0; i < 500 && rig.bc->bikeSpeed < 60.0f; ++i) rig.ride(engine::Time::fixedDeltaTime);
+    ASSERT_NEAR(rig.bc->bikeSpeed, 60.0f, 3.0f);
+    const float yaw0 = rig.bike->transform().eulerAngles().y;
+    rig.hub->Vertical = -1;
+    rig.hub->rearBrakeOn = true;
+    float rearAirborne = 0, maxPitch = 0, worstYaw = 0, worstRoll = 0;  // (s), (degrees)
+    rig.ride(3.0f, [&] {
+        if (!rig.rear->isGrounded()) rearAirborne += engine::Time::fixedDeltaTime;
+        maxPitch = std::max(maxPitch, rig.pitch());
+        float d = rig.bike->transform().eulerAngles().y - yaw0;
+        if (d > 180) d -= 360;
+        if (d < -180) d += 360;
+        worstYaw = std::max(worstYaw, std::fabs(d));
+        worstRoll = std::max(worstRoll, std::fabs(rig.roll()));
+    });
+    EXPECT_GT(rearAirborne, 0.25f) << "a stoppie: the rear wheel leaves the ground for a while";
+    EXPECT_GT(maxPitch, 6.0f);
+    EXPECT_LT(maxPitch, 45.0f) << "not over the handlebar";
+    EXPECT_LT(worstYaw, 5.0f) << "stops straight, no swinging round";
+    EXPECT_LT(worstRoll, 0.5f);
+    EXPECT_LT(rig.bc->bikeSpeed, 1.0f);
+    EXPECT_NEAR(rig.pitch(), 0.0f, 3.0f) << "back down on both wheels";
+    EXPECT_TRUE(rig.front->isGrounded() && rig.rear->isGrounded());
+}
+
 TEST_F(BikeRideTest, RideOverRampsLandsUpright) {
     for (float z : {30.0f, 80.0f, 140.0f}) rig.ramp(Vec3(0, 0, z), 12.0f + z / 20.0f, 4.0f + z / 40.0f);
     rig.hub->Vertical = 1 / 1.112f;
