@@ -103,6 +103,10 @@ struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
     int childIndex = -1;
 };
 
+// The closest hit of a ray through the world into `result` (what btCollisionWorld::rayTest gives,
+// with boxes solved exactly and faster).
+void rayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to, FilteredRayCallback& result);
+
 // The collider a hit on `object` stands for (compound child `childIndex` for a body).
 Collider* colliderOf(const btCollisionObject* object, int childIndex);
 

@@ -595,7 +595,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const Vec3 to = origin + direction / len * dist;
     const btCollisionObject* skip = ignore && ignore->state() && ignore->state()->inWorld ? ignore->state()->body.get() : nullptr;
     FilteredRayCallback cb(toBt(origin), toBt(to), layerMask, skip);
-    impl_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+    rayTest(impl_->world, cb.m_rayFromWorld, cb.m_rayToWorld, cb);
     if (!cb.hasHit()) return false;
     hit.point = toVec(cb.m_hitPointWorld);
     hit.normal = glm::normalize(toVec(cb.m_hitNormalWorld));

@@ -180,7 +180,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         const float reach = s.sd + s.r;
         const btVector3 from = toBt(top), to = toBt(top - a * reach);
         FilteredRayCallback ray(from, to, layers::kDefaultRaycastLayers, &body);
-        world.rayTest(from, to, ray);
+        rayTest(world, from, to, ray);
         if (!ray.hasHit()) continue;
         s.grounded = true;
         s.x = reach * (1.0f - float(ray.m_closestHitFraction));

@@ -177,3 +177,40 @@ TEST(PhysicsRaycast, NearestNonTriggerHitWithMaskAndIgnoredBody) {
     ASSERT_TRUE(Physics::raycast(above, Vec3(0, -1, 0), hit, 100.0f, layers::kDefaultRaycastLayers, tw.body));
     EXPECT_EQ(hit.collider->object().name, "Floor");
 }
+
+// Boxes are hit exactly wherever they face the ray: a tilted slab's top, the side of a turned
+// block, a graze past its corner; a sphere still goes through the general test.
+TEST(PhysicsRaycast, TurnedBoxesAreHitExactlyOnTheFaceTheRayMeets) {
+    PhysicsTestContext ctx;
+    // A 2 m cube turned 45° about y at x = 10: its corner points at the ray from −x.
+    ctx.createBox(Vec3(10, 5, 0), Vec3(2), math::angleAxis(45.0f, Vec3(0, 1, 0)), 0, "Diamond");
+    // A slab tilted 20° about x whose top passes through (0, 0, 0).
+    const Quat tilt = math::angleAxis(-20.0f, Vec3(1, 0, 0));
+    ctx.createBox(tilt * Vec3(0, -0.5f, 0), Vec3(4, 1, 10), tilt, 0, "Slab");
+    ctx.createSphere(Vec3(-10, 5, 0), 1.0f, 0);
+    ctx.simulate(0.02f);
+
+    struct Case { Vec3 origin, dir; bool hits; float distance; Vec3 normal; };  // normal 0: an edge
+    const float diag = std::sqrt(2.0f);
+    const Case cases[] = {
+        {Vec3(0, 3, 2), Vec3(0, -1, 0), true, 3.0f - 2.0f * std::tan(20.0f * math::kDeg2Rad), tilt * Vec3(0, 1, 0)},
+        {Vec3(0, 5, 0), Vec3(1, 0, 0), true, 10.0f - diag, Vec3(0)},
+        {Vec3(0, 5, 0.5f), Vec3(1, 0, 0), true, 10.0f - diag + 0.5f, glm::normalize(Vec3(-1, 0, 1))},
+        {Vec3(0, 5, 1.5f), Vec3(1, 0, 0), false, 0, Vec3(0)},  // past the far corner
+        {Vec3(0, 5, 0), Vec3(-1, 0, 0), true, 9.0f, Vec3(1, 0, 0)},  // the sphere
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << "," << c.origin.z << " dir " << c.dir.x);
+        RaycastHit hit;
+        ASSERT_EQ(Physics::raycast(c.origin, c.dir, hit, 50.0f), c.hits);
+        if (!c.hits) continue;
+        EXPECT_NEAR(hit.distance, c.distance, 2e-3f);
+        if (c.normal != Vec3(0)) {
+            EXPECT_GT(glm::dot(hit.normal, c.normal), 0.999f);
+        }
+    }
+
+    // As in the general test, a ray that starts inside a box does not see that box.
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::raycast(Vec3(10, 5, 0), Vec3(0, -1, 0), hit, 50.0f));
+}
