@@ -88,6 +88,15 @@ void BikeController::fixedUpdate() {
         frontMesh.setLocalPosition(w);
     }
 
+    // The bike's own pose does not change from here to the lean (step 11): read its angles once.
+    bool anglesRead = false;
+    Vec3 angles{0.0f};
+    auto localAngles = [&]() -> const Vec3& {
+        if (!anglesRead) angles = self.localEulerAngles();
+        anglesRead = true;
+        return angles;
+    };
+
     // 4. Air drag.
     const Vec3 velocity = body.velocity();
     const float s = glm::length(velocity);
@@ -129,11 +138,11 @@ void BikeController::fixedUpdate() {
             Vec3 c = com.localPosition();
             c.z = bikeRules::wheelieCoMForward(tmpMassShift, baseDistance);
             com.setLocalPosition(c);
-            c.y = bikeRules::wheelieCoMHeight(baseDistance, self.localEulerAngles().z, bikeSpeed);
+            c.y = bikeRules::wheelieCoMHeight(baseDistance, localAngles().z, bikeSpeed);
             com.setLocalPosition(c);
         }
         setBodyCenterOfMassFromNode();
-        const float pitch = self.localEulerAngles().x;
+        const float pitch = localAngles().x;
         rear.suspensionSpring.spring = bikeRules::wheelieRearSpring(rear.suspensionSpring.spring, normalRearSuspSpring, pitch);
     } else {
         RearSuspensionRestoration();
@@ -161,7 +170,7 @@ void BikeController::fixedUpdate() {
     // 10. Braking with the stick while rolling forwards; otherwise grip comes back.
     if (!crashed && hub.Vertical < 0 && forwardSpeed > 0) {
         rear.brakeTorque = 0.5f * frontBrakePower;
-        const float pitch = self.localEulerAngles().x;
+        const float pitch = localAngles().x;
         if (pitch > 180.0f && pitch < 350.0f) {
             Vec3 c = com.localPosition();
             c.z = tmpMassShift;
