@@ -1,6 +1,7 @@
 // The engine frame: behaviours' hooks, fixed steps and idle timed sequences.
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/App.h"
 #include "engine/core/Time.h"
 
@@ -27,8 +28,15 @@ void BM_Frame(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) owner = &app.scene().createObject(std::to_string(i)).addComponent<Busy>();
     for (int i = 0; i < 10000; ++i) owner->startCoroutine(idle(1e9f));
     app.frame(0.04);
-    for (auto _ : state) app.frame(0.04);  // 0.04 s = two 0.02 s steps
+    const long before = bench::countedAllocations();
+    for (auto _ : state) {
+        bench::setCountingAllocations(true);
+        app.frame(0.04);  // 0.04 s = two 0.02 s steps
+        bench::setCountingAllocations(false);
+    }
     state.counters["sequences"] = static_cast<double>(app.scheduler().runningCount());
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::countedAllocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 

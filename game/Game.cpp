@@ -9,6 +9,7 @@
 #include "game/bike/BikeTypes.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/state/StateGlobals.h"
+#include "game/level_objects/LevelObjectTypes.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void registerGameTypes() {
     registerStateGlobals();
     registerBikeTypes();
     registerGameplayTypes();
+    registerLevelObjectTypes();
 }
 
 void registerAllTypes() {

@@ -148,7 +148,9 @@ Tween create(Transform& target, const Quat& from, const Quat& to, const Vec3& fr
     s.duration = std::max(0.0f, duration);
     s.ease = m.defaultEase;
     s.update = m.defaultMode;
-    m.order.push_back(index);
+    // A slot freed by a kill earlier in this frame is still listed until the next compaction;
+    // listing it twice would advance the new tween twice per pass.
+    if (std::find(m.order.begin(), m.order.end(), index) == m.order.end()) m.order.push_back(index);
     return makeTween(index, s.generation);
 }
 

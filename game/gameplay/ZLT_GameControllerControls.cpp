@@ -13,6 +13,7 @@
 #include "game/gameplay/PanelSwitch.h"
 #include "game/gameplay/StorePage.h"
 #include "game/gameplay/ZLT_GameController.h"
+#include "game/level_objects/positionReset.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
@@ -107,7 +108,8 @@ engine::Sequence ZLT_GameController::Reset_Timed() {
             bike->transform().setPosition(place->transform().position());
             bike->transform().setRotation(place->transform().rotation());
         }
-        // The fall detector's `fallen` flag is cleared here once the fall detector is in the game.
+        // Clearing the latch lets the next fall start its own put-back.
+        if (auto* detector = bike->getComponentInChildren<positionReset>(true)) detector->fallen = false;
     }
     setActive(Game_Elements.resetTrigger, false);
     // Scaled on purpose: a paused game keeps the bike frozen until play resumes.

@@ -118,6 +118,29 @@ TEST_F(LifecycleTest, DestroyIsDeferredAndHidesTheObjectAtOnce) {
     EXPECT_EQ(app.scene().objectCount(), 0u);
 }
 
+// Stands in for the physics dispatch: calls a hook from inside the fixed step.
+struct CallbackSystem : System {
+    std::function<void()> onStep;
+    void fixedStep(float) override {
+        if (onStep) onStep();
+        onStep = nullptr;
+    }
+};
+
+TEST_F(LifecycleTest, DestroyDuringAStepCallbackSkipsTheRestOfTheFrame) {
+    Recorder& victim = make("V");
+    Recorder& other = make("O");
+    app.frame(0.016);
+    take();
+    auto& sys = app.addSystem<CallbackSystem>();
+    sys.onStep = [&] { app.scene().destroy(victim.object()); };
+    app.frame(0.02);
+    // The victim gets no update after the callback, then disable and destroy at the frame's end.
+    EXPECT_EQ(take(), (J{"O.update", "V.disable", "V.destroy"}));
+    EXPECT_EQ(app.find("V"), nullptr);
+    (void)other;
+}
+
 TEST_F(LifecycleTest, StaleReferenceReadsNullAfterDestroy) {
     Recorder& a = make("A");
     Ref<Recorder> ref(&a);

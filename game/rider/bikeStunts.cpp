@@ -1,0 +1,126 @@
+#include "game/rider/bikeStunts.h"
+
+#include "engine/core/Device.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/math/Random.h"
+#include "engine/render/Camera.h"
+#include "game/bike/BikeController.h"
+#include "game/bike/camSwitcher.h"
+#include "game/gameplay/ZLT_GameController.h"
+
+namespace game {
+
+namespace {
+constexpr int kLowEndMemoryMB = 2048;     // (MB) at or below: a low-end device
+constexpr float kRestingFieldOfView = 60;  // (degrees) what the chase camera returns towards
+}  // namespace
+
+void bikeStunts::start() { bikeCamera = object().scene()->findObjectOfType<camSwitcher>(); }
+
+// ---- the three stunts ------------------------------------------------------------------------
+
+void bikeStunts::DO_Stunt_1(float time) {
+    setTweenMode(updateType);
+    Set_Field_Of_View(fieldOfView);
+    startCoroutine(Stunt_1(time));
+}
+
+engine::Sequence bikeStunts::Stunt_1(float time) {
+    co_await engine::WaitForSeconds{time};
+    PlayAudioShot();
+    setCameraAngle(true);
+    setDriveControl(false);
+    spin(rotationAngleStunt_1, duration, &bikeStunts::SetCamera);
+}
+
+void bikeStunts::DO_STUNT_2(float time) {
+    setTweenMode(updateType);
+    Set_Field_Of_View(fieldOfView2);
+    startCoroutine(Stunt_2(time));
+}
+
+engine::Sequence bikeStunts::Stunt_2(float time) {
+    co_await engine::WaitForSeconds{time};
+    // The slow-motion stunt keeps the rider in control through the spin.
+    spin(rotationAngleStunt_2, duration_2, &bikeStunts::endStunt2);
+    PlayAudioShot();
+}
+
+void bikeStunts::endStunt2() {
+    SetCamera();
+    ResetTimeScale();
+}
+
+void bikeStunts::DO_STUNT_3(float time) { startCoroutine(Stunt_3(time)); }
+
+engine::Sequence bikeStunts::Stunt_3(float time) {
+    setTweenMode(updateType);
+    Set_Field_Of_View(fieldOfView3);
+    co_await engine::WaitForSeconds{time};
+    PlayAudioShot();
+    setCameraAngle(true);
+    setDriveControl(false);
+    spin(rotationAngleStunt_3, duration_3, &bikeStunts::SetCamera);
+    PlayAudioShot();  // usually still sounding from the first shot, and then ignored
+}
+
+void bikeStunts::spin(const engine::Vec3& angles, float seconds, void (bikeStunts::*done)()) {
+    // The tween takes the package's default mode now, which the stunt has just set.
+    engine::Ref<bikeStunts> self(this);
+    engine::tween::rotateBy(transform(), angles, seconds)
+        .setMode(engine::tween::RotateMode::Fast)
+        .setLoops(1)
+        .onComplete([self, done] {
+            if (bikeStunts* s = self.get()) (s->*done)();
+        });
+}
+
+// ---- camera, sound and restore ---------------------------------------------------------------
+
+void bikeStunts::Set_Field_Of_View(float value) {
+    camSwitcher* cam = bikeCamera.get();
+    engine::Camera* back = cam ? cam->backCamera.get() : nullptr;
+    if (!back) return;
+    back->fieldOfView = engine::math::lerp(back->fieldOfView, value, backCameraMoveSpeed);
+}
+
+void bikeStunts::PlayAudioShot() {
+    engine::AudioSource* source = audioSource.get();
+    if (!source || source->isPlaying()) return;
+    if (audioClips.empty()) return;  // nothing to play is the quiet choice
+    const int index = engine::Random::range(0, static_cast<int>(audioClips.size()));
+    source->playOneShot(audioClips[static_cast<size_t>(index)]);
+}
+
+void bikeStunts::SetCamera() {
+    setCameraAngle(false);
+    setDriveControl(true);
+    resetUpdate_Mode();
+    Set_Field_Of_View(kRestingFieldOfView);
+}
+
+void bikeStunts::resetUpdate_Mode() { setTweenMode(engine::tween::UpdateMode::Normal); }
+
+void bikeStunts::ResetTimeScale() {
+    // The gameplay time scale: low-end devices run the game at double speed.
+    engine::Time::timeScale = engine::Device::systemMemoryMB() <= kLowEndMemoryMB ? 2.0f : 1.0f;
+}
+
+void bikeStunts::setTweenMode(engine::tween::UpdateMode mode) {
+    if (ZLT_GameController* controller = ZLT_GameController::_gameController.get())
+        controller->Update_Type(mode);
+    else
+        engine::tween::setDefaultUpdateMode(mode);
+}
+
+void bikeStunts::setCameraAngle(bool held) {
+    if (camSwitcher* cam = bikeCamera.get()) cam->cameraAngle = held;
+}
+
+void bikeStunts::setDriveControl(bool on) {
+    if (auto* drive = getComponent<BikeController>()) drive->setEnabled(on);
+}
+
+}  // namespace game
