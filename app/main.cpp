@@ -1,4 +1,4 @@
-// The executable: the windowed game, `scenario FILE...` and `inspect SCENE`.
+// The executable: the game (in a window, or `--headless`), `scenario FILE...` and `inspect SCENE`.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -21,7 +21,8 @@ struct Flags {
     bool offline = false;
     uint64_t seed = 0;
     bool seedGiven = false;
-    int frames = 0;  // 0: until the window closes
+    int frames = -1;  // -1: windowed runs until closed, headless runs 60 frames
+    bool headless = false;
     std::string screenshot;
 };
 
@@ -50,11 +51,22 @@ int runGame(const Flags& f) {
         return 2;
     }
     if (!app.loadSceneNow(first)) return 1;
-    engine::WindowOptions window;
-    window.frames = f.frames;
-    window.screenshot = f.screenshot;
-    if (!window.screenshot.empty() && window.frames <= 0) window.frames = 1;
-    return engine::runWindowed(app, window);
+    if (!f.headless) {
+        engine::WindowOptions options;
+        options.frames = std::max(f.frames, 0);
+        options.screenshot = f.screenshot;
+        if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
+        return engine::runWindowed(app, options);
+    }
+    const int frames = f.frames < 0 ? 60 : f.frames;
+    for (int i = 0; i < frames && !app.quitRequested(); ++i) app.frame(1.0 / 60.0);
+    if (!f.screenshot.empty()) {
+        auto& d = engine::scenarioDrivers();
+        std::string error;
+        if (!d.screenshot) engine::log::warning("--screenshot is not supported by this build yet");
+        else if (!d.screenshot(f.screenshot, error)) engine::log::error("screenshot: {}", error);
+    }
+    return 0;
 }
 
 int runScenarios(const Flags& f, const std::vector<std::string>& files) {
@@ -90,7 +102,8 @@ int main(int argc, char** argv) {
     cli.add_option("--memory-mb", f.memoryMB, "pretend the device has this much memory (MB)")->check(CLI::PositiveNumber);
     cli.add_flag("--offline", f.offline, "pretend there is no network");
     auto* seed = cli.add_option("--seed", f.seed, "seed of the random source");
-    cli.add_option("--frames", f.frames, "stop the game after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")->check(CLI::NonNegativeNumber);
+    cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
     cli.fallthrough();
 

@@ -79,6 +79,7 @@ void App::fixedSteps() {
         Time::inFixedStep = true;
         Time::deltaTime = step;
         Time::fixedTime += step;
+        for (auto& s : systems_) s->beforeFixedStep();
         persistent_->runFixedUpdate();
         scene_->runFixedUpdate();
         scheduler_.runFixed();

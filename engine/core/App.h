@@ -21,6 +21,7 @@ public:
     virtual ~System() = default;
     virtual void sampleInput() {}               // pass 1
     virtual void dispatchUi() {}                // pass 2
+    virtual void beforeFixedStep() {}           // pass 3, before each step's fixedUpdate
     virtual void fixedStep(float /*dt*/) {}     // pass 3, after fixedUpdate and fixed waits
     virtual void afterUpdate() {}               // pass 5, after timed calls and sequences
     virtual void afterLateUpdate() {}           // pass 6

@@ -35,6 +35,10 @@ void PhysicsSystem::destroyWorld(Scene& scene) {
         }
 }
 
+void PhysicsSystem::beforeFixedStep() {
+    for (auto& [s, w] : worlds_) w->restoreSimulatedPoses();
+}
+
 void PhysicsSystem::fixedStep(float dt) {
     // Simulate every world before any callback, so a callback sees all scenes at the same step.
     for (size_t i = 0; i < worlds_.size(); ++i) worlds_[i].second->simulate(dt);

@@ -16,6 +16,7 @@ public:
     PhysicsSystem();
     ~PhysicsSystem() override;
 
+    void beforeFixedStep() override;
     void fixedStep(float dt) override;
     void afterUpdate() override;
     void sceneLoaded(Scene& scene) override;

@@ -546,6 +546,18 @@ void PhysicsWorld::interpolate(float alpha) {
     }
 }
 
+void PhysicsWorld::restoreSimulatedPoses() {
+    for (RigidBody* rb : impl_->bodies) {
+        BodyState& bs = *rb->state_;
+        if (!bs.inWorld || !rb->interpolation_ || rb->isKinematic_) continue;
+        Transform& t = rb->transform();
+        // Only a pose the interpolation wrote; a move by hand since then stays a teleport.
+        if (t.poseVersion() != bs.poseVersion) continue;
+        t.setPositionAndRotation(bs.curPos, bs.curRot);
+        bs.poseVersion = t.poseVersion();
+    }
+}
+
 // --- queries ---------------------------------------------------------------------------------------------
 
 bool FilteredRayCallback::needsCollision(btBroadphaseProxy* proxy) const {

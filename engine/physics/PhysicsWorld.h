@@ -36,6 +36,9 @@ public:
     void dispatchEvents();
     // Writes interpolated poses of interpolating bodies; alpha in [0, 1] between the last two steps.
     void interpolate(float alpha);
+    // Puts interpolating bodies' objects back on their simulated pose before a step's fixedUpdate,
+    // so game code that reads and rewrites a pose there works from the simulation, not the blend.
+    void restoreSimulatedPoses();
 
     bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                  uint32_t layerMask, const RigidBody* ignore) const;

@@ -31,6 +31,8 @@ constexpr float kSubstepLength = 0.005f; // (s) longest internal substep
 constexpr float kStaticSpeed = 0.2f;    // (m/s) below this, without motor torque, the tyre holds
 constexpr float kMinSlipSpeed = 0.5f;   // (m/s) slip denominators never go below this
 constexpr float kMaxOmega = 2000.0f;    // (rad/s) guard against a runaway spin in the air
+constexpr float kStrutLeanFree = 0.259f; // sin 15°: fore-aft strut lean pushed along the axis in full
+constexpr float kStrutLeanCut = 0.5f;    // sin 30°: from here the rolling-direction part is dropped
 
 float spinInertia(const WheelCollider& w) {
     return std::max(0.5f * w.mass * w.radius * w.radius, 1e-3f);  // (kg·m²) solid disc
@@ -51,7 +53,7 @@ struct Scratch {
     WheelCollider* wheel;
     WheelState* state;
     bool grounded = false;
-    btVector3 rel, axis, fwd, side;
+    btVector3 rel, axis, push, fwd, side;  // push: the direction the strut pushes the body
     const btRigidBody* ground = nullptr;  // a moving ground, or null
     btVector3 groundPoint;
     float x = 0, xt = 0, sd = 0, r = 0, inertia = 1;
@@ -118,17 +120,17 @@ void solveSpring(btRigidBody& body, Scratch& s, float h, float g) {
     const float k = std::max(w.suspensionSpring.spring, 0.0f);
     const float c = std::max(w.suspensionSpring.damper, 0.0f);
     const float soft = k * h + c;
-    float u = -float(contactVelocity(body, s).dot(s.axis));
+    float u = -float(contactVelocity(body, s).dot(s.push));
     const float target = h * (s.state->sprungMass * g + k * (s.x - s.xt) + soft * u);
     const float np = std::max(s.ps + (target - s.ps) / (1.0f + h * soft * s.ka), 0.0f);
-    applyImpulse(body, s, s.axis, np - s.ps);
+    applyImpulse(body, s, s.push, np - s.ps);
     s.ps = np;
     // Past full compression, push back out gently.
-    u = -float(contactVelocity(body, s).dot(s.axis));
+    u = -float(contactVelocity(body, s).dot(s.push));
     float umax = (s.sd - s.x) / h;
     if (umax < 0) umax *= 0.2f;
     const float nb = std::max(s.pb + (u - umax) / s.ka, 0.0f);
-    applyImpulse(body, s, s.axis, nb - s.pb);
+    applyImpulse(body, s, s.push, nb - s.pb);
     s.pb = nb;
 }
 
@@ -200,7 +202,14 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         s.collider = colliderOf(ray.m_collisionObject, ray.childIndex);
         s.hitPoint = toVec(ray.m_hitPointWorld);
         s.hitNormal = normal;
-        s.ka = std::max(float(response(body, s.rel, s.axis)), 1e-6f);
+        // The strut pushes along its own axis, except for the part of a steep fore-aft lean along
+        // the rolling direction: a freely rolling tyre cannot hold that part, and applying it would
+        // drive a body standing on its back wheel along the ground. Small leans keep the plain
+        // axis, as the ray's normal is too noisy to build on at rest.
+        const float lean = glm::dot(a, f);
+        const float steep = math::clamp01((std::fabs(lean) - kStrutLeanFree) / (kStrutLeanCut - kStrutLeanFree));
+        s.push = toBt(steep > 0 ? glm::normalize(a - f * (lean * steep)) : a);
+        s.ka = std::max(float(response(body, s.rel, s.push)), 1e-6f);
         s.kb = std::max(float(response(body, s.rel, s.fwd)), 1e-6f);
         s.kf = s.kb + s.r * s.r / s.inertia;
         s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);

@@ -53,16 +53,6 @@ void BikeController::ChangeTimeScale() {
     engine::Time::timeScale = engine::Device::systemMemoryMB() <= 2048 ? 2.0f : 1.0f;
 }
 
-void BikeController::snapToSimulatedPose() {
-    // With interpolation on, between steps the object shows a blend of the last two simulated
-    // poses; writing its rotation from there (the lean does so every step) would teleport the body
-    // back into that blend and hold it still. Every step therefore starts from the simulated pose.
-    // A kinematic body follows its object, which is authoritative then.
-    engine::RigidBody* body = m_body.get();
-    if (!body || body->isKinematic() || !body->interpolation()) return;
-    transform().setPositionAndRotation(body->position(), body->rotation());
-}
-
 void BikeController::setBodyCenterOfMassFromNode() { m_body->setCenterOfMass(CoM->transform().localPosition()); }
 
 void BikeController::fixedUpdate() {
@@ -72,7 +62,6 @@ void BikeController::fixedUpdate() {
     engine::WheelCollider& rear = *coll_rearWheel;
     engine::Transform& self = transform();
     engine::Transform& com = CoM->transform();
-    snapToSimulatedPose();
 
     // 1. Engine speed and gears; the engine speed is not recomputed after a shift.
     EngineRPM = bikeRules::engineRpm(rear.rpm(), GearRatio[static_cast<size_t>(CurrentGear)], EngineRedline, MaxEngineRPM);
@@ -319,10 +308,11 @@ engine::SequenceHandle BikeController::resetBike() { return startCoroutine(uprig
 
 engine::Sequence BikeController::uprightAfterBarrier() {
     co_await engine::WaitForSeconds{0.4f};
-    snapToSimulatedPose();
-    engine::Transform& self = transform();
-    const Vec3 e = self.eulerAngles();
-    self.setEulerAngles(Vec3(e.x, e.y, 0.0f));
+    // Sequences resume after the frame's steps; in a frame without a step the object still shows
+    // an interpolated blend, so the upright pose is built from the simulated one.
+    const engine::RigidBody& body = *m_body;
+    const Vec3 e = math::toEuler(body.rotation());
+    transform().setPositionAndRotation(body.position(), math::fromEuler(e.x, e.y, 0.0f));
     reset = false;
 }
 

@@ -157,7 +157,6 @@ public:
 private:
     engine::Sequence uprightAfterBarrier();
     void setBodyCenterOfMassFromNode();
-    void snapToSimulatedPose();
     void markFrontWheelBraking();
     void restart();
 };

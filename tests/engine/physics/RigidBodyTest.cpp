@@ -105,3 +105,43 @@ TEST(RigidBody, KinematicBodyFollowsItsTransformAndPushes) {
     ctx.simulate(1.0f, [&] { pusher.transform().translate(Vec3(0, 0, 0.04f)); });  // 2 m/s
     EXPECT_GT(ball.transform().position().z, 3.0f);
 }
+
+namespace {
+// Writes its object's rotation from the pose it reads, every step, the way the bike's lean does.
+struct RollWriter : Behaviour {
+    ENGINE_TYPE(RollWriter)
+    void fixedUpdate() override {
+        const Vec3 e = transform().eulerAngles();
+        transform().setEulerAngles(Vec3(e.x, e.y, 0.0f));
+    }
+};
+}  // namespace
+
+TEST(RigidBody, InterpolatedBodyRewrittenInFixedUpdateStillMoves) {
+    // Frames of a third of a step: between steps the object shows a blend of the last two poses.
+    // The pose rewritten in fixedUpdate must start from the simulation, or the body is pinned to
+    // the blend and never gets anywhere.
+    for (bool interpolate : {false, true}) {
+        PhysicsTestContext ctx;
+        RigidBody& rb = floatingBox(ctx, 1.0f);
+        rb.setInterpolation(interpolate);
+        rb.object().addComponent<RollWriter>();
+        rb.setVelocity(Vec3(0, 0, 10));
+        for (int i = 0; i < 150; ++i) ctx.app.frame(Time::fixedDeltaTime / 3.0f);
+        // 50 steps of 0.02 s at 10 m/s; the interpolated pose trails the simulation by up to a step.
+        EXPECT_NEAR(rb.position().z, 10.0f, 1e-3f) << "interpolation " << interpolate;
+        EXPECT_NEAR(rb.transform().position().z, 10.0f, 0.21f) << "interpolation " << interpolate;
+    }
+}
+
+TEST(RigidBody, HandMoveBetweenStepsStillTeleportsAnInterpolatedBody) {
+    PhysicsTestContext ctx;
+    RigidBody& rb = floatingBox(ctx, 1.0f);
+    rb.setInterpolation(true);
+    rb.setVelocity(Vec3(0, 0, 10));
+    for (int i = 0; i < 7; ++i) ctx.app.frame(Time::fixedDeltaTime / 3.0f);
+    rb.transform().setPosition(Vec3(5, 10, 0));
+    for (int i = 0; i < 3; ++i) ctx.app.frame(Time::fixedDeltaTime / 3.0f);
+    EXPECT_NEAR(rb.position().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(rb.position().z, 0.2f, 1e-3f);  // one step at 10 m/s from where it was put
+}

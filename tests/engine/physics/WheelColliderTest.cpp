@@ -74,6 +74,22 @@ TEST(WheelSuspension, WheelInTheAirIsNotGroundedAndPushesNothing) {
     EXPECT_NEAR(p.y, tw.front->transform().position().y - tw.front->suspensionDistance, 1e-4f);  // full droop
 }
 
+TEST(WheelSuspension, TiltedStrutsOnFlatGroundDoNotPushTheBodyAlong) {
+    // A bike standing on its back wheel has its struts leaning far back. The tyres roll freely,
+    // so nothing can push the body along flat ground: it must stay put, not drive itself away.
+    for (float tilt : {35.0f, 50.0f}) {
+        PhysicsTestContext ctx;
+        ctx.createFloor();
+        TwoWheeler tw = ctx.createTwoWheeler(Vec3(0));
+        tw.body->setFreezeRotation(true);
+        for (WheelCollider* w : {tw.front, tw.rear}) w->transform().setLocalEulerAngles(Vec3(-tilt, 0, 0));
+        ctx.simulate(3.0f);
+        EXPECT_TRUE(tw.rear->isGrounded()) << tilt;
+        EXPECT_LT(glm::length(Vec2(tw.body->velocity().x, tw.body->velocity().z)), 0.05f) << tilt;
+        EXPECT_LT(std::fabs(tw.root->transform().position().z), 0.05f) << tilt;
+    }
+}
+
 TEST(WheelSuspension, ZeroStiffnessLetsExtraLoadCollapseTheTravelWithoutExploding) {
     PhysicsTestContext ctx;
     ctx.createFloor();

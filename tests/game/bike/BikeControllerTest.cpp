@@ -143,6 +143,50 @@ TEST_F(BikeControllerTest, BrakeButtonInTheAirDoesNothing) {
     EXPECT_EQ(renderer->material.color, (engine::Color{1, 1, 1, 1}));
 }
 
+TEST_F(BikeControllerTest, StickBackBrakesForwardsAndReversesBackwards) {
+    // The body's velocity is set just before each step, which reads it before the physics moves.
+    step(30);  // standing on the floor, springs recovered
+    struct Case { const char* name; float forward; bool button; };
+    const Case cases[] = {{"rolling forwards", 5.0f, false}, {"rolling forwards, button", 5.0f, true},
+                          {"rolling backwards", -2.0f, false}, {"rolling backwards, button", -2.0f, true}};
+    for (const Case& c : cases) {
+        rig.hub->Vertical = 0;
+        rig.hub->rearBrakeOn = false;
+        step();
+        rig.hub->Vertical = -1;
+        rig.hub->rearBrakeOn = c.button;
+        rig.body->setVelocity(Vec3(0, 0, c.forward));
+        step();
+        const float kmh = std::round(std::fabs(c.forward) * 36.0f) / 10.0f;
+        if (c.forward > 0) {
+            EXPECT_FALSE(rig.bc->isReverseOn) << c.name;
+            EXPECT_FLOAT_EQ(rig.rear->brakeTorque, 0.5f * 1500.0f) << c.name;
+            EXPECT_FLOAT_EQ(rig.front->forwardFriction.extremumSlip, 0.01f) << c.name;
+            EXPECT_FLOAT_EQ(rig.front->forwardFriction.asymptoteSlip, 0.01f) << c.name;
+            EXPECT_FLOAT_EQ(rig.front->brakeTorque, c.button ? 1500.0f : 0.0f) << c.name;
+        } else {
+            // Reversing: half torque backwards, less 100 per km/h; the brake button does nothing.
+            EXPECT_TRUE(rig.bc->isReverseOn) << c.name;
+            EXPECT_NEAR(rig.rear->motorTorque, 0.5f * 440.0f * -1.0f + kmh * 100.0f, 1.0f) << c.name;
+            EXPECT_EQ(rig.front->brakeTorque, 0.0f) << c.name;
+            EXPECT_EQ(rig.rear->brakeTorque, 0.0f) << c.name;
+            EXPECT_FLOAT_EQ(rig.front->forwardFriction.extremumSlip, 0.3f) << c.name;
+            EXPECT_FLOAT_EQ(rig.front->forwardFriction.asymptoteSlip, 0.6f) << c.name;
+        }
+    }
+    // Letting go restores the front tyre and full sideways grip.
+    rig.hub->Vertical = 0;
+    rig.hub->rearBrakeOn = false;
+    rig.body->setVelocity(Vec3(0, 0, 5));
+    step();
+    EXPECT_FLOAT_EQ(rig.front->forwardFriction.extremumSlip, 0.3f);
+    EXPECT_FLOAT_EQ(rig.front->forwardFriction.asymptoteSlip, 0.6f);
+    EXPECT_FLOAT_EQ(rig.front->sidewaysFriction.stiffness, 1.0f);
+    EXPECT_FLOAT_EQ(rig.rear->sidewaysFriction.stiffness, 1.0f);
+    EXPECT_EQ(rig.rear->brakeTorque, 0.0f);
+    EXPECT_EQ(rig.front->forwardFriction.extremumValue, 1.0f) << "only the slips are rewritten";
+}
+
 TEST_F(BikeControllerTest, WeightShiftMovesTheCentreOfMass) {
     holdAt(0.47f);
     step();

@@ -1,10 +1,13 @@
 #pragma once
-// A rideable bike built in code, with the structure the controller expects, on a physics scene
-// with a "gameScenario" hub. Shared by the bike tests and bench/BikeBench.cpp. The authored
-// values mirror the shipped bike template (content/prefabs/bikes).
+// A physics scene with a "gameScenario" hub and a bike: either built in code with round values
+// that the rule tests rely on (spawn), or the shipped template from content/prefabs/bikes
+// (spawnTemplate), which the ride tests and bench/BikeBench.cpp use.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/ContentLoader.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -12,7 +15,9 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderComponents.h"
 #include "game/bike/BikeController.h"
+#include "game/bike/BikeTypes.h"
 #include "game/bike/controlHub.h"
 
 namespace game::test {
@@ -113,6 +118,33 @@ struct BikeRig {
         s.endBuild();
         s.makeLive(*bike);
     }
+
+    // The shipped template, standing at `pos` (ground height) facing along `heading` degrees;
+    // named as the gameplay set-up names it. False when the template does not load.
+    bool spawnTemplate(const Vec3& pos = Vec3(0), float heading = 0, const char* file = "prefabs/bikes/SportBike.json") {
+        engine::registerPhysicsComponents();
+        engine::registerRenderComponents();
+        game::registerBikeTypes();
+        std::vector<engine::ContentError> errors;
+        const engine::PrefabRef prefab = engine::loadPrefabRef(file, errors);
+        for (const auto& e : errors) loadErrors += e.text() + "\n";
+        if (!prefab) return false;
+        bike = prefab.instantiate(pos, engine::math::fromEuler(0, heading, 0));
+        if (!bike) return false;
+        bike->name = "rigid_bike";
+        bc = bike->getComponent<BikeController>();
+        body = bike->getComponent<engine::RigidBody>();
+        front = bc->coll_frontWheel.get();
+        rear = bc->coll_rearWheel.get();
+        if (!(bc && body && front && rear)) return false;
+        // Stand it on its wheels: the root goes where the rear wheel rests on the ground.
+        const Vec3 top = rear->transform().localPosition() + rear->center;
+        rideHeight = -(top.y - rear->suspensionDistance * rear->suspensionSpring.targetPosition - rear->radius);
+        bike->transform().setPosition(pos + Vec3(0, rideHeight, 0));
+        return true;
+    }
+    std::string loadErrors;  // what kept the template from loading
+    float rideHeight = 0;  // (m) the template root's height above the ground at rest
 
     // Whole frames of one fixed step each (at time scale 1).
     void ride(float seconds) {
