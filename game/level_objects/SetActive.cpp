@@ -1,14 +1,24 @@
 #include "game/level_objects/SetActive.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 
 namespace game {
 
-void SetActive::onEnable() { startCoroutine(Setactive(false)); }
+void SetActive::onEnable() { Setactive(false); }
 
-engine::Sequence SetActive::Setactive(bool value) {
-    co_await engine::WaitForSeconds{timeToSetActive};
-    object().setActive(value);
+void SetActive::Setactive(bool value) {
+    waited = 0;
+    pending = true;
+    target = value;
+}
+
+void SetActive::update() {
+    if (!pending) return;
+    waited += engine::Time::deltaTime;  // scaled: a pause holds it
+    if (waited < timeToSetActive) return;
+    pending = false;
+    object().setActive(target);
 }
 
 }  // namespace game

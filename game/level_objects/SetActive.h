@@ -2,7 +2,6 @@
 // Hides its own object a set time after being enabled: a side camera or a notice that a level
 // object switches on and that nothing else switches off again.
 #include "engine/core/Behaviour.h"
-#include "engine/core/Sequence.h"
 
 namespace game {
 
@@ -13,10 +12,21 @@ public:
     float timeToSetActive = 0;  // (s, scaled) from enabling to the switch
 
     void onEnable() override;
-    // Waits timeToSetActive, then sets this object's active state to `value`.
-    engine::Sequence Setactive(bool value);
+    void update() override;
+    // Sets this object's active state to `value` once timeToSetActive has passed since now.
+    void Setactive(bool value);
 
-    template <class V> void reflect(V& v) { v.field("timeToSetActive", timeToSetActive); }
+    template <class V> void reflect(V& v) {
+        v.field("timeToSetActive", timeToSetActive);
+        v.method("Setactive", &SetActive::Setactive);
+    }
+
+private:
+    // Counted per frame rather than in a timed sequence: switching the object off from inside a
+    // sequence of its own would end that sequence while it is still running.
+    float waited = 0;  // (s, scaled)
+    bool pending = false;
+    bool target = false;
 };
 
 }  // namespace game
