@@ -68,7 +68,8 @@ void Scheduler::resume(uint32_t idx) {
     if (slots_[idx].active && slots_[idx].h.done()) finish(idx);
 }
 
-void Scheduler::finish(uint32_t idx) {
+// Frees a slot and returns whoever was waiting for it.
+std::vector<uint32_t> Scheduler::release(uint32_t idx) {
     Slot& s = slots_[idx];
     s.h.destroy();
     s.h = {};
@@ -82,29 +83,20 @@ void Scheduler::finish(uint32_t idx) {
     std::vector<uint32_t> waiters;
     waiters.swap(s.waiters);
     free_.push_back(idx);
+    return waiters;
+}
+
+void Scheduler::finish(uint32_t idx) {
     // Whoever waited for this sequence goes on now, in the order they started waiting.
-    for (uint32_t w : waiters)
+    for (uint32_t w : release(idx))
         if (slots_[w].active) resume(w);
 }
 
 void Scheduler::stop(SequenceHandle h) {
     if (!running(h)) return;
-    Slot& s = slots_[h.index];
-    std::vector<uint32_t> waiters;
-    waiters.swap(s.waiters);
-    s.h.destroy();
-    s.h = {};
-    s.active = false;
-    ++s.generation;
-    s.condition = nullptr;
-    if (s.ownerRaw && s.owner.get() == s.ownerRaw) --s.ownerRaw->sequenceCount_;
-    s.owner.reset();
-    s.ownerRaw = nullptr;
-    --running_;
-    free_.push_back(h.index);
     // Sequences waiting for a stopped one resume on the next frame (they may belong to an owner that
     // is being torn down right now; the frame pass checks again).
-    for (uint32_t w : waiters)
+    for (uint32_t w : release(h.index))
         if (slots_[w].active) nextFrame_.push_back({w, slots_[w].generation, Time::frameCount});
 }
 

@@ -72,6 +72,7 @@ private:
 
     void resume(uint32_t slot);
     void finish(uint32_t slot);
+    std::vector<uint32_t> release(uint32_t slot);
     bool live(const Parked& p) const { return slots_[p.slot].active && slots_[p.slot].generation == p.generation; }
 
     std::vector<Slot> slots_;
