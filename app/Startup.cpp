@@ -7,7 +7,6 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/render/SandboxScene.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/core/Log.h"
@@ -42,11 +41,6 @@ bool setupApp(engine::App& app) {
     });
     std::vector<engine::ContentError> errors;
     const bool ok = engine::registerContentScenes(app, errors);
-    // The renderer's test scene, built in code, after the content scenes (`--scene Sandbox`).
-    app.registerScene("Sandbox", [](engine::Scene& s) {
-        engine::buildRenderSandbox(s);
-        return true;
-    });
     for (auto& e : errors) engine::log::error("{}", e.text());
     return ok;
 }

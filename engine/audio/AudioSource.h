@@ -34,6 +34,7 @@ public:
         v.field("mute", mute);
         v.method("Play", &AudioSource::play);
         v.method("Stop", &AudioSource::stop);
+        v.property("isPlaying", &AudioSource::isPlaying);
     }
 
     AudioSource();

@@ -254,28 +254,23 @@ void Scene::moveRootTo(SceneObject& root, Scene& target) {
 
 // --- look-ups ------------------------------------------------------------------------------------------
 
+// Depth-first, skipping destroyed objects and, when asked, inactive ones with their subtrees.
+static bool walk(SceneObject& o, bool activeOnly, const std::function<bool(SceneObject&)>& fn) {
+    if (o.destroyed() || (activeOnly && !o.activeSelf())) return true;
+    if (!fn(o)) return false;
+    for (Transform* c : o.transform().children())
+        if (!walk(c->object(), activeOnly, fn)) return false;
+    return true;
+}
+
 void Scene::visitAll(const std::function<bool(SceneObject&)>& fn) const {
-    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.destroyPending_) return true;
-        if (!fn(o)) return false;
-        for (Transform* c : o.transform().children())
-            if (!walk(c->object())) return false;
-        return true;
-    };
     for (SceneObject* r : roots_)
-        if (!walk(*r)) return;
+        if (!walk(*r, false, fn)) return;
 }
 
 void Scene::visitActive(const std::function<bool(SceneObject&)>& fn) const {
-    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.destroyPending_ || !o.activeSelf()) return true;
-        if (!fn(o)) return false;
-        for (Transform* c : o.transform().children())
-            if (!walk(c->object())) return false;
-        return true;
-    };
     for (SceneObject* r : roots_)
-        if (!walk(*r)) return;
+        if (!walk(*r, true, fn)) return;
 }
 
 SceneObject* Scene::find(std::string_view path) const {

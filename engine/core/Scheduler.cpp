@@ -53,7 +53,7 @@ SequenceHandle Scheduler::start(Behaviour& owner, Sequence seq) {
 
 bool Scheduler::running(SequenceHandle h) const {
     return h.index != 0 && h.index < slots_.size() && slots_[h.index].active &&
-           slots_[h.index].generation == h.generation;
+           !slots_[h.index].stopRequested && slots_[h.index].generation == h.generation;
 }
 
 void Scheduler::resume(uint32_t idx) {
@@ -64,48 +64,60 @@ void Scheduler::resume(uint32_t idx) {
     }
     // The slot vector may grow while the body runs (it can start sequences): no references across.
     auto h = slots_[idx].h;
+    slots_[idx].executing = true;
     h.resume();
-    if (slots_[idx].active && slots_[idx].h.done()) finish(idx);
+    slots_[idx].executing = false;
+    if (!slots_[idx].active) return;
+    if (slots_[idx].stopRequested) {
+        // Its own body stopped it (say, by deactivating its object): the frame is freed only now
+        // that it has suspended, and nothing resumes it again.
+        stopNow(idx);
+        return;
+    }
+    if (slots_[idx].h.done()) finish(idx);
 }
 
-void Scheduler::finish(uint32_t idx) {
+// Frees a slot and returns whoever was waiting for it.
+std::vector<std::pair<uint32_t, uint32_t>> Scheduler::release(uint32_t idx) {
     Slot& s = slots_[idx];
     s.h.destroy();
     s.h = {};
     s.active = false;
+    s.stopRequested = false;
     ++s.generation;
     s.condition = nullptr;
     if (s.ownerRaw && s.owner.get() == s.ownerRaw) --s.ownerRaw->sequenceCount_;
     s.owner.reset();
     s.ownerRaw = nullptr;
     --running_;
-    std::vector<uint32_t> waiters;
+    std::vector<std::pair<uint32_t, uint32_t>> waiters;
     waiters.swap(s.waiters);
     free_.push_back(idx);
+    return waiters;
+}
+
+void Scheduler::finish(uint32_t idx) {
     // Whoever waited for this sequence goes on now, in the order they started waiting.
-    for (uint32_t w : waiters)
-        if (slots_[w].active) resume(w);
+    for (auto [w, gen] : release(idx))
+        if (slots_[w].active && slots_[w].generation == gen) resume(w);
 }
 
 void Scheduler::stop(SequenceHandle h) {
     if (!running(h)) return;
-    Slot& s = slots_[h.index];
-    std::vector<uint32_t> waiters;
-    waiters.swap(s.waiters);
-    s.h.destroy();
-    s.h = {};
-    s.active = false;
-    ++s.generation;
-    s.condition = nullptr;
-    if (s.ownerRaw && s.owner.get() == s.ownerRaw) --s.ownerRaw->sequenceCount_;
-    s.owner.reset();
-    s.ownerRaw = nullptr;
-    --running_;
-    free_.push_back(h.index);
+    if (slots_[h.index].executing) {
+        // Destroying a coroutine frame from inside its own body would pull the stack out from under
+        // it; finish the job in resume() once it suspends.
+        slots_[h.index].stopRequested = true;
+        return;
+    }
+    stopNow(h.index);
+}
+
+void Scheduler::stopNow(uint32_t idx) {
     // Sequences waiting for a stopped one resume on the next frame (they may belong to an owner that
     // is being torn down right now; the frame pass checks again).
-    for (uint32_t w : waiters)
-        if (slots_[w].active) nextFrame_.push_back({w, slots_[w].generation, Time::frameCount});
+    for (auto [w, gen] : release(idx))
+        if (slots_[w].active && slots_[w].generation == gen) nextFrame_.push_back({w, gen, Time::frameCount});
 }
 
 void Scheduler::stopAllOf(const Behaviour& owner) {
@@ -136,7 +148,7 @@ void Scheduler::park(uint32_t slot, Sequence::Wait kind, double amount, std::fun
             conditions_.push_back({slot, gen, Time::frameCount});
             break;
         case Sequence::Wait::Sequence:
-            slots_[other.index].waiters.push_back(slot);
+            slots_[other.index].waiters.push_back({slot, gen});
             break;
     }
 }

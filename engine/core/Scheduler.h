@@ -47,8 +47,10 @@ private:
         Ref<Behaviour> owner;
         Behaviour* ownerRaw = nullptr;
         std::function<bool()> condition;
-        std::vector<uint32_t> waiters;  // slots waiting for this one to end
+        std::vector<std::pair<uint32_t, uint32_t>> waiters;  // (slot, generation) waiting for this one
         bool active = false;
+        bool executing = false;      // its body is on the call stack right now
+        bool stopRequested = false;  // stopped from inside its own body: freed once it suspends
     };
     struct Timed {
         double due;
@@ -72,6 +74,8 @@ private:
 
     void resume(uint32_t slot);
     void finish(uint32_t slot);
+    void stopNow(uint32_t slot);
+    std::vector<std::pair<uint32_t, uint32_t>> release(uint32_t slot);
     bool live(const Parked& p) const { return slots_[p.slot].active && slots_[p.slot].generation == p.generation; }
 
     std::vector<Slot> slots_;

@@ -55,6 +55,11 @@ struct State {
     std::set<int> pointersHeld;
     std::function<void(const PointerEvent&)> listener;
     std::set<std::string, std::less<>> warned;
+    // Touch controls: what each owner holds now, and the axis values the game sees this frame.
+    std::map<uintptr_t, std::set<int>> touchKeys;
+    std::map<std::string, std::map<uintptr_t, float>, std::less<>> touchAxes;
+    std::map<std::string, float, std::less<>> touchSeen;  // every axis touch ever wrote stays known
+    uint64_t touchEpoch = 0;
     int64_t frame = 0;
 };
 
@@ -136,6 +141,15 @@ float readAxis(const AxisState& a, const AxisBinding& b) {
 
 float readAxisRaw(const AxisState& a) { return std::abs(a.pad) > std::abs(a.raw) ? a.pad : a.raw; }
 
+float stronger(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
+
+float touchValue(std::string_view axis) {
+    const State& s = state();
+    auto it = s.touchSeen.find(axis);
+    return it == s.touchSeen.end() ? 0.0f : it->second;
+}
+
+
 Vec3 emulatedAcceleration() {
     const State& s = state();
     const float x = readAxis(s.tiltX, s.bindings.tiltX);
@@ -171,7 +185,8 @@ float Input::getAxis(std::string_view name) {
     State& s = state();
     if (auto f = s.forcedAxes.find(name); f != s.forcedAxes.end()) return f->second;
     for (size_t i = 0; i < s.bindings.axes.size(); ++i)
-        if (s.bindings.axes[i].name == name) return readAxis(s.axes[i], s.bindings.axes[i]);
+        if (s.bindings.axes[i].name == name) return stronger(readAxis(s.axes[i], s.bindings.axes[i]), touchValue(name));
+    if (s.touchSeen.count(name)) return touchValue(name);
     warnOnce("axis", name);
     return 0.0f;
 }
@@ -180,7 +195,8 @@ float Input::getAxisRaw(std::string_view name) {
     State& s = state();
     if (auto f = s.forcedAxes.find(name); f != s.forcedAxes.end()) return f->second;
     for (size_t i = 0; i < s.bindings.axes.size(); ++i)
-        if (s.bindings.axes[i].name == name) return readAxisRaw(s.axes[i]);
+        if (s.bindings.axes[i].name == name) return stronger(readAxisRaw(s.axes[i]), touchValue(name));
+    if (s.touchSeen.count(name)) return touchValue(name);
     warnOnce("axis", name);
     return 0.0f;
 }
@@ -271,8 +287,45 @@ void Input::setPointerListener(std::function<void(const PointerEvent&)> listener
     state().listener = std::move(listener);
 }
 
+void Input::setTouchAxis(uintptr_t owner, std::string_view axis, float value) {
+    State& s = state();
+    auto it = s.touchAxes.find(axis);
+    if (it == s.touchAxes.end()) it = s.touchAxes.emplace(std::string(axis), std::map<uintptr_t, float>{}).first;
+    if (value == 0.0f) it->second.erase(owner);
+    else it->second.insert_or_assign(owner, math::clamp(value, -1.0f, 1.0f));
+}
+
+bool Input::setTouchKey(uintptr_t owner, std::string_view name, bool down) {
+    const int k = keys::index(name);
+    if (k < 0) {
+        warnOnce("key", name);
+        return false;
+    }
+    State& s = state();
+    if (down) {
+        s.touchKeys[owner].insert(k);
+        s.keys[static_cast<size_t>(k)].pressedSince = true;  // a tap between two frames still counts
+    } else if (auto it = s.touchKeys.find(owner); it != s.touchKeys.end()) {
+        it->second.erase(k);
+        if (it->second.empty()) s.touchKeys.erase(it);
+    }
+    return true;
+}
+
+void Input::releaseTouch(uintptr_t owner) {
+    State& s = state();
+    s.touchKeys.erase(owner);
+    for (auto& [axis, owners] : s.touchAxes) owners.erase(owner);
+}
+
+uint64_t Input::touchEpoch() { return state().touchEpoch; }
+
 void Input::releaseAll() {
     State& s = state();
+    s.touchKeys.clear();
+    for (auto& [axis, owners] : s.touchAxes) owners.clear();
+    for (auto& [axis, value] : s.touchSeen) value = 0.0f;
+    ++s.touchEpoch;
     for (KeyState& k : s.keys) {
         k.sources = 0;
         k.pressedSince = false;
@@ -325,8 +378,12 @@ void Input::update(float dt) {
     ++s.frame;
     // A tap between two frames is held for exactly one frame: it comes down here and, with no
     // source left, goes up at the next update.
-    for (KeyState& k : s.keys) {
-        const bool want = k.sources != 0;
+    std::vector<bool> touched(s.keys.size(), false);
+    for (const auto& [owner, held] : s.touchKeys)
+        for (int k : held) touched[static_cast<size_t>(k)] = true;
+    for (size_t i = 0; i < s.keys.size(); ++i) {
+        KeyState& k = s.keys[i];
+        const bool want = k.sources != 0 || touched[i];
         if (!k.held && (want || k.pressedSince)) {
             k.held = true;
             k.downAt = s.frame;
@@ -335,6 +392,12 @@ void Input::update(float dt) {
             k.upAt = s.frame;
         }
         k.pressedSince = false;
+    }
+    // Touch values pushed since the last frame become visible now, like every other device's.
+    for (const auto& [axis, owners] : s.touchAxes) {
+        float v = 0.0f;
+        for (const auto& [owner, value] : owners) v = stronger(v, value);
+        s.touchSeen.insert_or_assign(axis, v);
     }
     for (size_t i = 0; i < s.axes.size(); ++i) stepAxis(s.axes[i], s.bindings.axes[i], s.terms[i], dt);
     stepAxis(s.tiltX, s.bindings.tiltX, s.tiltXTerms, dt);

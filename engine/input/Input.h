@@ -68,7 +68,18 @@ public:
     static void pointerUp(int id, Vec2 position);
     // The one consumer of pointer events (the UI system). Events reach it during update().
     static void setPointerListener(std::function<void(const PointerEvent&)> listener);
-    // Focus loss: every held key, forced or moving axis, gamepad value and pointer is let go.
+    // On-screen touch controls. Each control is its own source, named by an owner id it picks
+    // (its object's address, say), so two controls holding one key or writing one axis do not
+    // undo each other. Axis values (-1 .. 1, 0 lets go) and keys combine with the keyboard and
+    // the gamepads like a gamepad does: the strongest axis value wins; a key is held while any
+    // source holds it. An axis that no binding names still reads back what touch wrote.
+    static void setTouchAxis(uintptr_t owner, std::string_view axis, float value);
+    static bool setTouchKey(uintptr_t owner, std::string_view key, bool down);  // false: unknown key
+    static void releaseTouch(uintptr_t owner);  // everything the owner holds
+    // Goes up on every releaseAll(): a control that held something from before knows it was let go.
+    static uint64_t touchEpoch();
+    // Focus loss: every held key, forced or moving axis, gamepad value, touch control and pointer
+    // is let go.
     static void releaseAll();
 
     // --- bindings ---

@@ -10,6 +10,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/physics/WheelDriver.h"
 
 namespace engine {
 
@@ -62,6 +63,7 @@ void registerPhysicsComponents() {
     registerComponent<MeshCollider>("MeshCollider");
     registerComponent<HeightfieldCollider>("HeightfieldCollider");
     registerComponent<WheelCollider>("WheelCollider");
+    registerComponent<WheelDriver>("WheelDriver");
 }
 
 }  // namespace engine

@@ -89,6 +89,12 @@ public:
         v.field("isKinematic", isKinematic_);
         v.field("interpolation", interpolation_);
         v.field("freezeRotation", freezeRotation_);
+        // Set from content only when authored: setting either fixes it (no longer computed from the
+        // colliders), and a zero moment locks that axis.
+        v.property("centerOfMass", &RigidBody::centerOfMass, &RigidBody::setCenterOfMass);
+        v.property("inertiaTensor", &RigidBody::inertiaTensor, &RigidBody::setInertiaTensor);
+        v.property("velocity", &RigidBody::velocity, &RigidBody::setVelocity);
+        v.property("angularVelocity", &RigidBody::angularVelocity, &RigidBody::setAngularVelocity);
     }
 
     // --- engine side ---

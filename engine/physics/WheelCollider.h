@@ -74,6 +74,9 @@ public:
         v.field("motorTorque", motorTorque);
         v.field("brakeTorque", brakeTorque);
         v.field("steerAngle", steerAngle);
+        v.property("rpm", &WheelCollider::rpm);
+        v.property("isGrounded", &WheelCollider::isGrounded);
+        v.property("compression", &WheelCollider::compression);
     }
 
     // --- engine side ---

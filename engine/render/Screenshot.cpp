@@ -28,7 +28,7 @@ std::unique_ptr<GlContext>& headlessContext() {
 
 }  // namespace
 
-Image captureFrame(App& app, int width, int height, std::string* error) {
+FrameImage captureFrame(App& app, int width, int height, std::string* error) {
     if (width <= 0) width = Screen::width;
     if (height <= 0) height = Screen::height;
     RenderSystem* system = app.system<RenderSystem>();
@@ -59,7 +59,7 @@ Image captureFrame(App& app, int width, int height, std::string* error) {
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    Image image;
+    FrameImage image;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         system->draw(width, height, fbo);
         image.width = width;
@@ -75,14 +75,14 @@ Image captureFrame(App& app, int width, int height, std::string* error) {
     return image;
 }
 
-bool writePng(const std::filesystem::path& file, const Image& image) {
+bool writePng(const std::filesystem::path& file, const FrameImage& image) {
     if (image.width <= 0 || image.rgba.empty()) return false;
     return stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
 }
 
 bool takeScreenshot(App& app, const std::filesystem::path& file, int width, int height) {
     std::string error;
-    Image image = captureFrame(app, width, height, &error);
+    FrameImage image = captureFrame(app, width, height, &error);
     if (image.rgba.empty()) {
         log::error("Screenshot {} failed: {}", file.string(), error);
         return false;

@@ -11,7 +11,7 @@ namespace engine {
 
 class App;
 
-struct Image {
+struct FrameImage {
     int width = 0, height = 0;   // (px)
     std::vector<uint8_t> rgba;   // rows top to bottom
     const uint8_t* pixel(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
@@ -19,8 +19,8 @@ struct Image {
 
 // Renders a frame of `app` at width x height (0: the Screen size). Empty image on failure
 // (the reason goes to `error`).
-Image captureFrame(App& app, int width = 0, int height = 0, std::string* error = nullptr);
-bool writePng(const std::filesystem::path& file, const Image& image);
+FrameImage captureFrame(App& app, int width = 0, int height = 0, std::string* error = nullptr);
+bool writePng(const std::filesystem::path& file, const FrameImage& image);
 // Both of the above; what the --screenshot flag and the scenario step call. Logs failures.
 bool takeScreenshot(App& app, const std::filesystem::path& file, int width = 0, int height = 0);
 

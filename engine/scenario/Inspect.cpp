@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ContentLoader.h"
+#include "engine/core/FloatText.h"
 #include "engine/core/ReflectJson.h"
 #include "engine/core/Scene.h"
 
@@ -13,6 +14,18 @@ namespace engine {
 namespace {
 
 std::string vec(const Vec3& v) { return fmt::format("({:g}, {:g}, {:g})", v.x + 0.0f, v.y + 0.0f, v.z + 0.0f); }
+
+// Fields are 32-bit floats widened to double; print each as the float it is (0.33, not
+// 0.33000001311302185). Doubles that are not floats pass through unchanged.
+void shortenFloats(nlohmann::json& j) {
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        const float f = static_cast<float>(d);
+        if (static_cast<double>(f) == d) j = std::stod(floatToText(f));
+    } else if (j.is_structured()) {
+        for (auto& child : j) shortenFloats(child);
+    }
+}
 
 void printObject(const SceneObject& o, int depth, std::ostream& out) {
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
@@ -36,6 +49,7 @@ void printObject(const SceneObject& o, int depth, std::ostream& out) {
             } else {
                 j = toJson(m.value);
             }
+            shortenFloats(j);
             out << pad << "    " << m.name << " = " << j.dump() << "\n";
         }
         std::vector<MethodInfo> ops = methodsOf(rec);

@@ -36,6 +36,9 @@ struct ObjectFacade {
     void setLocalEulerAngles(Vec3 e) { o->transform().setLocalEulerAngles(e); }
     Vec3 localScale() const { return o->transform().localScale(); }
     void setLocalScale(Vec3 s) { o->transform().setLocalScale(s); }
+    Vec3 forward() const { return o->transform().forward(); }
+    Vec3 up() const { return o->transform().up(); }
+    Vec3 right() const { return o->transform().right(); }
     int childCount() const { return o->transform().childCount(); }
     std::string path() const { return o->path(); }
     void SetActive(bool a) { o->setActive(a); }
@@ -51,6 +54,9 @@ struct ObjectFacade {
         v.property("eulerAngles", &ObjectFacade::eulerAngles, &ObjectFacade::setEulerAngles);
         v.property("localEulerAngles", &ObjectFacade::localEulerAngles, &ObjectFacade::setLocalEulerAngles);
         v.property("localScale", &ObjectFacade::localScale, &ObjectFacade::setLocalScale);
+        v.property("forward", &ObjectFacade::forward);
+        v.property("up", &ObjectFacade::up);
+        v.property("right", &ObjectFacade::right);
         v.property("childCount", &ObjectFacade::childCount);
         v.property("path", &ObjectFacade::path);
         v.method("SetActive", &ObjectFacade::SetActive);

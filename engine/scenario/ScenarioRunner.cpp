@@ -333,6 +333,21 @@ public:
         if (kind == "expect_active") {
             RefTarget t;
             if (!resolveRef(app_, s[kind].get<std::string>(), t, detail)) return false;
+            // A field holding a reference ("/Ctrl#Controller.panel") checks what it points at.
+            if (t.value && (t.value.type->kind == Kind::ObjectRef || t.value.type->kind == Kind::ComponentRef)) {
+                Object* o = t.value.type->getRef(t.value.ptr);
+                if (!o) {
+                    detail = "the reference is empty";
+                    return false;
+                }
+                if (auto* so = dynamic_cast<SceneObject*>(o)) {
+                    t.object = so;
+                    t.component = nullptr;
+                } else {
+                    t.component = static_cast<Component*>(o);
+                    t.object = &t.component->object();
+                }
+            }
             if (!t.object) {
                 detail = "expect_active needs an object or a component";
                 return false;

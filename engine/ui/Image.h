@@ -36,6 +36,7 @@ public:
         v.field("fillAmount", fillAmount);
         v.field("fillOrigin", fillOrigin);
         v.field("fillClockwise", fillClockwise);
+        v.method("setFillAmount", &Image::setFillAmount);
     }
 
     void setFillAmount(float f) { fillAmount = math::clamp01(f); }

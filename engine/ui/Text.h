@@ -47,7 +47,11 @@ public:
         v.field("shadow", shadow);
         v.field("shadowColor", shadowColor);
         v.field("shadowOffset", shadowOffset);
+        v.method("setText", &Text::setText);
     }
+
+    // For UI event bindings ("the button sets the label").
+    void setText(std::string t) { text = std::move(t); }
 
     Text() { raycastTarget = false; }
 

@@ -16,6 +16,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TouchButton.h"
+#include "engine/ui/TouchJoystick.h"
 
 namespace engine {
 namespace {
@@ -47,6 +49,8 @@ void registerUiComponents() {
     registerComponent<Text>("Text");
     registerComponent<Button>("Button");
     registerComponent<Slider>("Slider");
+    registerComponent<TouchJoystick>("TouchJoystick");
+    registerComponent<TouchButton>("TouchButton");
 }
 
 }  // namespace engine

@@ -110,6 +110,32 @@ TEST_F(SequenceTest, OwnerDeactivationStopsItEvenWhenTheBodyBelongsToAnotherObje
     EXPECT_EQ(ticks, 6);
 }
 
+// The body switches its own object off: the rest of the body up to the next wait still runs (the
+// frame must not be freed under it), and it never resumes after that.
+Sequence switchSelfOff(Behaviour& self, int& after, int& resumed) {
+    co_await NextFrame{};
+    self.object().setActive(false);
+    ++after;
+    co_await NextFrame{};
+    ++resumed;
+}
+
+TEST_F(SequenceTest, DeactivatingItsOwnObjectFromInsideTheBodyIsSafe) {
+    Host& h = host();
+    int after = 0, resumed = 0;
+    SequenceHandle seq = h.startCoroutine(switchSelfOff(h, after, resumed));
+    app.runFrames(3, 0.016);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(resumed, 0);
+    EXPECT_FALSE(seq.running());
+    EXPECT_EQ(app.scheduler().runningCount(), 0u);
+    h.object().setActive(true);
+    int ticks = 0;
+    h.startCoroutine(ticker(ticks));  // the freed slot is reused cleanly
+    app.runFrames(2, 0.016);
+    EXPECT_EQ(ticks, 3);
+}
+
 TEST_F(SequenceTest, DisablingTheOwnerComponentDoesNotStopIt) {
     Host& h = host();
     int ticks = 0;

@@ -47,9 +47,9 @@ struct ScreenshotTest : ::testing::Test {
         setUiDrawSource([this]() -> const UiDrawList& { return ui; });
     }
 
-    Image capture() {
+    FrameImage capture() {
         std::string error;
-        Image img = captureFrame(app, 640, 360, &error);
+        FrameImage img = captureFrame(app, 640, 360, &error);
         EXPECT_FALSE(img.rgba.empty()) << error;
         if (const char* dir = std::getenv("MOTOSTUNT_SHOT_DIR")) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -60,11 +60,11 @@ struct ScreenshotTest : ::testing::Test {
 };
 
 // Image rows run top to bottom; UI coordinates bottom to top.
-const uint8_t* uiPixel(const Image& img, int x, int yFromBottom) { return img.pixel(x, img.height - 1 - yFromBottom); }
+const uint8_t* uiPixel(const FrameImage& img, int x, int yFromBottom) { return img.pixel(x, img.height - 1 - yFromBottom); }
 
 TEST_F(ScreenshotTest, SandboxShowsSkyGroundAndUi) {
     uiRect(20, 20, 120, 70, 230, 20, 30, 255);
-    const Image img = capture();
+    const FrameImage img = capture();
     ASSERT_EQ(img.width, 640);
     std::set<uint32_t> colours;
     for (int y = 0; y < img.height; y += 7)
@@ -90,7 +90,7 @@ TEST_F(ScreenshotTest, UiBlendsOverTheSceneAndSamplesTextures) {
     uiRect(0, 0, 640, 360, 0, 0, 0, 0);        // fully transparent: changes nothing
     uiRect(300, 100, 340, 140, 255, 255, 255, 128);  // half white
     uiRect(400, 100, 480, 140, 255, 255, 255, 255, 7);
-    const Image img = capture();
+    const FrameImage img = capture();
     unregisterUiTexture(7);
     const uint8_t* half = uiPixel(img, 320, 120);
     EXPECT_GT(half[0], 120);  // lighter than the scene behind, not opaque white
@@ -107,7 +107,7 @@ TEST_F(ScreenshotTest, FaderCoversEverythingThenClears) {
     auto& fader = app.scene().createObject("Fader").addComponent<ScreenFader>();
     uiRect(20, 20, 120, 70, 230, 20, 30, 255);
     fader.fadeOut(1.0f);
-    Image img = capture();
+    FrameImage img = capture();
     for (auto [x, y] : {std::pair{70, 45}, {320, 5}, {600, 300}}) {
         const uint8_t* p = img.pixel(x, y);
         EXPECT_EQ(p[0] + p[1] + p[2], 0) << x << "," << y;
@@ -126,7 +126,7 @@ TEST_F(ScreenshotTest, VirtualCameraDrivesTheMainCamera) {
     rig.transform().setPosition({0, 40, 20});
     rig.transform().setEulerAngles({90, 0, 0});
     auto& vcam = rig.addComponent<VirtualCamera>();
-    Image img = capture();
+    FrameImage img = capture();
     const uint8_t* side = img.pixel(40, 180);
     EXPECT_GT(side[1], side[2] + 30) << "expected grass, not sky";
     const uint8_t* track = img.pixel(320, 180);

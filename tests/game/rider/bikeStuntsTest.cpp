@@ -194,12 +194,15 @@ struct StuntsOnABikeTest : ::testing::Test {
 };
 
 TEST_F(StuntsOnABikeTest, ControlIsTakenOnlyWhenTheSpinStarts) {
-    using Start = void (game::bikeStunts::*)(float);
+    // Plain functions rather than member pointers: GCC 12's sanitizer instrumentation misreads
+    // calls through a member pointer held in an array.
+    using Start = void (*)(game::bikeStunts&);
     struct Case { Start start; bool takesControl; const char* name; };
-    for (Case c : {Case{&game::bikeStunts::DO_Stunt_1, true, "stunt 1"},
-                   Case{&game::bikeStunts::DO_STUNT_2, false, "stunt 2"},
-                   Case{&game::bikeStunts::DO_STUNT_3, true, "stunt 3"}}) {
-        (stunts->*c.start)(0.3f);
+    const Case cases[] = {{[](game::bikeStunts& s) { s.DO_Stunt_1(0.3f); }, true, "stunt 1"},
+                          {[](game::bikeStunts& s) { s.DO_STUNT_2(0.3f); }, false, "stunt 2"},
+                          {[](game::bikeStunts& s) { s.DO_STUNT_3(0.3f); }, true, "stunt 3"}};
+    for (const Case& c : cases) {
+        c.start(*stunts);
         rig.ride(0.26f);
         EXPECT_TRUE(rig.bc->enabled()) << c.name << ": still riding during the wait";
         rig.ride(0.08f);
