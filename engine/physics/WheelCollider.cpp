@@ -33,6 +33,11 @@ constexpr float kMinSlipSpeed = 0.5f;   // (m/s) slip denominators never go belo
 constexpr float kMaxOmega = 2000.0f;    // (rad/s) guard against a runaway spin in the air
 constexpr float kStrutLeanFree = 0.259f; // sin 15°: fore-aft strut lean pushed along the axis in full
 constexpr float kStrutLeanCut = 0.5f;    // sin 30°: from here the rolling-direction part is dropped
+// Cosines of the strut-to-ground-normal angle: up to 40° the compression rate is measured against
+// the ground; past 60° (the ray grazing a step or a wall) along the strut, as a ray wheel cannot
+// make sense of such a hit; blended between.
+constexpr float kGroundRateFull = 0.766f;
+constexpr float kGroundRateNone = 0.5f;
 
 float spinInertia(const WheelCollider& w) {
     return std::max(0.5f * w.mass * w.radius * w.radius, 1e-3f);  // (kg·m²) solid disc
@@ -42,22 +47,25 @@ float peak(const WheelFrictionCurve& c) {
     return c.stiffness > 0 ? std::max(c.extremumValue, c.asymptoteValue) * c.stiffness : 0.0f;
 }
 
-// Velocity change along `dir` at `rel` (from the centre of mass) per unit impulse along `dir`.
-btScalar response(const btRigidBody& b, const btVector3& rel, const btVector3& dir) {
+// Velocity change along `along` at `rel` (from the centre of mass) per unit impulse along `dir`.
+btScalar response(const btRigidBody& b, const btVector3& rel, const btVector3& dir, const btVector3& along) {
     const btVector3 lin = dir * b.getLinearFactor() * b.getInvMass();
     const btVector3 ang = (b.getInvInertiaTensorWorld() * rel.cross(dir)) * b.getAngularFactor();
-    return (lin + ang.cross(rel)).dot(dir);
+    return (lin + ang.cross(rel)).dot(along);
 }
+btScalar response(const btRigidBody& b, const btVector3& rel, const btVector3& dir) { return response(b, rel, dir, dir); }
 
 struct Scratch {
     WheelCollider* wheel;
     WheelState* state;
     bool grounded = false;
     btVector3 rel, axis, push, fwd, side;  // push: the direction the strut pushes the body
+    // Compression rate per unit velocity (1): −v·rate is how fast the strut closes on the ground.
+    btVector3 rate;
     const btRigidBody* ground = nullptr;  // a moving ground, or null
     btVector3 groundPoint;
     float x = 0, xt = 0, sd = 0, r = 0, inertia = 1;
-    float ka = 1, kb = 1, kf = 1, ks = 1;  // responses: suspension, body along f, f with spin, side
+    float ka = 1, kb = 1, kf = 1, ks = 1;  // responses: push on compression rate, body along f, f with spin, side
     float ps = 0, pb = 0, jf = 0, js = 0, lb = 0;  // accumulated impulses of this substep
     float muF = 0, muS = 0;
     float peakF = 0, peakS = 0;  // the curves' peak grip (× stiffness) this substep
@@ -121,13 +129,13 @@ void solveSpring(btRigidBody& body, Scratch& s, float h, float g) {
     const float k = std::max(w.suspensionSpring.spring, 0.0f);
     const float c = std::max(w.suspensionSpring.damper, 0.0f);
     const float soft = k * h + c;
-    float u = -float(contactVelocity(body, s).dot(s.push));
+    float u = -float(contactVelocity(body, s).dot(s.rate));
     const float target = h * (s.state->sprungMass * g + k * (s.x - s.xt) + soft * u);
     const float np = std::max(s.ps + (target - s.ps) / (1.0f + h * soft * s.ka), 0.0f);
     applyImpulse(body, s, s.push, np - s.ps);
     s.ps = np;
     // Past full compression, push back out gently.
-    u = -float(contactVelocity(body, s).dot(s.push));
+    u = -float(contactVelocity(body, s).dot(s.rate));
     float umax = (s.sd - s.x) / h;
     if (umax < 0) umax *= 0.2f;
     const float nb = std::max(s.pb + (u - umax) / s.ka, 0.0f);
@@ -210,7 +218,14 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         const float lean = glm::dot(a, f);
         const float steep = math::clamp01((std::fabs(lean) - kStrutLeanFree) / (kStrutLeanCut - kStrutLeanFree));
         s.push = toBt(steep > 0 ? glm::normalize(a - f * (lean * steep)) : a);
-        s.ka = std::max(float(response(body, s.rel, s.push)), 1e-6f);
+        // The strut closes only as the wheel nears the ground: sliding along it changes nothing,
+        // however the strut leans. Measured along the axis instead, a bike pitched 10° at 40 km/h
+        // read a phantom 1.9 m/s of compression, and its damper threw the body off the ground.
+        const btVector3 n = toBt(normal);
+        const float cosine = float(n.dot(s.axis));
+        const float onGround = math::clamp01((cosine - kGroundRateNone) / (kGroundRateFull - kGroundRateNone));
+        s.rate = onGround > 0 ? n / std::max(cosine, kGroundRateNone) * onGround + s.axis * (1.0f - onGround) : s.axis;
+        s.ka = std::max(float(response(body, s.rel, s.push, s.rate)), 1e-6f);
         s.kb = std::max(float(response(body, s.rel, s.fwd)), 1e-6f);
         s.kf = s.kb + s.r * s.r / s.inertia;
         s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);
@@ -336,7 +351,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             if (!s.grounded) continue;
-            s.x += -float(contactVelocity(body, s).dot(s.axis)) * h;
+            s.x += -float(contactVelocity(body, s).dot(s.rate)) * h;
             s.normalTotal += s.ps + s.pb;
         }
         path += body.getLinearVelocity() * h;
