@@ -412,12 +412,17 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             glViewport(0, 0, width, height);
         }
-        if (!first) glClear(GL_DEPTH_BUFFER_BIT);
+        if (!first) {
+            // glClear honours the depth write mask, which the previous view's transparent pass left off.
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
 
-        // --- sky ---
+        // --- sky --- (the previous view left culling on with clockwise fronts, which would cull it)
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
         glUseProgram(m.skyProgram);
         glUniformMatrix4fv(m.u(m.skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
         setVec3(m.u(m.skyProgram, "uToSun"), toSun);

@@ -142,6 +142,27 @@ TEST_F(ScreenshotTest, VirtualCameraDrivesTheMainCamera) {
     }
 }
 
+TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {
+    // A second camera of higher depth, looking straight down at the track from 40 m: its view must
+    // replace the first one everywhere (its own sky and ground, depth cleared between the two).
+    SceneObject& above = app.scene().createObject("Above");
+    above.transform().setPosition({0, 40, 20});
+    above.transform().setEulerAngles({90, 0, 0});
+    above.addComponent<Camera>().depth = 5;
+    FrameImage img = capture();
+    for (int x : {40, 600}) {
+        const uint8_t* p = img.pixel(x, 180);
+        EXPECT_GT(p[1], p[2] + 30) << "grass expected at x " << x;
+    }
+    // Looking straight up instead: nothing but sky, even where the first view has ground.
+    above.transform().setEulerAngles({-90, 0, 0});
+    img = capture();
+    for (int y : {20, 180, 340}) {
+        const uint8_t* p = img.pixel(320, y);
+        EXPECT_GT(p[2], p[1]) << "sky expected at y " << y;
+    }
+}
+
 TEST(ScreenshotFile, WritesAPng) {
     App app;
     app.registerScene("Sandbox", [](Scene& s) {
