@@ -225,7 +225,11 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         const float cosine = float(n.dot(s.axis));
         const float onGround = math::clamp01((cosine - kGroundRateNone) / (kGroundRateFull - kGroundRateNone));
         s.rate = onGround > 0 ? n / std::max(cosine, kGroundRateNone) * onGround + s.axis * (1.0f - onGround) : s.axis;
-        s.ka = std::max(float(response(body, s.rel, s.push, s.rate)), 1e-6f);
+        // At a grazing or edge hit the push can barely move the wheel towards the surface; a
+        // response near zero there would turn the stop into an unbounded impulse, so it never
+        // counts for less than half the plain along-strut one.
+        const float alongStrut = std::max(float(response(body, s.rel, s.push)), 1e-6f);
+        s.ka = std::max(float(response(body, s.rel, s.push, s.rate)), 0.5f * alongStrut);
         s.kb = std::max(float(response(body, s.rel, s.fwd)), 1e-6f);
         s.kf = s.kb + s.r * s.r / s.inertia;
         s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);

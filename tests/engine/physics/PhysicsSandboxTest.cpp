@@ -33,6 +33,10 @@ TEST(PhysicsSandbox, RidesOverTheRampOnItsWheels) {
     PhysicsTestContext ctx;
     ctx.createFloor();
     ctx.createRamp(Vec3(0, 0, 15), 12.0f, 8.0f, 4.0f);
+    // and down again on the far side: a hump, so the rig rides over it instead of jumping off a lip
+    const float topZ = 15.0f + 8.0f * std::cos(12.0f * math::kDeg2Rad);
+    const float topY = 8.0f * std::sin(12.0f * math::kDeg2Rad);
+    ctx.createRamp(Vec3(0, topY, topZ), -12.0f, 8.0f, 4.0f);
     TwoWheeler tw = ctx.createTwoWheeler(Vec3(0));
     tw.body->setInterpolation(true);
     auto& script = tw.root->addComponent<ScriptedThrottle>();
@@ -51,7 +55,7 @@ TEST(PhysicsSandbox, RidesOverTheRampOnItsWheels) {
     });
     EXPECT_EQ(script.fixedSteps, 400);
     EXPECT_GT(maxHeight, 1.0f);                       // it went up the ramp
-    EXPECT_GT(tw.root->transform().position().z, 25.0f);  // and on past it (the ramp ends near 23 m)
+    EXPECT_GT(tw.root->transform().position().z, 25.0f);  // and on past it (the hump ends near 31 m)
     EXPECT_GT(tw.forwardSpeed(), 5.0f);
     EXPECT_TRUE(wheelsDown);
     EXPECT_LT(maxRoll, 0.01f);

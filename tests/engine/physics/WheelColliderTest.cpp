@@ -90,6 +90,40 @@ TEST(WheelSuspension, TiltedStrutsOnFlatGroundDoNotPushTheBodyAlong) {
     }
 }
 
+TEST(WheelSuspension, TiltedStrutsRollingFastStayDownAtRideHeight) {
+    // A pitched bike (a wheelie, a climb) rolls with its struts leaning. Rolling along the ground
+    // does not close a leaning strut; read as compression, the forward speed made the damper
+    // bounce the wheels off the floor.
+    for (float tilt : {10.0f, -10.0f}) {
+        auto rig = [&](PhysicsTestContext& ctx) {
+            ctx.createFloor();
+            TwoWheeler tw = ctx.createTwoWheeler(Vec3(0));
+            tw.body->setFreezeRotation(true);
+            for (WheelCollider* w : {tw.front, tw.rear}) w->transform().setLocalEulerAngles(Vec3(tilt, 0, 0));
+            ctx.simulate(2.0f);
+            return tw;
+        };
+        PhysicsTestContext still;
+        const float restY = rig(still).root->transform().position().y;  // (m)
+
+        PhysicsTestContext ctx;
+        TwoWheeler tw = rig(ctx);
+        tw.body->setVelocity(Vec3(0, 0, 15.0f));
+        ctx.simulate(0.5f);  // the tyres spin up to the road
+        bool grounded = true;
+        float maxVy = 0, maxOff = 0;  // (m/s), (m)
+        ctx.simulate(2.0f, [&] {
+            grounded = grounded && tw.front->isGrounded() && tw.rear->isGrounded();
+            maxVy = std::max(maxVy, std::fabs(tw.body->velocity().y));
+            maxOff = std::max(maxOff, std::fabs(tw.root->transform().position().y - restY));
+        });
+        EXPECT_TRUE(grounded) << tilt;
+        EXPECT_LT(maxVy, 0.05f) << tilt;
+        EXPECT_LT(maxOff, 0.005f) << tilt;
+        EXPECT_GT(tw.forwardSpeed(), 5.0f) << tilt;  // still rolling
+    }
+}
+
 TEST(WheelSuspension, ZeroStiffnessLetsExtraLoadCollapseTheTravelWithoutExploding) {
     PhysicsTestContext ctx;
     ctx.createFloor();

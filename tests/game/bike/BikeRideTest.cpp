@@ -133,14 +133,19 @@ TEST_F(BikeRideTest, BrakeButtonWithTheStickBackStopsHardAndDivesTheFront) {
     rig.ride(0.1f);
     rig.hub->Vertical = -1;
     rig.hub->rearBrakeOn = true;
-    float maxPitch = 0, lowest = h0;
+    const float c0 = rig.front->compression();
+    float maxPitch = 0, lowest = h0, deepest = c0;
     rig.ride(1.0f, [&] {
         maxPitch = std::max(maxPitch, rig.pitch());
         lowest = std::min(lowest, rig.bike->transform().position().y);
+        deepest = std::max(deepest, rig.front->compression());
     });
     EXPECT_LT(rig.bc->bikeSpeed, v0 - 25.0f) << "at least 0.7 g";
     EXPECT_GT(maxPitch, 1.0f) << "the nose dives";
-    EXPECT_LT(lowest, h0 - 0.04f);
+    // The dive shows in the fork: the root sits 0.82 m behind the front axle, near where the body
+    // pitches about as the rear rises, so it drops only a little.
+    EXPECT_GT(deepest, c0 + 0.04f) << "the fork dives";
+    EXPECT_LT(lowest, h0) << "and the body comes down with it";
     EXPECT_EQ(rig.front->suspensionSpring.spring, 20000.0f) << "the front spring holds while the button is held";
 }
 
