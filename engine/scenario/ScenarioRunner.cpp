@@ -96,6 +96,9 @@ void validateStep(const json& s, const std::string& where, bool checkOnly, std::
     } else if (kind == "press" || kind == "release" || kind == "tap_key" || kind == "tap" || kind == "load_scene" ||
                kind == "expect_scene" || kind == "screenshot" || kind == "expect_active" || kind == "expect_log") {
         need(v.is_string() && !v.get<std::string>().empty(), "a non-empty string");
+        // The picture lands in the working folder; a path in the name could overwrite any file we can write.
+        if (kind == "screenshot" && v.is_string())
+            need(isValidDataFileName(v.get<std::string>()), "a plain file name, written in the working folder");
     } else if (kind == "axis") {
         allowed.push_back("value");
         need(v.is_string(), "an axis name");

@@ -53,6 +53,8 @@ TEST_F(ScenarioRunnerTest, InvalidFilesAreRefusedBeforeAnythingRuns) {
         {R"({"steps": [{"expect": "/P#Probe.count", "eq": 1, "gt": 0}]})", "needs exactly one of eq"},
         {R"({"steps": [{"expect": "/P", "eq": 1, "colour": 2}]})", "/steps/0/colour: unknown key 'colour'"},
         {R"({"steps": [{"expect_file": "../x", "exists": true}]})", "a plain file name in the data folder"},
+        {R"({"steps": [{"screenshot": "../x.png"}]})", "'screenshot': a plain file name"},
+        {R"({"steps": [{"screenshot": "/tmp/x.png"}]})", "'screenshot': a plain file name"},
         {R"({"options": {"fps": 60}, "steps": []})", "/options/fps: unknown option 'fps'"},
         {R"({"files": {"../evil": "x"}, "steps": []})", "/files/..~1evil: not a plain file name"},
         {R"({"start": "Nowhere", "steps": []})", "/start: no scene 'Nowhere'"},
