@@ -99,6 +99,23 @@ TEST_F(ScenarioRunnerTest, ReportsEveryStepAndFailsOnAnyFailedCheck) {
     EXPECT_EQ(report["frames"], 9);
 }
 
+TEST_F(ScenarioRunnerTest, FileChecksFollowKeysAndIndicesIntoTheJson) {
+    json report;
+    EXPECT_EQ(run(R"({"files": {"Save.json": "{\"Levels\": [3, 7]}"}, "steps": [
+        {"expect_file": "Save.json", "json": "Levels.1", "eq": 7},
+        {"expect_file": "Save.json", "json": "Levels.2", "eq": 7},
+        {"expect_file": "Save.json", "json": "Levels.99999999999999999999999", "eq": 7},
+        {"expect_file": "Save.json", "json": "Levels.-1", "eq": 7}]})", report),
+              ScenarioStatus::Failed);
+    const json& s = report["steps"];
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_TRUE(s[0]["ok"]);
+    for (int i : {1, 2, 3}) {
+        EXPECT_FALSE(s[i]["ok"]) << i;
+        EXPECT_NE(s[i]["detail"].get<std::string>().find("Save.json has no 'Levels."), std::string::npos) << s[i];
+    }
+}
+
 TEST_F(ScenarioRunnerTest, SameFileSameReport) {
     const char* text = R"({"options": {"seed": 3}, "start": "S", "steps": [{"seconds": 0.5}, {"expect": "Time.time", "approx": 0.5}]})";
     json a, b;
