@@ -93,13 +93,13 @@ public:
             const json& o = (*objs)[i];
             // A persistent root is created once: while one of its name survives from an earlier
             // scene, this scene's copy is left out.
-            if (o.is_object() && o.value("persistent", false) && o.contains("name") && o["name"].is_string()) {
+            if (o.is_object() && o.contains("persistent") && o["persistent"] == true && o.contains("name") && o["name"].is_string()) {
                 bool exists = false;
                 for (SceneObject* p : persistentScope) exists |= !p->destroyed() && p->name == o["name"].get<std::string>();
                 if (exists) continue;
             }
             SceneObject* root = buildObject(o, nullptr, "/objects/" + std::to_string(i), true);
-            if (root && o.is_object() && o.value("persistent", false)) persistentRoots.push_back(root);
+            if (root && o.is_object() && o.contains("persistent") && o["persistent"] == true) persistentRoots.push_back(root);
         }
         std::vector<SceneObject*> roots = scene_.roots();
         roots.insert(roots.end(), persistentScope.begin(), persistentScope.end());
@@ -347,7 +347,9 @@ PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& 
     auto data = std::make_shared<PrefabData>();
     data->path = relative;
     data->root = doc["root"];
-    data->rootName = data->root.value("name", std::string("GameObject"));
+    // A name of the wrong type is reported when the root is built; it must not throw here.
+    const auto name = data->root.find("name");
+    data->rootName = name != data->root.end() && name->is_string() ? name->get<std::string>() : "GameObject";
     // Cached before checking, so a template whose fields name itself finds its own entry.
     cache[relative] = data;
     const size_t before = errors.size();

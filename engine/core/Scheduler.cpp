@@ -192,16 +192,19 @@ void Scheduler::runTimed() {
             else nextFrame_.push_back(p);  // parked during this very pass
         }
     }
-    while (!scaled_.empty() && scaled_.top().due <= Time::time) {
-        const Timed t = scaled_.top();
-        scaled_.pop();
-        if (slots_[t.slot].active && slots_[t.slot].generation == t.generation) resume(t.slot);
-    }
-    while (!realtime_.empty() && realtime_.top().due <= Time::realtimeSinceStartup) {
-        const Timed t = realtime_.top();
-        realtime_.pop();
-        if (slots_[t.slot].active && slots_[t.slot].generation == t.generation) resume(t.slot);
-    }
+    // Take what is due before resuming any of it: a body that waits again for 0 s (or less) would be
+    // due at once and spin this pass forever; it goes on next frame instead.
+    auto resumeDue = [this](auto& queue, double now) {
+        std::vector<Timed> due;
+        while (!queue.empty() && queue.top().due <= now) {
+            due.push_back(queue.top());
+            queue.pop();
+        }
+        for (const Timed& t : due)
+            if (slots_[t.slot].active && slots_[t.slot].generation == t.generation) resume(t.slot);
+    };
+    resumeDue(scaled_, Time::time);
+    resumeDue(realtime_, Time::realtimeSinceStartup);
     if (!conditions_.empty()) {
         conditionsSwap_.clear();
         conditionsSwap_.swap(conditions_);

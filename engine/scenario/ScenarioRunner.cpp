@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <stdlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -96,6 +97,9 @@ void validateStep(const json& s, const std::string& where, bool checkOnly, std::
     } else if (kind == "press" || kind == "release" || kind == "tap_key" || kind == "tap" || kind == "load_scene" ||
                kind == "expect_scene" || kind == "screenshot" || kind == "expect_active" || kind == "expect_log") {
         need(v.is_string() && !v.get<std::string>().empty(), "a non-empty string");
+        // The picture lands in the working folder; a path in the name could overwrite any file we can write.
+        if (kind == "screenshot" && v.is_string())
+            need(isValidDataFileName(v.get<std::string>()), "a plain file name, written in the working folder");
     } else if (kind == "axis") {
         allowed.push_back("value");
         need(v.is_string(), "an axis name");
@@ -397,10 +401,13 @@ public:
                 const size_t dot = key.find('.');
                 const std::string part(key.substr(0, dot));
                 key = dot == std::string_view::npos ? std::string_view{} : key.substr(dot + 1);
+                // An index too long for a number (or not one) is simply not in the list: never throw.
+                size_t index = 0;
+                const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
+                const bool isIndex = !part.empty() && ec == std::errc() && end == part.data() + part.size();
                 if (cur->is_object() && cur->contains(part)) cur = &(*cur)[part];
-                else if (cur->is_array() && !part.empty() && std::all_of(part.begin(), part.end(), ::isdigit) &&
-                         std::stoul(part) < cur->size())
-                    cur = &(*cur)[std::stoul(part)];
+                else if (cur->is_array() && isIndex && index < cur->size())
+                    cur = &(*cur)[index];
                 else {
                     detail = fmt::format("{} has no '{}'", name, s["json"].get<std::string>());
                     return false;

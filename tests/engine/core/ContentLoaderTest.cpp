@@ -170,6 +170,8 @@ const ErrorCase kErrorCases[] = {
     {"override of a missing child", R"([{"prefab": "prefab:prefabs/crate.json", "overrides": {"Handle#Probe": {"count": 1}}}])",
      "/objects/0/overrides/Handle#Probe", "/Crate", "the prefab has no object 'Handle'"},
     {"layer range", R"([{"name": "A", "layer": 40}])", "/objects/0/layer", "/A", "outside 0 .. 31"},
+    {"persistent not a flag", R"([{"name": "A", "persistent": "yes"}])", "/objects/0/persistent", "/A",
+     "\"persistent\" is a boolean"},
 };
 
 class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -201,13 +203,16 @@ TEST_F(ContentTest, FileLevelErrors) {
     content.put("scenes/broken.json", "{\n  \"objects\": [\n    {\"name\": }\n]}");
     content.put("prefabs/loop.json", R"({"root": {"name": "Loop", "children": [{"prefab": "prefab:prefabs/loop.json"}]}})");
     content.put("scenes/loop.json", R"({"objects": [{"prefab": "prefab:prefabs/loop.json"}]})");
+    content.put("prefabs/badname.json", R"({"root": {"name": 5}})");
+    content.put("scenes/badname.json", R"({"objects": [{"prefab": "prefab:prefabs/badname.json"}]})");
     struct Case {
         const char* file;
         const char* errorFile;
         const char* message;
     } cases[] = {{"scenes/broken.json", "scenes/broken.json", "invalid JSON at line 3, column 14"},
                  {"scenes/absent.json", "scenes/absent.json", "missing file"},
-                 {"scenes/loop.json", "prefabs/loop.json", "prefab:prefabs/loop.json contains an instance of itself"}};
+                 {"scenes/loop.json", "prefabs/loop.json", "prefab:prefabs/loop.json contains an instance of itself"},
+                 {"scenes/badname.json", "prefabs/badname.json", "wrong type"}};
     for (auto& c : cases) {
         Scene scene("x", 0);
         std::vector<ContentError> errors;

@@ -185,6 +185,29 @@ Sequence fixedCounter(int& n) {
     }
 }
 
+Sequence zeroWaits(bool realtime, int& ticks) {
+    // Bounded so a fault shows as a count, not as a hung frame.
+    for (int i = 0; i < 100; ++i) {
+        ++ticks;
+        if (realtime) co_await WaitForSecondsRealtime{0.0f};
+        else co_await WaitForSeconds{0.0f};
+    }
+}
+
+TEST_F(SequenceTest, AZeroSecondWaitInALoopGoesOnOncePerFrame) {
+    for (bool realtime : {false, true}) {
+        int ticks = 0;
+        Host& h = host();
+        h.startCoroutine(zeroWaits(realtime, ticks));
+        EXPECT_EQ(ticks, 1) << "realtime " << realtime;
+        app.frame(0.1);
+        EXPECT_EQ(ticks, 2) << "realtime " << realtime;
+        app.frame(0.1);
+        EXPECT_EQ(ticks, 3) << "realtime " << realtime;
+        h.object().setActive(false);  // its sequence must not outlive `ticks`
+    }
+}
+
 TEST_F(SequenceTest, FixedWaitsResumeOncePerFixedStep) {
     int n = 0;
     host().startCoroutine(fixedCounter(n));

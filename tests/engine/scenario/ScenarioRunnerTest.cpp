@@ -53,6 +53,8 @@ TEST_F(ScenarioRunnerTest, InvalidFilesAreRefusedBeforeAnythingRuns) {
         {R"({"steps": [{"expect": "/P#Probe.count", "eq": 1, "gt": 0}]})", "needs exactly one of eq"},
         {R"({"steps": [{"expect": "/P", "eq": 1, "colour": 2}]})", "/steps/0/colour: unknown key 'colour'"},
         {R"({"steps": [{"expect_file": "../x", "exists": true}]})", "a plain file name in the data folder"},
+        {R"({"steps": [{"screenshot": "../x.png"}]})", "'screenshot': a plain file name"},
+        {R"({"steps": [{"screenshot": "/tmp/x.png"}]})", "'screenshot': a plain file name"},
         {R"({"options": {"fps": 60}, "steps": []})", "/options/fps: unknown option 'fps'"},
         {R"({"files": {"../evil": "x"}, "steps": []})", "/files/..~1evil: not a plain file name"},
         {R"({"start": "Nowhere", "steps": []})", "/start: no scene 'Nowhere'"},
@@ -95,6 +97,23 @@ TEST_F(ScenarioRunnerTest, ReportsEveryStepAndFailsOnAnyFailedCheck) {
     EXPECT_EQ(s[7]["detail"].get<std::string>().rfind("timed out after 0.1 s", 0), 0u);
     // 3 frames, then the until runs 6 frames (0.1 s at 1/60 s) before it gives up.
     EXPECT_EQ(report["frames"], 9);
+}
+
+TEST_F(ScenarioRunnerTest, FileChecksFollowKeysAndIndicesIntoTheJson) {
+    json report;
+    EXPECT_EQ(run(R"({"files": {"Save.json": "{\"Levels\": [3, 7]}"}, "steps": [
+        {"expect_file": "Save.json", "json": "Levels.1", "eq": 7},
+        {"expect_file": "Save.json", "json": "Levels.2", "eq": 7},
+        {"expect_file": "Save.json", "json": "Levels.99999999999999999999999", "eq": 7},
+        {"expect_file": "Save.json", "json": "Levels.-1", "eq": 7}]})", report),
+              ScenarioStatus::Failed);
+    const json& s = report["steps"];
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_TRUE(s[0]["ok"]);
+    for (int i : {1, 2, 3}) {
+        EXPECT_FALSE(s[i]["ok"]) << i;
+        EXPECT_NE(s[i]["detail"].get<std::string>().find("Save.json has no 'Levels."), std::string::npos) << s[i];
+    }
 }
 
 TEST_F(ScenarioRunnerTest, SameFileSameReport) {
