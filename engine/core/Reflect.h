@@ -204,11 +204,11 @@ template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type { using 
 
 template <class A> using Arg = std::remove_cvref_t<A>;
 
-template <class T, class C, class R, class... A>
-Boxed invokeMember(const MethodInfo& m, void* self, const Value* args) {
-    using Fn = R (C::*)(A...);
+// Calls a member function (const or not: Fn says which) with arguments unboxed from `args`.
+template <class Obj, class Fn, class R, class... A>
+Boxed invokeThrough(const MethodInfo& m, void* self, const Value* args) {
     Fn fn = m.fn.get<Fn>();
-    T* obj = static_cast<T*>(self);
+    Obj* obj = static_cast<Obj*>(self);
     auto call = [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
         return (obj->*fn)(*static_cast<Arg<A>*>(args[I].ptr)...);
     };
@@ -221,20 +221,12 @@ Boxed invokeMember(const MethodInfo& m, void* self, const Value* args) {
     }
 }
 template <class T, class C, class R, class... A>
+Boxed invokeMember(const MethodInfo& m, void* self, const Value* args) {
+    return invokeThrough<T, R (C::*)(A...), R, A...>(m, self, args);
+}
+template <class T, class C, class R, class... A>
 Boxed invokeConstMember(const MethodInfo& m, void* self, const Value* args) {
-    using Fn = R (C::*)(A...) const;
-    Fn fn = m.fn.get<Fn>();
-    const T* obj = static_cast<const T*>(self);
-    auto call = [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
-        return (obj->*fn)(*static_cast<Arg<A>*>(args[I].ptr)...);
-    };
-    if constexpr (std::is_void_v<R>) {
-        call(std::index_sequence_for<A...>{});
-        return {};
-    } else {
-        return Boxed(new std::remove_cvref_t<R>(call(std::index_sequence_for<A...>{})),
-                     typeOf<std::remove_cvref_t<R>>());
-    }
+    return invokeThrough<const T, R (C::*)(A...) const, R, A...>(m, self, args);
 }
 template <class R, class... A>
 Boxed invokeFree(const MethodInfo& m, void*, const Value* args) {
