@@ -98,6 +98,10 @@ const UiDrawList& UiSystem::buildDrawList() {
         std::shared_ptr<UiTexture> tex;
         g.buildMesh(mesh, tex);
         if (mesh.indices.empty()) return;
+        // Invisible graphics (hit areas of the touch controls) still take pointers, but a software
+        // rasteriser would blend every one of their pixels for nothing.
+        if (std::all_of(mesh.vertices.begin(), mesh.vertices.end(), [](const UiMeshVertex& v) { return v.color.a < 0.5f / 255.0f; }))
+            return;
         const uint32_t texId = textureId(tex);
         const auto base = static_cast<uint32_t>(drawList_.vertices.size());
         auto byte = [](float v) { return static_cast<uint8_t>(std::lround(math::clamp01(v) * 255.0f)); };
