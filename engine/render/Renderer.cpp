@@ -89,6 +89,7 @@ struct Renderer::Impl {
     std::unordered_map<std::string, GLint> uniforms;  // "program:name"
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
+    std::vector<MeshBounds> bounds{MeshBounds{}};
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -120,9 +121,24 @@ struct Renderer::Impl {
         if (!data.indices.empty()) {
             id = static_cast<uint32_t>(meshes.size());
             meshes.push_back(upload(data));
+            bounds.push_back(boundsOf(data));
         }
         meshIds.emplace(std::move(key), id);
         return id;
+    }
+
+    static MeshBounds boundsOf(const MeshData& d) {
+        if (d.positions.empty()) return {};
+        Vec3 lo = d.positions.front(), hi = lo;
+        for (const Vec3& p : d.positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        MeshBounds b;
+        b.center = (lo + hi) * 0.5f;
+        b.radius = 0;
+        for (const Vec3& p : d.positions) b.radius = std::max(b.radius, glm::length(p - b.center));
+        return b;
     }
 
     GpuMesh upload(const MeshData& d) {
@@ -419,15 +435,12 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
 
     auto resolve = [&m](const MeshFilter& f) { return m.meshFor(f); };
     bool first = true;
+    CullSetup cull;
+    cull.bounds = [&m](uint32_t mesh) { return mesh < m.bounds.size() ? m.bounds[mesh] : MeshBounds{}; };
     for (const ViewSetup& view : queue_.views) {
-        const auto q0 = Clock::now();
-        queue_.buildDraws(scenes, view, resolve);
-        queueMs += ms(q0, Clock::now());
-        m.uploadInstances(queue_.instances);
         const float aspect = float(width) / float(height);
         const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, aspect, view.nearClip, view.farClip) *
                               Camera::viewMatrix(view.position, view.rotation);
-
         // --- shadow map, from the first view only ---
         const bool shadows = first && shadowsEnabled && q.shadowMap && q.shadowSamples > 0 && sun.shadows &&
                              sun.shadowStrength > 0;
@@ -435,6 +448,16 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         if (shadows) {
             m.ensureShadowMap(q.shadowMapSize);
             lightViewProj = sunViewProj(sun, view, m.shadowSize);
+        }
+        cull.cameraViewProj = viewProj;
+        cull.shadows = shadows;
+        cull.shadowViewProj = lightViewProj;
+        const auto q0 = Clock::now();
+        queue_.buildDraws(scenes, view, resolve, &cull);
+        queueMs += ms(q0, Clock::now());
+        m.uploadInstances(queue_.instances);
+
+        if (shadows) {
             glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
             glViewport(0, 0, m.shadowSize, m.shadowSize);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -447,11 +470,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             glUseProgram(m.shadowProgram);
             m.stateChanges += 3;
             glUniformMatrix4fv(m.u(m.shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-            for (const DrawBatch& b : queue_.opaque)
-                if (b.castShadows) {
-                    m.drawBatch(b);
-                    ++stats_.batches;
-                }
+            for (const DrawBatch& b : queue_.shadowCasters) {
+                m.drawBatch(b);
+                ++stats_.batches;
+            }
             glDisable(GL_POLYGON_OFFSET_FILL);
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             glViewport(0, 0, width, height);
@@ -540,6 +562,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         }
         stats_.batches += int(queue_.opaque.size() + queue_.transparent.size());
         stats_.instances += int(queue_.instances.size());
+        stats_.culled += queue_.culled;
         first = false;
     }
 

@@ -26,7 +26,8 @@ struct RenderStats {
     long triangles = 0;    // submitted, instances counted
     int stateChanges = 0;  // program, vertex array, texture and blend/depth state switches
     int batches = 0;      // instanced scene draws, shadow pass included
-    int instances = 0;    // objects drawn in the camera passes
+    int instances = 0;    // instances uploaded (camera passes and shadow casters)
+    int culled = 0;       // objects outside a camera's frustum
     double cpuMs = 0;     // (ms) wall time of the last renderFrame call, driver work included
     double queueMs = 0;   // (ms) our own CPU work in it: gathering, batching, sorting
     // (ms) per pass, all views summed; only measured with Renderer::timePasses, which waits for
