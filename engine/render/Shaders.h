@@ -171,7 +171,9 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = texture(uTexture, vUv) * vColor;
+    // Sampled outside the branch: a texture read under a condition has no reliable derivatives.
+    vec4 t = texture(uTexture, max(vUv, vec2(0.0)));
+    fragColor = (vUv.x < -0.5 ? vec4(1.0) : t) * vColor;
 }
 )";
 
