@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -373,7 +374,8 @@ void appendText(UiDrawList& list, const std::string& text, int height) {
     const float w = float(stb_easy_font_width(const_cast<char*>(text.c_str()))) * scale;
     const uint8_t back[4] = {0, 0, 0, 150}, white[4] = {255, 255, 255, 255};
     const float top = float(height) - 6;
-    appendQuad(list, 4, top - 12 * scale - 6, 12 + w, top, back);
+    const float lines = float(1 + std::count(text.begin(), text.end(), '\n'));
+    appendQuad(list, 4, top - 12 * scale * lines - 6, 12 + w, top, back);
     for (int q = 0; q < quads; ++q) {
         const float* v = reinterpret_cast<const float*>(buffer + q * 64);
         // stb_easy_font: 4 vertices of 16 bytes (x, y, z, colour), y grows down.
