@@ -90,7 +90,7 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     if (f.seedGiven) opts.seed = f.seed;
     if (f.memoryMB > 0) opts.memoryMB = f.memoryMB;
     opts.offline = f.offline;
-    opts.setupApp = [](engine::App& app) { app::setupApp(app); };
+    opts.setupApp = [](engine::App& app) { app::setupApp(app, /*silentAudio=*/true); };
     int worst = 0;
     nlohmann::json all = nlohmann::json::array();
     for (const std::string& file : files) {
