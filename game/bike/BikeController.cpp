@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/App.h"
-#include "engine/core/Device.h"
 #include "engine/core/Gui.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/DeviceClass.h"
+#include "game/SceneNames.h"
 #include "game/bike/BikeRules.h"
 
 namespace game {
@@ -16,8 +17,6 @@ using engine::Vec3;
 namespace math = engine::math;
 
 namespace {
-
-constexpr const char* kFrontWheelName = "coll_front_wheel";
 
 // Start-up scaling of the authored strengths.
 constexpr float kBrakePowerScale = 30.0f;    // frontBrakePower as authored -> N·m
@@ -73,7 +72,7 @@ BikeController::BikeController() {
 float BikeController::ClampAngle(float angle, float min, float max) { return bikeRules::clampAngle(angle, min, max); }
 
 void BikeController::start() {
-    engine::SceneObject* scenario = engine::App::current().find("gameScenario");
+    engine::SceneObject* scenario = engine::App::current().find(names::kGameScenario);
     outsideControls = scenario ? scenario->getComponent<controlHub>() : nullptr;
 
     engine::RigidBody* body = getComponent<engine::RigidBody>();
@@ -95,7 +94,7 @@ void BikeController::start() {
 }
 
 void BikeController::ChangeTimeScale() {
-    engine::Time::timeScale = engine::Device::systemMemoryMB() <= 2048 ? 2.0f : 1.0f;
+    engine::Time::timeScale = isLowEndDevice() ? 2.0f : 1.0f;
 }
 
 // Torques keep their last value until a step sets them again; the order below is the order in
@@ -359,7 +358,7 @@ void BikeController::ApplyLocalPositionToVisuals(engine::WheelCollider& collider
     engine::Transform& visual = *node.getChild(0);
     wheelCCenter = node.transformPoint(collider.center);
     const Vec3 up = node.up();
-    const bool isFront = collider.object().name == kFrontWheelName;
+    const bool isFront = collider.object().name == names::kFrontWheelCollider;
     // The ray passes through the bike's own colliders.
     if (engine::Physics::raycast(wheelCCenter, -up, hit, collider.suspensionDistance + collider.radius,
                                  engine::layers::kDefaultRaycastLayers, m_body.get())) {
@@ -385,7 +384,7 @@ void BikeController::FrontSuspensionRestoration(int sprWeakness) {
 }
 
 void BikeController::onCollisionEnter(const engine::Collision& collision) {
-    if (!collision.gameObject || !collision.gameObject->compareTag("barrier")) return;
+    if (!collision.gameObject || !collision.gameObject->compareTag(tags::kBarrier)) return;
     if (reset) return;
     reset = true;
     resetBike();
