@@ -468,7 +468,7 @@ std::shared_ptr<T> loadJsonAsset(const std::filesystem::path& file, std::string&
 }  // namespace
 
 void registerAnimComponents() {
-    registerComponent<Animator>("Animator");
+    registerComponent<Animator>();
     Assets::registerLoader<AnimationClip>([](const std::filesystem::path& f, std::string& e) {
         return loadJsonAsset<AnimationClip>(f, e, &AnimationClip::parse);
     });

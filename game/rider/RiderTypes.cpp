@@ -8,9 +8,9 @@
 namespace game {
 
 void registerRiderTypes() {
-    engine::registerComponent<BikerAnim>("BikerAnim");
-    engine::registerComponent<BikeAnimation2>("BikeAnimation2");
-    engine::registerComponent<danceEnd>("danceEnd");
+    engine::registerComponent<BikerAnim>();
+    engine::registerComponent<BikeAnimation2>();
+    engine::registerComponent<danceEnd>();
 }
 
 }  // namespace game
