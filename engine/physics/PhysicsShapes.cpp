@@ -12,7 +12,6 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/render/MeshFilter.h"
 
 namespace engine {
 
@@ -29,15 +28,6 @@ bool buildShape(Collider& c, ColliderState& cs, bool onDynamicBody) {
     const Vec3 scale = glm::abs(c.transform().lossyScale());
 
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-        if (!box->hasSize())
-            if (const auto* mesh = c.getComponent<MeshFilter>()) {
-                const MeshData data = mesh->build();
-                if (!data.positions.empty()) {
-                    Vec3 lo = data.positions[0], hi = data.positions[0];
-                    for (const Vec3& p : data.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
-                    box->takeMeshBox(hi - lo, (lo + hi) * 0.5f);
-                }
-            }
         cs.shapeOffset = box->meshCentre();
         const Vec3 half = glm::max(glm::abs(box->size()) * scale * 0.5f, Vec3(1e-4f));
         cs.shape = std::make_unique<btBoxShape>(toBt(half));
