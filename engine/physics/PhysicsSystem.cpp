@@ -56,14 +56,14 @@ void PhysicsSystem::sceneLoaded(Scene& scene) { worldFor(scene, true); }
 void PhysicsSystem::sceneUnloading(Scene& scene) { destroyWorld(scene); }
 
 void registerPhysicsComponents() {
-    registerComponent<RigidBody>("RigidBody");
-    registerComponent<BoxCollider>("BoxCollider");
-    registerComponent<SphereCollider>("SphereCollider");
-    registerComponent<CapsuleCollider>("CapsuleCollider");
-    registerComponent<MeshCollider>("MeshCollider");
-    registerComponent<HeightfieldCollider>("HeightfieldCollider");
-    registerComponent<WheelCollider>("WheelCollider");
-    registerComponent<WheelDriver>("WheelDriver");
+    registerComponent<RigidBody>();
+    registerComponent<BoxCollider>();
+    registerComponent<SphereCollider>();
+    registerComponent<CapsuleCollider>();
+    registerComponent<MeshCollider>();
+    registerComponent<HeightfieldCollider>();
+    registerComponent<WheelCollider>();
+    registerComponent<WheelDriver>();
 }
 
 }  // namespace engine

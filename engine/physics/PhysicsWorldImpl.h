@@ -51,7 +51,15 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     Scene& scene;
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools (4,096 manifolds and algorithms, zeroed up front) cost a scene load
+    // megabytes of fresh pages; a level has tens of contacts, and a full pool falls back to the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     FilteredDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
