@@ -1,13 +1,16 @@
 // The executable: the game (in a window, or `--headless`), `scenario FILE...` and `inspect SCENE`.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/Startup.h"
 #include "engine/core/App.h"
+#include "engine/core/ContentFormat.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Preferences.h"
 #include "engine/input/Bindings.h"
 #include "engine/math/Random.h"
@@ -108,6 +111,22 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     return worst;
 }
 
+int formatContent(bool checkOnly, const std::vector<std::string>& files) {
+    engine::ContentFormatReport r;
+    if (files.empty()) r = engine::formatContentFolder(engine::contentDir(), !checkOnly);
+    for (const std::string& file : files) {
+        const std::filesystem::path p(file);
+        engine::ContentFormatReport one = engine::formatContentFile(p, p.generic_string(), !checkOnly);
+        r.changed.insert(r.changed.end(), one.changed.begin(), one.changed.end());
+        r.problems.insert(r.problems.end(), one.problems.begin(), one.problems.end());
+    }
+    const std::string prefix = files.empty() ? "content/" : "";
+    for (const std::string& p : r.problems) std::cerr << prefix << p << "\n";
+    for (const std::string& c : r.changed) std::cout << (checkOnly ? "not formatted: " : "formatted: ") << prefix << c << "\n";
+    if (!r.problems.empty()) return 2;
+    return checkOnly && !r.changed.empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +156,11 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    bool formatCheck = false;
+    std::vector<std::string> formatFiles;
+    auto* format = cli.add_subcommand("format", "write content files in the one content layout (all of content/ by default)");
+    format->add_flag("--check", formatCheck, "only list the files that are not in the layout (exit status 1)");
+    format->add_option("files", formatFiles, "JSON files to format")->check(CLI::ExistingFile);
     cli.require_subcommand(0, 1);
 
     try {
@@ -152,6 +176,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     f.seedGiven = seed->count() > 0;
+
+    if (*format) return formatContent(formatCheck, formatFiles);
 
     app::registerEverything();
     if (!f.dataDir.empty()) engine::setDataDir(f.dataDir);

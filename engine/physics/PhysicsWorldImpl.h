@@ -7,6 +7,7 @@
 namespace engine {
 
 class Scene;
+class Joint;
 
 // Decides which pairs of collision objects meet: layers, triggers and who needs a body.
 bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b);
@@ -72,6 +73,7 @@ struct PhysicsWorld::Impl {
     std::vector<RigidBody*> pendingBodies;
     std::vector<Collider*> pendingColliders;
     std::vector<WheelCollider*> pendingWheels;
+    std::vector<Joint*> joints;
     bool dirty = false;
     int steps = 0;
 
@@ -91,6 +93,10 @@ struct PhysicsWorld::Impl {
     void applyCenterOfMass(BodyState& bs, const Vec3& com);
     void updateMassProps(BodyState& bs);
     void purgePairs(ObjectId collider);
+    // Joints (PhysicsJoints.cpp): built once both bodies are in the world, dropped with them.
+    void syncJoints();
+    void detachJoint(Joint& j);
+    void detachJointsOf(const btRigidBody* body);
 
     void syncIn(float dt);
     void syncOut();
