@@ -50,6 +50,8 @@ struct ScenarioRunOptions {
     bool offline = false;
     // Prepares a fresh app: systems and scene registration (app/ passes its start-up here).
     std::function<void(App&)> setupApp;
+    // Called with the app after the last step, before it goes (tests read the final state).
+    std::function<void(App&)> atEnd;
 };
 
 // Runs one file. `report` receives the report (or {"passed": false, "error": ...} for an invalid file).
