@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "engine/core/App.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/render/Window.h"
@@ -87,7 +88,7 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
         if (status == 2)
             for (auto& e : all.back().value("errors", nlohmann::json::array())) std::cerr << e.get<std::string>() << "\n";
     }
-    std::cout << (files.size() == 1 ? all[0] : all).dump(2) << std::endl;
+    std::cout << engine::dumpJson(files.size() == 1 ? all[0] : all, 2) << std::endl;
     return worst;
 }
 
