@@ -64,7 +64,10 @@ void BikeController::fixedUpdate() {
     engine::Transform& com = CoM->transform();
 
     // 1. Engine speed and gears; the engine speed is not recomputed after a shift.
-    EngineRPM = bikeRules::engineRpm(rear.rpm(), GearRatio[static_cast<size_t>(CurrentGear)], EngineRedline, MaxEngineRPM);
+    // The gear and its table both come from content: a gear outside the table drives no engine speed.
+    const bool gearKnown = CurrentGear >= 0 && static_cast<size_t>(CurrentGear) < GearRatio.size();
+    EngineRPM = bikeRules::engineRpm(rear.rpm(), gearKnown ? GearRatio[static_cast<size_t>(CurrentGear)] : 0.0f,
+                                     EngineRedline, MaxEngineRPM);
     ShiftGears();
 
     // 2.
