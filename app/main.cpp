@@ -1,5 +1,6 @@
 // The executable: the game (in a window, or `--headless`), `scenario FILE...` and `inspect SCENE`.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,19 @@ struct Flags {
     int frames = -1;  // -1: windowed runs until closed, headless runs 60 frames
     bool headless = false;
     std::string screenshot;
+    int width = 1280, height = 720;  // (px) --size
 };
+
+// "WIDTHxHEIGHT", each side 64..16384 pixels.
+bool parseSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 void applyDeviceFlags(const Flags& f) {
     auto& d = engine::scenarioDrivers();
@@ -54,6 +67,8 @@ int runGame(const Flags& f) {
     if (!app.loadSceneNow(first)) return 1;
     if (!f.headless) {
         engine::WindowOptions options;
+        options.width = f.width;
+        options.height = f.height;
         options.frames = std::max(f.frames, 0);
         options.screenshot = f.screenshot;
         if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
@@ -76,7 +91,7 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     if (f.seedGiven) opts.seed = f.seed;
     if (f.memoryMB > 0) opts.memoryMB = f.memoryMB;
     opts.offline = f.offline;
-    opts.setupApp = [](engine::App& app) { app::setupApp(app); };
+    opts.setupApp = [](engine::App& app) { app::setupApp(app, /*silentAudio=*/true); };
     int worst = 0;
     nlohmann::json all = nlohmann::json::array();
     for (const std::string& file : files) {
@@ -106,6 +121,12 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")->check(CLI::NonNegativeNumber);
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.add_option_function<std::string>(
+           "--size",
+           [&f](const std::string& text) {
+               if (!parseSize(text, f.width, f.height)) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 64 to 16384 each, e.g. 1920x1080");
+           },
+           "window size in pixels, WIDTHxHEIGHT (default 1280x720)");
     cli.fallthrough();
 
     std::vector<std::string> scenarioFiles;
