@@ -217,13 +217,15 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
 
 class Runner {
 public:
-    Runner(App& app, double frameSeconds, LogCapture& logs) : app_(app), frameSeconds_(frameSeconds), logs_(logs) {}
+    Runner(App& app, double frameSeconds, LogCapture& logs, int64_t maxStepFrames, int64_t maxScenarioFrames)
+        : app_(app), frameSeconds_(frameSeconds), logs_(logs), maxStepFrames_(maxStepFrames),
+          maxScenarioFrames_(maxScenarioFrames) {}
 
     int64_t frames() const { return frames_; }
 
     // False, without running, once the file has used up its frames.
     bool frame() {
-        if (frames_ >= kMaxScenarioFrames) return false;
+        if (frames_ >= maxScenarioFrames_) return false;
         app_.frame(frameSeconds_);
         ++frames_;
         return true;
@@ -231,8 +233,8 @@ public:
 
     // Runs n frames of one step; false and the reason when a bound stops it first.
     bool runFrames(double n, std::string& detail) {
-        if (!(n <= static_cast<double>(kMaxStepFrames))) {
-            detail = fmt::format("{} frames is over the limit of {} frames for one step", n, kMaxStepFrames);
+        if (!(n <= static_cast<double>(maxStepFrames_))) {
+            detail = fmt::format("{} frames is over the limit of {} frames for one step", n, maxStepFrames_);
             return false;
         }
         for (int64_t i = 0, count = static_cast<int64_t>(n); i < count; ++i)
@@ -241,7 +243,7 @@ public:
     }
 
     bool outOfFrames(std::string& detail) const {
-        detail = fmt::format("stopped: the scenario reached its limit of {} frames", kMaxScenarioFrames);
+        detail = fmt::format("stopped: the scenario reached its limit of {} frames", maxScenarioFrames_);
         return false;
     }
 
@@ -268,8 +270,8 @@ public:
                     detail = fmt::format("timed out after {} s: {}", timeout, why);
                     return false;
                 }
-                if (frames_ - start >= kMaxStepFrames) {
-                    detail = fmt::format("stopped after {} frames, the limit of one step: {}", kMaxStepFrames, why);
+                if (frames_ - start >= maxStepFrames_) {
+                    detail = fmt::format("stopped after {} frames, the limit of one step: {}", maxStepFrames_, why);
                     return false;
                 }
                 if (!frame()) return outOfFrames(detail);
@@ -502,6 +504,7 @@ private:
     double frameSeconds_;
     LogCapture& logs_;
     int64_t frames_ = 0;
+    int64_t maxStepFrames_, maxScenarioFrames_;
 };
 
 json invalidReport(const fs::path& file, const std::vector<Invalid>& problems) {
@@ -603,7 +606,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
 
     App app;
     if (options.setupApp) options.setupApp(app);
-    Runner runner(app, frameSeconds, logs);
+    Runner runner(app, frameSeconds, logs, options.maxStepFrames, options.maxScenarioFrames);
     if (auto s = doc.find("start"); s != doc.end() && setupError.empty()) {
         const std::string name = s->get<std::string>();
         if (app.sceneIndex(name) < 0) {

@@ -56,6 +56,9 @@ struct ScenarioRunOptions {
     bool offline = false;
     // Prepares a fresh app: systems and scene registration (app/ passes its start-up here).
     std::function<void(App&)> setupApp;
+    // The time bounds above; the fuzzing harness runs with smaller ones.
+    int64_t maxStepFrames = kMaxStepFrames;
+    int64_t maxScenarioFrames = kMaxScenarioFrames;
 };
 
 // Runs one file. `report` receives the report (or {"passed": false, "error": ...} for an invalid file).
