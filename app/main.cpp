@@ -7,9 +7,13 @@
 
 #include "app/Startup.h"
 #include "engine/core/App.h"
+#include "engine/core/ContentFormat.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Preferences.h"
+#include "engine/input/Bindings.h"
 #include "engine/math/Random.h"
 #include "engine/render/Window.h"
 #include "engine/scenario/Inspect.h"
@@ -143,6 +147,22 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     return worst;
 }
 
+int formatContent(bool checkOnly, const std::vector<std::string>& files) {
+    engine::ContentFormatReport r;
+    if (files.empty()) r = engine::formatContentFolder(engine::contentDir(), !checkOnly);
+    for (const std::string& file : files) {
+        const std::filesystem::path p(file);
+        engine::ContentFormatReport one = engine::formatContentFile(p, p.generic_string(), !checkOnly);
+        r.changed.insert(r.changed.end(), one.changed.begin(), one.changed.end());
+        r.problems.insert(r.problems.end(), one.problems.begin(), one.problems.end());
+    }
+    const std::string prefix = files.empty() ? "content/" : "";
+    for (const std::string& p : r.problems) std::cerr << prefix << p << "\n";
+    for (const std::string& c : r.changed) std::cout << (checkOnly ? "not formatted: " : "formatted: ") << prefix << c << "\n";
+    if (!r.problems.empty()) return 2;
+    return checkOnly && !r.changed.empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +181,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 100000000).description("0 to 100000000"));
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.set_version_flag("--version", std::string("motostunt ") + MOTOSTUNT_VERSION);
     cli.add_option_function<std::string>(
            "--size",
            [&f](const std::string& text) {
@@ -175,6 +196,11 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    bool formatCheck = false;
+    std::vector<std::string> formatFiles;
+    auto* format = cli.add_subcommand("format", "write content files in the one content layout (all of content/ by default)");
+    format->add_flag("--check", formatCheck, "only list the files that are not in the layout (exit status 1)");
+    format->add_option("files", formatFiles, "JSON files to format")->check(CLI::ExistingFile);
     cli.require_subcommand(0, 1);
 
     try {
@@ -183,18 +209,29 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "motostunt: " << e.what() << " (see --help)\n";
         return 2;
     }
     f.seedGiven = seed->count() > 0;
 
+    if (*format) return formatContent(formatCheck, formatFiles);
+
     app::registerEverything();
     if (dataDir->count() > 0 && !useDataDir(f.dataDir)) return 2;
+    // Preferences and bindings lived in the data folder before they got a config folder.
+    engine::moveFromDataFolder(engine::UserFolder::Config,
+                               {std::string(engine::Preferences::kFileName), std::string(engine::kPlayerBindingsFile)});
     engine::Random::seed(f.seedGiven ? f.seed : 1);
     applyDeviceFlags(f);
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
     if (*scenario) return runScenarios(f, scenarioFiles);
-    return runGame(f);
+    engine::log::openFile(engine::stateDir() / "motostunt.log");
+    engine::log::info("MotoStunt {} starting", MOTOSTUNT_VERSION);
+    const int status = runGame(f);
+    engine::log::closeFile();
+    return status;
 }
