@@ -3,6 +3,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/ServiceOptions.h"
 #include "app/Startup.h"
 #include "engine/core/App.h"
 #include "engine/core/DataFolder.h"
@@ -24,6 +25,8 @@ struct Flags {
     int frames = -1;  // -1: windowed runs until closed, headless runs 60 frames
     bool headless = false;
     std::string screenshot;
+    std::string remoteConfig;
+    std::string ads;
 };
 
 void applyDeviceFlags(const Flags& f) {
@@ -75,7 +78,10 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     if (f.seedGiven) opts.seed = f.seed;
     if (f.memoryMB > 0) opts.memoryMB = f.memoryMB;
     opts.offline = f.offline;
-    opts.setupApp = [](engine::App& app) { app::setupApp(app); };
+    opts.setupApp = [](engine::App& app) {
+        app::useScenarioServices();
+        app::setupApp(app);
+    };
     int worst = 0;
     nlohmann::json all = nlohmann::json::array();
     for (const std::string& file : files) {
@@ -105,6 +111,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")->check(CLI::NonNegativeNumber);
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.add_option("--remote-config", f.remoteConfig, "address of the remote ad switches (http, https or file; else $MOTOSTUNT_REMOTE_CONFIG_URL)");
+    cli.add_option("--ads", f.ads, "JSON file describing how the simulated ad networks behave")->check(CLI::ExistingFile);
     cli.fallthrough();
 
     std::vector<std::string> scenarioFiles;
@@ -113,6 +121,11 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    bool analyticsJson = false;
+    int analyticsLast = 0;
+    auto* analytics = cli.add_subcommand("analytics", "print the analytics events recorded in the data folder");
+    analytics->add_flag("--json", analyticsJson, "as JSON");
+    analytics->add_option("--last", analyticsLast, "only the last N events")->check(CLI::NonNegativeNumber);
     cli.require_subcommand(0, 1);
 
     try {
@@ -133,6 +146,8 @@ int main(int argc, char** argv) {
     applyDeviceFlags(f);
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
+    if (*analytics) return app::printAnalytics(analyticsJson, analyticsLast);
     if (*scenario) return runScenarios(f, scenarioFiles);
+    app::configureGameServices({f.remoteConfig, f.ads, f.offline});
     return runGame(f);
 }
