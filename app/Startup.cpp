@@ -25,7 +25,7 @@ void registerEverything() {
     installScenarioServiceOptions();
 }
 
-bool setupApp(engine::App& app) {
+bool setupApp(engine::App& app, bool silentAudio) {
     // First: it drains service callbacks and swallows game input under a full-screen ad before
     // the input system samples.
     app.addSystem<platform::ServicesSystem>();
@@ -33,7 +33,7 @@ bool setupApp(engine::App& app) {
     app.addSystem<engine::PhysicsSystem>();
     app.addSystem<engine::TweenSystem>();
     app.addSystem<engine::UiSystem>();
-    app.addSystem<engine::AudioSystem>();
+    app.addSystem<engine::AudioSystem>(silentAudio ? engine::AudioSystem::Output::Silent : engine::AudioSystem::Output::Auto);
     // Pointers from the devices (mouse, touch, scenario steps) reach the UI of whichever app is
     // running through the input pass.
     engine::Input::setPointerListener([](const engine::PointerEvent& e) {

@@ -1,6 +1,7 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -12,13 +13,14 @@
 namespace engine {
 
 void registerRenderComponents() {
-    registerComponent<Camera>("Camera");
-    registerComponent<MeshFilter>("MeshFilter");
-    registerComponent<MeshRenderer>("MeshRenderer");
-    registerComponent<Light>("Light");
-    registerComponent<RenderEnvironment>("RenderEnvironment");
-    registerComponent<VirtualCamera>("VirtualCamera");
-    registerComponent<ScreenFader>("ScreenFader");
+    registerComponent<Camera>();
+    registerComponent<MeshFilter>();
+    registerComponent<MeshRenderer>();
+    registerComponent<Light>();
+    registerComponent<RenderEnvironment>();
+    registerComponent<VirtualCamera>();
+    registerComponent<ScreenFader>();
+    registerComponent<BlobShadow>();
 }
 
 }  // namespace engine

@@ -10,10 +10,10 @@
 namespace game {
 
 void registerAdsAndServiceTypes() {
-    engine::registerComponent<AdsRemoteConfigManager>("AdsRemoteConfigManager");
-    engine::registerComponent<MyAdsManager>("MyAdsManager");
-    engine::registerComponent<AnalyticsEvents>("AnalyticsEvents");
-    engine::registerComponent<PushNotification>("PushNotification");
+    engine::registerComponent<AdsRemoteConfigManager>();
+    engine::registerComponent<MyAdsManager>();
+    engine::registerComponent<AnalyticsEvents>();
+    engine::registerComponent<PushNotification>();
     platform::registerServiceGlobals();
 }
 

@@ -10,11 +10,11 @@
 namespace game {
 
 void registerBikeTypes() {
-    engine::registerComponent<controlHub>("controlHub");
-    engine::registerComponent<keyboardControls>("keyboardControls");
-    engine::registerComponent<mobileControls>("mobileControls");
-    engine::registerComponent<BikeController>("BikeController");
-    engine::registerComponent<camSwitcher>("camSwitcher");
+    engine::registerComponent<controlHub>();
+    engine::registerComponent<keyboardControls>();
+    engine::registerComponent<mobileControls>();
+    engine::registerComponent<BikeController>();
+    engine::registerComponent<camSwitcher>();
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ScreenFader.h"
+#include "game/SceneNames.h"
 #include "game/bike/BikeController.h"
 #include "game/ads/MyAdsManager.h"
 #include "game/services/AnalyticsEvents.h"
@@ -60,7 +61,7 @@ void ZLT_GameController::InitializeGame() {
 
 void ZLT_GameController::InitializeAudio(const std::string& name) {
     engine::Scene& scene = *object().scene();
-    AudioSource_Parent = scene.find("SFXController");
+    AudioSource_Parent = scene.find(names::kSfxController);
     SceneObject* parent = AudioSource_Parent.get();
     SceneObject& fx = scene.createObject(name);
     if (parent) {
@@ -132,7 +133,7 @@ void ZLT_GameController::SpawnPlayer() {
     SceneObject* bike = allPlayers[static_cast<size_t>(index)].instantiate(position, rotation);
     if (!bike) return;
     player = bike;
-    bike->name = "rigid_bike";
+    bike->name = names::kRigidBike;
 
     setBikeKinematic(true);
     std::vector<engine::AudioSource*> sources;
@@ -180,7 +181,7 @@ engine::Sequence ZLT_GameController::startCutscene() {
 // ---- enabling and the first frame ----------------------------------------------------------
 
 void ZLT_GameController::onEnable() {
-    soundFX = object().scene()->find("Sound-SFX");
+    soundFX = object().scene()->find(names::kSoundSfx);
     SetVolume();
     SetEndSceneCelebration();
 }
