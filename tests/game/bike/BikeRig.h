@@ -20,6 +20,7 @@
 #include "game/bike/BikeController.h"
 #include "game/bike/BikeTypes.h"
 #include "game/bike/controlHub.h"
+#include "game/level_objects/LevelObjectTypes.h"
 
 namespace game::test {
 
@@ -126,6 +127,7 @@ struct BikeRig {
         engine::registerPhysicsComponents();
         engine::registerRenderComponents();
         game::registerBikeTypes();
+        game::registerLevelObjectTypes();  // the template's watchdog
         std::vector<engine::ContentError> errors;
         const engine::PrefabRef prefab = engine::loadPrefabRef(file, errors);
         for (const auto& e : errors) loadErrors += e.text() + "\n";
