@@ -15,7 +15,13 @@ namespace fs = std::filesystem;
 std::vector<char> wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<char>& data,
                       bool extraChunk = false) {
     std::vector<char> out;
-    auto put = [&](const void* p, size_t n) { out.insert(out.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n); };
+    // resize + memcpy rather than insert: GCC 12 at -O3 reports a false stringop-overflow for an
+    // insert at the end of a vector that starts empty.
+    auto put = [&](const void* p, size_t n) {
+        const size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(out.data() + at, p, n);
+    };
     auto u32 = [&](uint32_t v) { put(&v, 4); };
     auto u16 = [&](uint16_t v) { put(&v, 2); };
     put("RIFF", 4);
@@ -74,6 +80,18 @@ TEST(AudioClipTest, ReadsPcmAndFloatWaves) {
         EXPECT_EQ(clip->frequency(), 22050) << c.name;
         EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.samples.size() / c.channels) / 22050.0) << c.name;
     }
+}
+
+TEST(AudioClipTest, KnowsItsLengthFromTheHeaderAndReadsTheDataOnlyWhenAsked) {
+    std::string error;
+    const fs::path file = writeTemp("lazy.wav", wav(1, 2, 11025, 16, std::vector<char>(11025 * 4)));
+    auto clip = AudioClip::loadWav(file, error);
+    ASSERT_TRUE(clip) << error;
+    fs::remove(file);  // a silent run never reads the sound data...
+    EXPECT_EQ(clip->frames(), 11025);
+    EXPECT_DOUBLE_EQ(clip->length(), 1.0);
+    EXPECT_TRUE(clip->samples().empty());  // ...and a file gone since plays nothing rather than failing
+    EXPECT_EQ(clip->frames(), 11025);
 }
 
 TEST(AudioClipTest, RejectsWhatItCannotPlay) {

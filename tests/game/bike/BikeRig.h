@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Time.h"
@@ -21,6 +22,7 @@
 #include "game/bike/BikeTypes.h"
 #include "game/bike/controlHub.h"
 #include "game/level_objects/LevelObjectTypes.h"
+#include "game/rider/RiderTypes.h"
 
 namespace game::test {
 
@@ -128,6 +130,8 @@ struct BikeRig {
         engine::registerRenderComponents();
         game::registerBikeTypes();
         game::registerLevelObjectTypes();  // the template's watchdog
+        engine::registerAnimComponents();
+        game::registerRiderTypes();
         std::vector<engine::ContentError> errors;
         const engine::PrefabRef prefab = engine::loadPrefabRef(file, errors);
         for (const auto& e : errors) loadErrors += e.text() + "\n";
