@@ -76,7 +76,9 @@ void BikeWatchdog::fixedUpdate() {
     ++catches_;
     auto* detector = getComponent<positionReset>();
     if (detector && ZLT_GameController::_gameController) {
-        engine::log::warning("Bike watchdog: below the world floor; counted as a fall");
+        // Where it left the level: a place the level's fall volumes do not cover yet.
+        engine::log::warning("Bike watchdog: below the world floor at ({:.0f}, {:.0f}); counted as a fall", position.x,
+                             position.z);
         detector->startFall();
     } else {
         // No level to put it back: the sandboxes start it again where it began.
