@@ -141,8 +141,10 @@ void BikeController::fixedUpdate() {
 
 // The engine speed is not recomputed after a shift.
 void BikeController::updateEngineSpeed() {
-    EngineRPM = bikeRules::engineRpm(coll_rearWheel->rpm(), GearRatio[static_cast<size_t>(CurrentGear)], EngineRedline,
-                                     MaxEngineRPM);
+    // The gear and its table both come from content: a gear outside the table drives no engine speed.
+    const bool gearKnown = CurrentGear >= 0 && static_cast<size_t>(CurrentGear) < GearRatio.size();
+    EngineRPM = bikeRules::engineRpm(coll_rearWheel->rpm(), gearKnown ? GearRatio[static_cast<size_t>(CurrentGear)] : 0.0f,
+                                     EngineRedline, MaxEngineRPM);
     ShiftGears();
 }
 
