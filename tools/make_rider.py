@@ -52,6 +52,20 @@ def euler(x=0.0, y=0.0, z=0.0):
     return qmul(qaxis(y, (0, 1, 0)), qmul(qaxis(x, (1, 0, 0)), qaxis(z, (0, 0, 1))))
 
 
+def to_euler(q):
+    """Inverse of euler(): degrees (x, y, z) for q = yaw(y) * pitch(x) * roll(z)."""
+    w, x, y, z = q
+    m12 = 2 * (y * z - w * x)
+    m02 = 2 * (x * z + w * y)
+    m22 = 1 - 2 * (x * x + y * y)
+    m10 = 2 * (x * y + w * z)
+    m11 = 1 - 2 * (x * x + z * z)
+    ex = math.degrees(math.asin(max(-1.0, min(1.0, -m12))))
+    ey = math.degrees(math.atan2(m02, m22))
+    ez = math.degrees(math.atan2(m10, m11))
+    return (ex, ey, ez)
+
+
 def rot(q, v):
     p = qmul(qmul(q, (0.0, v[0], v[1], v[2])), qinv(q))
     return (p[1], p[2], p[3])
@@ -382,12 +396,14 @@ def celebration_controller():
 
 # --- templates -----------------------------------------------------------------------------------
 
-def build_tree(root_name, decorate):
-    """The skeleton as nested objects; decorate(path, obj) adds components."""
+def build_tree(root_name, decorate, pose=None):
+    """The skeleton as nested objects, standing or in `pose`; decorate(path, obj) adds components."""
     nodes = {}
     root = {"name": root_name, "children": []}
     for path, off in BONES:
         obj = {"name": path.rsplit("/", 1)[-1], "position": [r6(x) for x in off], "children": []}
+        if pose and path in pose["rot"]:
+            obj["rotation"] = [round(a, 4) for a in to_euler(pose["rot"][path])]
         nodes[path] = obj
         par = PARENT[path]
         (nodes[par]["children"] if par else root["children"]).append(obj)
@@ -427,29 +443,42 @@ def body_parent(path):
     return p
 
 
-def joint(path, root_name):
-    """Limits measured from the standing rest pose of the template."""
+def hinge_rest(pose, path):
+    """(degrees) how far a knee or elbow is bent in `pose`, about the bone's x axis."""
+    q = pose["rot"].get(path, (1.0, 0.0, 0.0, 0.0))
+    return math.degrees(2 * math.atan2(q[1], q[0]))
+
+
+def joint(path, root_name, pose):
+    """Limits measured from the template's rest pose, the seated one: a fall starts near it."""
     parent = "/" + root_name + "/" + body_parent(path)
     name = path.rsplit("/", 1)[-1]
+    # An elbow bends forward (negative about x) up to 145 degrees, a knee back (positive) up to 150.
     if name in ("lForearm", "rForearm"):
-        return {"type": "HingeJoint", "fields": {"connectedBody": parent, "axis": [1, 0, 0], "minLimit": -150, "maxLimit": 0}}
+        bent = hinge_rest(pose, path)
+        return {"type": "HingeJoint", "fields": {"connectedBody": parent, "axis": [1, 0, 0],
+                                                 "minLimit": round(-145 - bent, 2), "maxLimit": round(-bent, 2)}}
     if name in ("lLeg", "rLeg"):
-        return {"type": "HingeJoint", "fields": {"connectedBody": parent, "axis": [1, 0, 0], "minLimit": 0, "maxLimit": 150}}
+        bent = hinge_rest(pose, path)
+        return {"type": "HingeJoint", "fields": {"connectedBody": parent, "axis": [1, 0, 0],
+                                                 "minLimit": round(-bent, 2), "maxLimit": round(150 - bent, 2)}}
     if name == "Head":
         return {"type": "CharacterJoint", "fields": {"connectedBody": parent, "axis": [0, 1, 0], "swingAxis": [1, 0, 0],
-                                                     "twistLimit": 60, "swing1Limit": 60, "swing2Limit": 35}}
+                                                     "twistLimit": 50, "swing1Limit": 45, "swing2Limit": 35}}
     if name == "Chest":
         return {"type": "CharacterJoint", "fields": {"connectedBody": parent, "axis": [0, 1, 0], "swingAxis": [1, 0, 0],
-                                                     "twistLimit": 25, "swing1Limit": 80, "swing2Limit": 30}}
+                                                     "twistLimit": 25, "swing1Limit": 45, "swing2Limit": 30}}
     if name in ("lArm", "rArm"):
         return {"type": "CharacterJoint", "fields": {"connectedBody": parent, "axis": [0, -1, 0], "swingAxis": [1, 0, 0],
-                                                     "twistLimit": 45, "swing1Limit": 120, "swing2Limit": 100}}
+                                                     "twistLimit": 40, "swing1Limit": 75, "swing2Limit": 75}}
     # upper legs
     return {"type": "CharacterJoint", "fields": {"connectedBody": parent, "axis": [0, -1, 0], "swingAxis": [1, 0, 0],
-                                                 "twistLimit": 30, "swing1Limit": 120, "swing2Limit": 45}}
+                                                 "twistLimit": 30, "swing1Limit": 70, "swing2Limit": 40}}
 
 
 def ragdoll_template():
+    seated = riding_pose()
+
     def decorate(path, obj):
         if path not in BODY:
             return
@@ -457,9 +486,9 @@ def ragdoll_template():
         comps = [{"type": "RigidBody", "fields": {"mass": mass, "angularDrag": 3.0, "drag": 0.1,
                                                   "continuousCollision": True}}, collider]
         if path != "root/Hips":
-            comps.append(joint(path, "char_ragDoll"))
+            comps.append(joint(path, "char_ragDoll", seated))
         obj["components"] = comps
-    return {"root": build_tree("char_ragDoll", decorate)}
+    return {"root": build_tree("char_ragDoll", decorate, seated)}
 
 
 def rider_template():
