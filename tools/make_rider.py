@@ -5,7 +5,10 @@ the animator controller that blends them.
 Standard library only, and the output is the same on every run, so the files can be committed and
 rebuilt at will:
 
-    python3 tools/make_rider.py            # writes into content/
+    python3 tools/make_rider.py --format build/motostunt   # writes into content/, in the content layout
+
+The files are then put in the one content layout by `motostunt format` (the test suite fails on a
+file that drifts from it), which --format runs on every file written.
 
 Writes
     content/prefabs/rider/Rider.json        the animated rider (root "Rider"), for BikerAnim
@@ -24,6 +27,7 @@ import argparse
 import json
 import math
 import os
+import subprocess
 
 # --- quaternions (w, x, y, z), the engine's Euler convention: q = yaw(y) * pitch(x) * roll(z) ---------
 
@@ -522,17 +526,22 @@ def celebration_template():
     return {"root": root}
 
 
+WRITTEN = []
+
+
 def write(path, doc):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
+    WRITTEN.append(path)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--content", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
     ap.add_argument("--reach", action="store_true", help="print how far each solved limb stretches")
+    ap.add_argument("--format", metavar="MOTOSTUNT", help="the motostunt program, to lay the files out")
     args = ap.parse_args()
     c = args.content
     made = clips()
@@ -544,6 +553,8 @@ def main():
     write(os.path.join(c, "prefabs", "rider", "Rider.json"), rider_template())
     write(os.path.join(c, "prefabs", "rider", "SimpleRider.json"), simple_rider_template())
     write(os.path.join(c, "prefabs", "rider", "CelebrationRider.json"), celebration_template())
+    if args.format:
+        subprocess.run([args.format, "format", *WRITTEN], check=True, stdout=subprocess.DEVNULL)
     if args.reach:
         for name, limbs in REACH_BY_CLIP.items():
             worst = {}
