@@ -4,6 +4,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "game/records/RideRecorder.h"
 #include "game/gameplay/GameplayServices.h"
 #include "game/gameplay/PanelSwitch.h"
 #include "game/gameplay/ZLT_GameController.h"
@@ -106,6 +107,7 @@ void ZLT_GameController::OnLevelCheck(int reasonIndex) {
             save.Coins += L.coinsReward;
             ZLT_SaveLoad::SaveProgress();
         }
+        if (auto* recorder = getComponent<RideRecorder>()) recorder->runWon();
         DisableAudio();
         playEffect(SFX_Elements.LevelCompleteSFX);
         startCoroutine(OnLevelStatus());
