@@ -5,6 +5,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/RecordsCommand.h"
 #include "app/Startup.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentFormat.h"
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    bool recordsJson = false;
+    auto* records = cli.add_subcommand("records", "print the best ride of every level and bike");
+    records->add_flag("--json", recordsJson, "as JSON");
     bool formatCheck = false;
     std::vector<std::string> formatFiles;
     auto* format = cli.add_subcommand("format", "write content files in the one content layout (all of content/ by default)");
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {
     applyDeviceFlags(f);
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
+    if (*records) return app::printRecords(recordsJson);
     if (*scenario) return runScenarios(f, scenarioFiles);
     engine::log::openFile(engine::stateDir() / "motostunt.log");
     engine::log::info("MotoStunt {} starting", MOTOSTUNT_VERSION);

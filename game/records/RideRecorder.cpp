@@ -23,6 +23,8 @@ std::filesystem::path openStorePath;
 const engine::Color kAhead{0.35f, 0.9f, 0.45f, 1};
 const engine::Color kBehind{1.0f, 0.38f, 0.32f, 1};
 const engine::Color kNeutral{1, 1, 1, 1};
+constexpr float kGhostFadeNear = 1.5f;  // (m) from the player's bike: invisible closer than this
+constexpr float kGhostFadeFar = 5.0f;   // (m) fully there from here on
 
 }  // namespace
 
@@ -228,6 +230,7 @@ void RideRecorder::buildGhost() {
         r.material = renderer->material;
         r.material.color.a = std::min(r.material.color.a, ghostOpacity);
         r.castShadows = false;
+        ghostRenderers_.push_back(&r);
     }
     placeGhost(0);
 }
@@ -254,6 +257,12 @@ void RideRecorder::lateUpdate() {
     // Between fixed steps the clock runs on by the frame's share of the next step.
     const double ahead = recording_ ? std::clamp(engine::Time::time - engine::Time::fixedTime, 0.0, double(engine::Time::fixedDeltaTime)) : 0;
     placeGhost(runTime_ + ahead);
+    // Right on top of the player the ghost would hide the bike being ridden: it fades out there.
+    if (engine::SceneObject* b = bike()) {
+        const float d = glm::length(ghostParts_[0]->position() - b->transform().position());
+        const float alpha = ghostOpacity * std::clamp((d - kGhostFadeNear) / (kGhostFadeFar - kGhostFadeNear), 0.0f, 1.0f);
+        for (engine::MeshRenderer* r : ghostRenderers_) r->material.color.a = alpha;
+    }
 }
 
 bool RideRecorder::ghostShown() const {

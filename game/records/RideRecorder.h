@@ -17,6 +17,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/records/RideTrajectory.h"
 #include "platform/records/RecordsStore.h"
@@ -110,6 +111,7 @@ private:
 
     engine::Ref<engine::SceneObject> ghost_;
     std::vector<engine::Transform*> ghostParts_;  // 0: root, then one per tracked part
+    std::vector<engine::MeshRenderer*> ghostRenderers_;
     double splitShownUntil_ = -1;                 // (s, unscaled clock)
 };
 
