@@ -173,8 +173,11 @@ void RideRecorder::runWon() {
 }
 
 bool RideRecorder::flushRecords() {
-    platform::RecordsStore* s = store();
-    return s && s->flush();
+    platform::RecordsStore* s = openStore.get();
+    if (!s) return false;
+    const bool ok = s->flush();
+    for (const std::string& w : s->takeWarnings()) engine::log::warning("{}", w);
+    return ok;
 }
 
 // The ghost: every mesh of the live bike copied into a tree of plain objects (no bodies, no
@@ -249,6 +252,8 @@ void RideRecorder::placeGhost(double seconds) {
 }
 
 void RideRecorder::lateUpdate() {
+    if (openStore)
+        for (const std::string& w : openStore->takeWarnings()) engine::log::warning("{}", w);
     if (splitShownUntil_ >= 0 && engine::Time::unscaledTime >= splitShownUntil_) {
         splitShownUntil_ = -1;
         if (engine::Text* t = splitText.get()) t->object().setActive(false);
@@ -270,9 +275,13 @@ bool RideRecorder::ghostShown() const {
     return g && g->activeInHierarchy();
 }
 
+// Leaving the level waits for its record to be written and closes the database, so nothing is
+// left writing into a data folder that may be gone by the next scene (or the end of a test).
 void RideRecorder::onDestroy() {
     if (engine::SceneObject* g = ghost_.get())
         if (engine::Scene* s = g->scene()) s->destroy(*g);
+    flushRecords();
+    closeStore();
 }
 
 }  // namespace game

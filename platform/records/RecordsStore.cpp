@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -215,6 +216,11 @@ bool RecordsStore::flush() {
     return ok;
 }
 
+std::vector<std::string> RecordsStore::takeWarnings() {
+    std::lock_guard lock(queueMutex_);
+    return std::exchange(warnings_, {});
+}
+
 void RecordsStore::workerLoop() {
     std::unique_lock lock(queueMutex_);
     for (;;) {
@@ -228,6 +234,7 @@ void RecordsStore::workerLoop() {
         lock.lock();
         busy_ = false;
         allWritten_ = allWritten_ && ok;
+        if (!ok) warnings_.push_back(lastError_);
         idle_.notify_all();
     }
 }
@@ -235,11 +242,11 @@ void RecordsStore::workerLoop() {
 bool RecordsStore::write(const RunRecord& run, const std::vector<uint8_t>& path) {
     std::lock_guard lock(dbMutex_);
     auto fail = [this](const char* what) {
-        engine::log::warning("Records: this run was not saved ({}: {})", what, sqlite3_errmsg(db_));
-        exec(db_, "ROLLBACK");
+        lastError_ = std::string("Records: this run was not saved (") + what + ": " + sqlite3_errmsg(db_) + ")";
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     };
-    if (!exec(db_, "BEGIN IMMEDIATE")) return false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("starting");
     double previousBest = -1;
     {
         Statement st(db_, "SELECT min(total) FROM runs WHERE level = ? AND bike = ?");
@@ -277,7 +284,7 @@ bool RecordsStore::write(const RunRecord& run, const std::vector<uint8_t>& path)
         sqlite3_bind_blob(st.s, 4, path.data(), int(path.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st.s) != SQLITE_DONE) return fail("keeping the best path");
     }
-    if (!exec(db_, "COMMIT")) return fail("committing");
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("committing");
     return true;
 }
 

@@ -54,8 +54,11 @@ public:
     // Queues a finished run for the worker; `path` replaces the stored best path when this run is
     // the new best of its level and bike.
     void addRun(RunRecord run, std::vector<uint8_t> path);
-    // Blocks until every queued run is written (tests, leaving the game). True when all succeeded.
+    // Blocks until every queued run is written (tests, leaving the level). True when all succeeded.
     bool flush();
+    // What went wrong on the worker since the last call, for the caller to log on its own thread
+    // (the log is not for other threads).
+    std::vector<std::string> takeWarnings();
 
 private:
     RecordsStore() = default;
@@ -73,6 +76,8 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<Job> queue_;
     bool busy_ = false, stopping_ = false, allWritten_ = true;
+    std::vector<std::string> warnings_;
+    std::string lastError_;  // set by write() on the worker
     std::thread worker_;
 };
 
