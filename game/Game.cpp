@@ -7,6 +7,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 #include "game/bike/BikeTypes.h"
+#include "game/frontend/RegisterFrontendTypes.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/state/StateGlobals.h"
 #include "game/level_objects/LevelObjectTypes.h"
@@ -18,6 +19,7 @@ void registerGameTypes() {
     registerBikeTypes();
     registerGameplayTypes();
     registerLevelObjectTypes();
+    registerFrontendTypes();
 }
 
 void registerAllTypes() {

@@ -13,6 +13,7 @@
 #include "game/bike/BikeController.h"
 #include "game/gameplay/GameplayServices.h"
 #include "game/gameplay/PanelSwitch.h"
+#include "game/state/ControlChoice.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
@@ -190,7 +191,7 @@ void ZLT_GameController::start() {
     engine::Time::timeScale = 1;
     engine::AudioListener::pause = false;
     if (auto* fader = object().scene()->findObjectOfType<engine::ScreenFader>()) fader->fadeOut(1);
-    ChangeControl(SaveData::Instance->controlSelect);
+    ChangeControl(ValidControlChoice(SaveData::Instance->controlSelect));
     gameplay_services::ShowBanner();
     const std::string started = "gameplay_" + std::to_string(currentLevel) + "_started";
     gameplay_services::Event(started, started, "started");
