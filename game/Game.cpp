@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Device.h"
 #include "engine/core/Reflect.h"
@@ -11,6 +12,7 @@
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/state/StateGlobals.h"
 #include "game/level_objects/LevelObjectTypes.h"
+#include "game/rider/RiderTypes.h"
 
 namespace game {
 
@@ -19,6 +21,7 @@ void registerGameTypes() {
     registerBikeTypes();
     registerGameplayTypes();
     registerLevelObjectTypes();
+    registerRiderTypes();
     registerFrontendTypes();
 }
 
@@ -26,6 +29,7 @@ void registerAllTypes() {
     engine::registerCoreComponents();
     engine::registerDeviceGlobals();
     engine::registerPhysicsComponents();
+    engine::registerAnimComponents();
     engine::registerAudioComponents();
     engine::registerRenderComponents();
     engine::registerUiComponents();

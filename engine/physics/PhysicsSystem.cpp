@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/HeightfieldCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -64,6 +65,8 @@ void registerPhysicsComponents() {
     registerComponent<HeightfieldCollider>();
     registerComponent<WheelCollider>();
     registerComponent<WheelDriver>();
+    registerComponent<CharacterJoint>();
+    registerComponent<HingeJoint>();
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Time.h"
@@ -20,6 +21,7 @@
 #include "game/bike/BikeController.h"
 #include "game/bike/BikeTypes.h"
 #include "game/bike/controlHub.h"
+#include "game/rider/RiderTypes.h"
 
 namespace game::test {
 
@@ -126,6 +128,8 @@ struct BikeRig {
         engine::registerPhysicsComponents();
         engine::registerRenderComponents();
         game::registerBikeTypes();
+        engine::registerAnimComponents();
+        game::registerRiderTypes();
         std::vector<engine::ContentError> errors;
         const engine::PrefabRef prefab = engine::loadPrefabRef(file, errors);
         for (const auto& e : errors) loadErrors += e.text() + "\n";
