@@ -5,6 +5,7 @@
 #include "game/frontend/LowEndControl.h"
 #include "game/frontend/Quality_Seetings.h"
 #include "game/frontend/Settings.h"
+#include "game/frontend/ShowroomModel.h"
 #include "game/frontend/Turntable.h"
 #include "game/frontend/ZLT_LevelSelection.h"
 #include "game/frontend/ZLT_MainMenu.h"
@@ -25,6 +26,7 @@ void registerFrontendTypes() {
     engine::registerComponent<LowEndControl>();
     engine::registerComponent<internetconnectivity>();
     engine::registerComponent<Turntable>();
+    engine::registerComponent<ShowroomModel>();
 }
 
 }  // namespace game
