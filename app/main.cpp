@@ -9,8 +9,11 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentFormat.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Preferences.h"
+#include "engine/input/Bindings.h"
 #include "engine/math/Random.h"
 #include "engine/render/Window.h"
 #include "engine/scenario/Inspect.h"
@@ -54,7 +57,38 @@ void applyDeviceFlags(const Flags& f) {
     }
 }
 
+// The folder must be one we can keep a save in: an empty name or a file in its place would only
+// surface later as a misleading "modification detected" or a silent fall-back to the default.
+bool useDataDir(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (dir.empty()) {
+        std::cerr << "motostunt: --data-dir needs a folder name\n";
+        return false;
+    }
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        std::cerr << "motostunt: --data-dir " << dir << ": not a folder\n";
+        return false;
+    }
+    // A folder still to be made is made by the first save; here only its nearest existing parent
+    // is checked, so that nothing is written before the display check.
+    for (fs::path p = fs::absolute(dir, ec).parent_path(); !ec && !fs::exists(p, ec); p = p.parent_path()) {
+        if (!p.has_relative_path()) break;
+        if (fs::exists(p.parent_path(), ec) && !fs::is_directory(p.parent_path(), ec)) {
+            std::cerr << "motostunt: --data-dir " << dir << ": " << p.parent_path().string() << " is not a folder\n";
+            return false;
+        }
+    }
+    engine::setDataDir(dir);
+    return true;
+}
+
 int runGame(const Flags& f) {
+    // Before anything is loaded or written: a run that cannot show a window does nothing at all.
+    if (!f.headless && !engine::displayReady()) {
+        std::cerr << engine::kNoDisplayHint << "\n";
+        return 1;
+    }
     engine::App app;
     if (!app::setupApp(app)) return 1;
     const std::string first = f.scene.empty() ? app.sceneName(0) : f.scene;
@@ -81,8 +115,12 @@ int runGame(const Flags& f) {
     if (!f.screenshot.empty()) {
         auto& d = engine::scenarioDrivers();
         std::string error;
-        if (!d.screenshot) engine::log::warning("--screenshot is not supported by this build yet");
-        else if (!d.screenshot(f.screenshot, error)) engine::log::error("screenshot: {}", error);
+        if (!d.screenshot) error = "this build cannot take screenshots";
+        else d.screenshot(f.screenshot, error);
+        if (!error.empty()) {
+            std::cerr << "motostunt: --screenshot " << f.screenshot << ": " << error << "\n";
+            return 1;
+        }
     }
     return 0;
 }
@@ -105,7 +143,7 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
         if (status == 2)
             for (auto& e : all.back().value("errors", nlohmann::json::array())) std::cerr << e.get<std::string>() << "\n";
     }
-    std::cout << (files.size() == 1 ? all[0] : all).dump(2) << std::endl;
+    std::cout << engine::dumpJson(files.size() == 1 ? all[0] : all, 2) << std::endl;
     return worst;
 }
 
@@ -132,13 +170,18 @@ int main(int argc, char** argv) {
     CLI::App cli{"MotoStunt: a motorbike stunt game", "motostunt"};
     Flags f;
     cli.add_option("--scene", f.scene, "open this scene first");
-    cli.add_option("--data-dir", f.dataDir, "the persistent data folder (else $MOTOSTUNT_DATA_DIR or ~/.local/share/motostunt)");
-    cli.add_option("--memory-mb", f.memoryMB, "pretend the device has this much memory (MB)")->check(CLI::PositiveNumber);
+    auto* dataDir = cli.add_option("--data-dir", f.dataDir,
+                                   "the persistent data folder (else $MOTOSTUNT_DATA_DIR or ~/.local/share/motostunt)");
+    // Ranges in plain numbers: CLI11's own NonNegativeNumber prints DBL_MAX in 300 digits.
+    cli.add_option("--memory-mb", f.memoryMB, "pretend the device has this much memory (MB)")
+        ->check(CLI::Range(1, 1 << 24).description("1 to 16777216"));
     cli.add_flag("--offline", f.offline, "pretend there is no network");
     auto* seed = cli.add_option("--seed", f.seed, "seed of the random source");
-    cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")
+        ->check(CLI::Range(0, 100000000).description("0 to 100000000"));
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.set_version_flag("--version", std::string("motostunt ") + MOTOSTUNT_VERSION);
     cli.add_option_function<std::string>(
            "--size",
            [&f](const std::string& text) {
@@ -166,8 +209,10 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << e.what() << "\n\n" << cli.help();
+        std::cerr << "motostunt: " << e.what() << " (see --help)\n";
         return 2;
     }
     f.seedGiven = seed->count() > 0;
@@ -175,11 +220,18 @@ int main(int argc, char** argv) {
     if (*format) return formatContent(formatCheck, formatFiles);
 
     app::registerEverything();
-    if (!f.dataDir.empty()) engine::setDataDir(f.dataDir);
+    if (dataDir->count() > 0 && !useDataDir(f.dataDir)) return 2;
+    // Preferences and bindings lived in the data folder before they got a config folder.
+    engine::moveFromDataFolder(engine::UserFolder::Config,
+                               {std::string(engine::Preferences::kFileName), std::string(engine::kPlayerBindingsFile)});
     engine::Random::seed(f.seedGiven ? f.seed : 1);
     applyDeviceFlags(f);
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
     if (*scenario) return runScenarios(f, scenarioFiles);
-    return runGame(f);
+    engine::log::openFile(engine::stateDir() / "motostunt.log");
+    engine::log::info("MotoStunt {} starting", MOTOSTUNT_VERSION);
+    const int status = runGame(f);
+    engine::log::closeFile();
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "engine/core/DataFolder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -18,15 +21,30 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<fs::path> gDataDir;
+bool gDataDirNamed = false;  // set by setDataDir or the environment: one folder for everything
+std::optional<fs::path> gConfigDir, gStateDir;
 uint64_t gGeneration = 1;
 std::function<bool(DataWriteStep)> gFailureHook;
+std::function<int(std::string_view)> gReadFailureHook;
 
 fs::path lookUpDataDir() {
-    if (const char* d = std::getenv("MOTOSTUNT_DATA_DIR"); d && *d) return fs::path(d);
+    if (const char* d = std::getenv("MOTOSTUNT_DATA_DIR"); d && *d) {
+        gDataDirNamed = true;
+        return fs::path(d);
+    }
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "motostunt";
     if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "motostunt";
     // No home at all (a bare service account): the working directory is the only place we own.
     return fs::current_path() / ".motostunt";
+}
+
+// $XDG_<kind>_HOME/motostunt, else ~/<fallback>/motostunt, else the data folder.
+fs::path lookUpXdg(const char* variable, const char* fallback) {
+    const fs::path& data = dataDir();  // first: it decides whether a folder was named
+    if (gDataDirNamed) return data;
+    if (const char* x = std::getenv(variable); x && *x && fs::path(x).is_absolute()) return fs::path(x) / "motostunt";
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / fallback / "motostunt";
+    return data;
 }
 
 std::string errnoText(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
@@ -38,6 +56,13 @@ bool fail(std::string* error, std::string text) {
 
 // Injected failures look like the system refusing the step, so callers see one kind of error.
 bool injected(DataWriteStep step) { return gFailureHook && gFailureHook(step); }
+
+// ".SavedGame.json.tmp-": every temporary of one file starts so, followed by "PID-N".
+std::string temporaryPrefix(std::string_view name) {
+    std::string p = ".";
+    p.append(name).append(".tmp-");
+    return p;
+}
 
 bool syncFolder(const fs::path& dir, std::string* error) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,11 +82,65 @@ const fs::path& dataDir() {
 }
 
 void setDataDir(fs::path dir) {
+    gDataDirNamed = !dir.empty();
     if (dir.empty())
         gDataDir.reset();
     else
         gDataDir = std::move(dir);
+    gConfigDir.reset();
+    gStateDir.reset();
     ++gGeneration;
+}
+
+const fs::path& configDir() {
+    if (!gConfigDir) gConfigDir = lookUpXdg("XDG_CONFIG_HOME", ".config");
+    return *gConfigDir;
+}
+
+const fs::path& stateDir() {
+    if (!gStateDir) gStateDir = lookUpXdg("XDG_STATE_HOME", ".local/state");
+    return *gStateDir;
+}
+
+const fs::path& userFolder(UserFolder folder) {
+    switch (folder) {
+        case UserFolder::Config: return configDir();
+        case UserFolder::State: return stateDir();
+        case UserFolder::Data: break;
+    }
+    return dataDir();
+}
+
+std::vector<std::string> moveFromDataFolder(UserFolder to, const std::vector<std::string>& names) {
+    std::vector<std::string> moved;
+    const fs::path& from = dataDir();
+    const fs::path& dir = userFolder(to);
+    std::error_code ec;
+    if (fs::equivalent(from, dir, ec) || from == dir) return moved;
+    for (const std::string& name : names) {
+        if (!isValidDataFileName(name)) continue;
+        const fs::path old = from / name, now = dir / name;
+        if (!fs::is_regular_file(old, ec) || fs::exists(now, ec)) continue;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            log::warning("{} stays in {}: cannot create {} ({})", name, from.string(), dir.string(), ec.message());
+            return moved;
+        }
+        fs::rename(old, now, ec);
+        if (ec) {
+            // Another file system: copy, and drop the old file only once the copy is whole.
+            ec.clear();
+            if (!fs::copy_file(old, now, ec) || ec) {
+                log::warning("{} stays in {}: {}", name, from.string(), ec.message());
+                fs::remove(now, ec);
+                continue;
+            }
+            fs::remove(old, ec);
+        }
+        log::info("Moved {} from {} to {}", name, from.string(), dir.string());
+        moved.push_back(name);
+    }
+    return moved;
 }
 
 uint64_t dataDirGeneration() { return gGeneration; }
@@ -81,18 +160,23 @@ std::optional<fs::path> dataPath(std::string_view name) {
 }
 
 DataReadResult readDataFile(std::string_view name, size_t maxBytes) {
+    return readUserFile(UserFolder::Data, name, maxBytes);
+}
+
+DataReadResult readUserFile(UserFolder folder, std::string_view name, size_t maxBytes) {
     DataReadResult r;
-    auto path = dataPath(name);
+    auto path = isValidDataFileName(name) ? std::optional(userFolder(folder) / fs::path(std::string(name))) : std::nullopt;
     if (!path) {
         r.status = DataReadResult::Status::Refused;
         r.error = "file name refused: " + std::string(name);
         return r;
     }
     // O_NONBLOCK: a pipe left in the file's place must not hang the game; regular files ignore it.
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int injectedErr = gReadFailureHook ? gReadFailureHook(name) : 0;
+    int fd = injectedErr ? -1 : ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        int err = errno;
-        r.status = err == ENOENT ? DataReadResult::Status::Missing : DataReadResult::Status::Failed;
+        int err = injectedErr ? injectedErr : errno;
+        r.status = err == ENOENT ? DataReadResult::Status::Missing : DataReadResult::Status::Unreadable;
         r.error = errnoText("open", err);
         return r;
     }
@@ -120,7 +204,7 @@ DataReadResult readDataFile(std::string_view name, size_t maxBytes) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            r.status = DataReadResult::Status::Failed;
+            r.status = DataReadResult::Status::Unreadable;
             r.error = errnoText("read", errno);
             r.text.clear();
             ::close(fd);
@@ -142,9 +226,13 @@ DataReadResult readDataFile(std::string_view name, size_t maxBytes) {
 }
 
 bool writeDataFile(std::string_view name, std::string_view contents, std::string* error) {
-    auto path = dataPath(name);
-    if (!path) return fail(error, "file name refused: " + std::string(name));
-    const fs::path& dir = dataDir();
+    return writeUserFile(UserFolder::Data, name, contents, error);
+}
+
+bool writeUserFile(UserFolder folder, std::string_view name, std::string_view contents, std::string* error) {
+    if (!isValidDataFileName(name)) return fail(error, "file name refused: " + std::string(name));
+    const fs::path& dir = userFolder(folder);
+    const auto path = std::optional(dir / fs::path(std::string(name)));
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return fail(error, "create folder: " + ec.message());
@@ -152,8 +240,8 @@ bool writeDataFile(std::string_view name, std::string_view contents, std::string
     // Unique per process and per call, so two writers never share a temporary.
     static std::atomic<uint64_t> counter{0};
     // (Built by appending: GCC 12 at -O3 warns falsely about a chain of string operator+.)
-    std::string tmpName = ".";
-    tmpName.append(name).append(".tmp-").append(std::to_string(::getpid())).append("-");
+    std::string tmpName = temporaryPrefix(name);
+    tmpName.append(std::to_string(::getpid())).append("-");
     tmpName.append(std::to_string(counter++));
     fs::path tmp = dir / tmpName;
 
@@ -221,6 +309,29 @@ bool dataFileExists(std::string_view name) {
     return ::stat(path->c_str(), &st) == 0;
 }
 
+int removeStaleTemporaries(std::string_view name) {
+    if (!isValidDataFileName(name)) return 0;
+    const std::string prefix = temporaryPrefix(name);
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dataDir(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.rfind(prefix, 0) != 0) continue;
+        // A writer that is still running owns its temporary (kill(pid, 0) fails with ESRCH only
+        // when no such process exists).
+        const std::string rest = file.substr(prefix.size());
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (pid > 0 && end && *end == '-' && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        std::error_code rm;
+        if (it->is_regular_file(rm) && fs::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
+}
+
 void setDataWriteFailureHook(std::function<bool(DataWriteStep)> hook) { gFailureHook = std::move(hook); }
+
+void setDataReadFailureHook(std::function<int(std::string_view)> hook) { gReadFailureHook = std::move(hook); }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/FloatText.h"
 #include "engine/core/Log.h"
 
@@ -32,17 +33,22 @@ Store& store() {
 void load(Store& s) {
     s.values.clear();
     s.loadedGeneration = dataDirGeneration();
-    DataReadResult r = readDataFile(Preferences::kFileName, kMaxFileBytes);
+    DataReadResult r = readUserFile(UserFolder::Config, Preferences::kFileName, kMaxFileBytes);
     if (r.status == DataReadResult::Status::Missing) return;
     if (!r.ok()) {
         log::warning("Preferences file {} could not be read ({}); starting with no preferences",
                      Preferences::kFileName, r.error);
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(r.text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json doc;
+    std::string why;
+    if (!parseJson(r.text, doc, why, {.maxBytes = kMaxFileBytes, .maxDepth = 8, .maxStringBytes = 64u << 10})) {
+        log::warning("Preferences file {} is not valid JSON ({}); starting with no preferences", Preferences::kFileName,
+                     why);
+        return;
+    }
     if (!doc.is_object()) {
-        log::warning("Preferences file {} is {}; starting with no preferences", Preferences::kFileName,
-                     doc.is_discarded() ? "not valid JSON" : "not a JSON object");
+        log::warning("Preferences file {} is not a JSON object; starting with no preferences", Preferences::kFileName);
         return;
     }
     for (auto& [key, v] : doc.items()) {
@@ -89,7 +95,7 @@ std::string serialise(const Store& s) {
 
 bool write(const Store& s) {
     std::string error;
-    if (writeDataFile(Preferences::kFileName, serialise(s), &error)) return true;
+    if (writeUserFile(UserFolder::Config, Preferences::kFileName, serialise(s), &error)) return true;
     log::error("Preferences could not be saved to {}: {}", Preferences::kFileName, error);
     return false;
 }

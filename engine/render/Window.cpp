@@ -54,8 +54,10 @@ FreeLookInput readFreeLook(const DevTools& tools, int mouseDx, int mouseDy) {
 void setWindowEventListener(WindowEventListener l) { eventListener() = std::move(l); }
 void setFocusLostHandler(std::function<void()> h) { focusLostHandler() = std::move(h); }
 
+bool displayReady() { return GlContext::offscreenRequested() || GlContext::displayAvailable(); }
+
 int runWindowed(App& app, const WindowOptions& options) {
-    if (!GlContext::offscreenRequested() && !GlContext::displayAvailable()) {
+    if (!displayReady()) {
         std::fprintf(stderr, "%s\n", kNoDisplayHint);
         return 1;
     }

@@ -41,6 +41,12 @@ struct ScenarioDrivers {
 ScenarioDrivers& scenarioDrivers();
 void installDefaultScenarioDrivers();
 
+// Time bounds, so that no file runs forever: one step (`frames`, `seconds`, `until`) runs at most
+// kMaxStepFrames frames, a whole file at most kMaxScenarioFrames; the step that meets a bound
+// fails and its detail says which.
+constexpr int64_t kMaxStepFrames = 36000;  // ten minutes at 60 frames a second
+constexpr int64_t kMaxScenarioFrames = 6 * kMaxStepFrames;
+
 enum class ScenarioStatus { Passed = 0, Failed = 1, Invalid = 2 };
 
 struct ScenarioRunOptions {
@@ -50,6 +56,9 @@ struct ScenarioRunOptions {
     bool offline = false;
     // Prepares a fresh app: systems and scene registration (app/ passes its start-up here).
     std::function<void(App&)> setupApp;
+    // The time bounds above; the fuzzing harness runs with smaller ones.
+    int64_t maxStepFrames = kMaxStepFrames;
+    int64_t maxScenarioFrames = kMaxScenarioFrames;
 };
 
 // Runs one file. `report` receives the report (or {"passed": false, "error": ...} for an invalid file).

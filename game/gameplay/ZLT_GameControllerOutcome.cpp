@@ -103,7 +103,7 @@ void ZLT_GameController::OnLevelCheck(int reasonIndex) {
         if (L.GiveReward) {
             setText(Game_Elements.score, std::to_string(L.coinsReward));
             setText(Game_Elements.finalCompleteTotalEarn, std::to_string(L.coinsReward));
-            save.Coins += L.coinsReward;
+            save.Coins = SaveData::CoinsAfter(save.Coins, L.coinsReward);
             ZLT_SaveLoad::SaveProgress();
         }
         DisableAudio();
@@ -159,7 +159,7 @@ engine::Sequence ZLT_GameController::OnLevelStatus() {
 
 void ZLT_GameController::UpdateLevel() {
     SaveData& save = *SaveData::Instance;
-    if (currentLevel == save.Level) {
+    if (currentLevel == save.Level && save.Level < SaveData::kMaxLevel) {
         save.Level += 1;
         ZLT_SaveLoad::SaveProgress();
     }
@@ -174,10 +174,10 @@ void ZLT_GameController::Disable_GameComplete_Data() {
 }
 
 void ZLT_GameController::RewardGiven() {
-    const int reward = 2 * level().coinsReward;
+    const int64_t reward = 2 * int64_t{level().coinsReward};
     setText(Game_Elements.rewardEarnedText, "You got the Reward of " + std::to_string(reward) + " Coins");
     SaveData& save = *SaveData::Instance;
-    save.Coins += reward;
+    save.Coins = SaveData::CoinsAfter(save.Coins, reward);
     ZLT_SaveLoad::SaveProgress();
     setActive(Game_Elements.rewardedPanel, true);
     setText(Game_Elements.totalCoins, std::to_string(save.Coins));
