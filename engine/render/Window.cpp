@@ -96,7 +96,9 @@ int runWindowed(App& app, const WindowOptions& options) {
             switch (e.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Screen::focused = true;
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        Screen::focused = false;
                         Input::releaseAll();  // nothing may stay held while we cannot see it let go
                         if (focusLostHandler()) focusLostHandler()();
                     }

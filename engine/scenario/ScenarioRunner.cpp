@@ -188,6 +188,9 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
                     if (!v.is_number_integer()) out.push_back({at, "a whole number"});
                 } else if (it.key() == "frame_seconds") {
                     if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1) out.push_back({at, "seconds in (0, 1]"});
+                } else if (auto why = scenarioDrivers().checkOption ? scenarioDrivers().checkOption(it.key(), v)
+                                                                      : std::nullopt) {
+                    if (!why->empty()) out.push_back({at, *why});
                 } else {
                     out.push_back({at, fmt::format("unknown option '{}'", it.key())});
                 }
@@ -604,6 +607,8 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
     }
     Random::seed(options.seed ? *options.seed : opts.value("seed", uint64_t{1}));
 
+    if (drivers.applyOption)
+        for (auto it = opts.begin(); it != opts.end(); ++it) drivers.applyOption(it.key(), it.value());
     App app;
     if (options.setupApp) options.setupApp(app);
     Runner runner(app, frameSeconds, logs, options.maxStepFrames, options.maxScenarioFrames);

@@ -3,7 +3,8 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
-#include "game/frontend/FrontendServices.h"
+#include "game/ads/MyAdsManager.h"
+#include "game/ads/ZLT_AdsManager.h"
 
 namespace game {
 
@@ -22,8 +23,9 @@ engine::Sequence ConsentScript::HideBanner() {
     // A banner that loads while the dialog is up would cover its buttons.
     while (true) {
         co_await engine::WaitForSeconds{kBannerPollSeconds};
-        if (frontend_services::BannerLoaded()) {
-            frontend_services::HideBanner();
+        MyAdsManager* ads = MyAdsManager::Instance();
+        if (ads && ads->bannerLoaded) {
+            startCoroutine(ads->hideBanner());
             co_return;
         }
     }
@@ -39,7 +41,7 @@ void ConsentScript::No() { Leave(); }
 
 void ConsentScript::Leave() {
     if (sceneChange.started()) return;
-    // ZLT_AdsManager.InitializeAds has no effect of its own; the mediator starts itself.
+    ZLT_AdsManager::InitializeAds();
     sceneChange.Load(SplashScreen);
 }
 

@@ -10,7 +10,9 @@
 #include "engine/ui/Text.h"
 #include "game/DeviceClass.h"
 #include "game/SceneNames.h"
-#include "game/frontend/FrontendServices.h"
+#include "game/ads/MyAdsManager.h"
+#include "game/ads/ZLT_AdsManager.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 
@@ -60,10 +62,11 @@ void ZLT_LevelSelection::start() {
     frontend::SetActive(LoadingScreen, false);
     CacheButtons();
     LevelsInit();
-    // ZLT_AdsManager.ShowInterstitial(SequenceID, "Level Selection") and HideBanner have no effect of their own.
-    frontend_services::ShowLevelSelectionInterstitial();
-    frontend_services::ShowBanner();
-    frontend_services::Event("levelselection_started", "levelselection_started", "started");
+    ZLT_AdsManager::ShowInterstitial(SequenceID, "Level Selection");
+    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::LevelSelection);
+    ZLT_AdsManager::HideBanner();
+    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->showBanenr();
+    AnalyticsEvents::Event("levelselection_started", "levelselection_started", "started");
 }
 
 void ZLT_LevelSelection::CacheButtons() {
@@ -130,13 +133,14 @@ void ZLT_LevelSelection::PlayLevel(int level) {
     GameManager::Instance().CurrentLevel = level;
     frontend::SetActive(LoadingScreen, true);
     startCoroutine(LevelStart());
-    frontend_services::Event("levelselection_ended", "levelselection_ended", "started");
+    AnalyticsEvents::Event("levelselection_ended", "levelselection_ended", "started");
 }
 
 engine::Sequence ZLT_LevelSelection::LevelStart() {
     engine::Time::timeScale = isLowEndDevice() ? 2.0f : 1.0f;
     if (LoadingSequence) {
-        // ZLT_AdsManager.ShowBanner(0, "Loading Screen") / ShowInterstitial(LoadingSequenceID, ...) have no effect of their own.
+        ZLT_AdsManager::ShowBanner(0, "Loading Screen");
+        ZLT_AdsManager::ShowInterstitial(LoadingSequenceID, "Loading Screen");
         co_await engine::WaitForSeconds{kLoadingHoldSeconds};
     }
     co_await startCoroutine(LoadAsync(NextScene));
@@ -164,7 +168,9 @@ engine::Sequence ZLT_LevelSelection::LoadAsync(Scenes scene) {
     while (!op->isDone) co_await engine::NextFrame{};
 }
 
-void ZLT_LevelSelection::hideBanner() { frontend_services::HideBanner(); }
+void ZLT_LevelSelection::hideBanner() {
+    if (MyAdsManager* ads = MyAdsManager::Instance()) startCoroutine(ads->hideBanner());
+}
 
 void ZLT_LevelSelection::update() {
     if (engine::Device::platform() == engine::RuntimePlatform::Android && engine::Input::backKeyDown())

@@ -5,7 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "game/SceneNames.h"
-#include "game/frontend/FrontendServices.h"
+#include "game/ads/MyAdsManager.h"
+#include "game/ads/ZLT_AdsManager.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/gameplay/StorePage.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
@@ -20,8 +22,8 @@ void openAddress(std::string_view what, const std::string& address) {
 }  // namespace
 
 void ZLT_MainMenu::awake() {
-    // ZLT_AdsManager.ShowInterstitial / ShowBanner (SequenceID, "Main Menu") have no effect of
-    // their own; the banner comes from the poll in start.
+    ZLT_AdsManager::ShowInterstitial(SequenceID, "Main Menu");
+    ZLT_AdsManager::ShowBanner(SequenceID, "Main Menu");
 }
 
 void ZLT_MainMenu::onEnable() {
@@ -43,7 +45,7 @@ void ZLT_MainMenu::start() {
     frontend::BeginScene();
     InitializeUI();
     startCoroutine(ShowBanner());
-    frontend_services::Event("mainmenu_started", "mainmenu_started", "started");
+    AnalyticsEvents::Event("mainmenu_started", "mainmenu_started", "started");
 }
 
 void ZLT_MainMenu::InitializeUI() {
@@ -55,14 +57,17 @@ void ZLT_MainMenu::InitializeUI() {
 engine::Sequence ZLT_MainMenu::ShowBanner() {
     while (true) {
         co_await engine::WaitForSeconds{kBannerPollSeconds};
-        if (frontend_services::BannerLoaded()) {
-            frontend_services::ShowBanner();
+        MyAdsManager* ads = MyAdsManager::Instance();
+        if (ads && ads->bannerLoaded) {
+            ads->showBanenr();
             co_return;
         }
     }
 }
 
-void ZLT_MainMenu::HideBanner() { frontend_services::HideBanner(); }
+void ZLT_MainMenu::HideBanner() {
+    if (MyAdsManager* ads = MyAdsManager::Instance()) startCoroutine(ads->hideBanner());
+}
 
 void ZLT_MainMenu::update() {
     if (engine::Device::platform() == engine::RuntimePlatform::Android && engine::Input::backKeyDown()) BackKey();
@@ -87,7 +92,7 @@ void ZLT_MainMenu::BackKey() {
 
 void ZLT_MainMenu::PlayBtn() {
     if (!sceneChange.Load(NextScene)) return;
-    frontend_services::Event("mainmenu_ended", "mainmenu_ended", "started");
+    AnalyticsEvents::Event("mainmenu_ended", "mainmenu_ended", "started");
 }
 
 void ZLT_MainMenu::ShowRateUs() { openAddress("store", StorePageUrl()); }

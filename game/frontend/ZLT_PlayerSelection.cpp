@@ -9,7 +9,9 @@
 #include "engine/input/Input.h"
 #include "engine/render/ScreenFader.h"
 #include "game/SceneNames.h"
-#include "game/frontend/FrontendServices.h"
+#include "game/ads/MyAdsManager.h"
+#include "game/ads/ZLT_AdsManager.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
@@ -56,7 +58,7 @@ std::vector<PlayerSaveableAttributes> ZLT_PlayerSelection::MergeRecords(
 // ---- start-up --------------------------------------------------------------------------------
 
 void ZLT_PlayerSelection::onEnable() {
-    frontend_services::HideBanner();
+    ZLT_AdsManager::HideBanner();
     engine::App* app = engine::App::currentOrNull();
     soundFX = app ? app->find(names::kSoundSfx) : nullptr;
     if (!SaveData::Instance) frontend::BeginScene();
@@ -88,8 +90,8 @@ void ZLT_PlayerSelection::start() {
     }
     current = game.LastSelected;
     UpdateUI();
-    frontend_services::ShowBanner();
-    frontend_services::Event("playerselection_started", "playerselection_started", "started");
+    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->showBanenr();
+    AnalyticsEvents::Event("playerselection_started", "playerselection_started", "started");
 }
 
 void ZLT_PlayerSelection::CheckCatalogue() const {
@@ -210,13 +212,13 @@ void ZLT_PlayerSelection::PlayLevels() {
     GameManager::Instance().CurrentPlayer = current;
     GameManager::Instance().LastSelected = current;
     startCoroutine(LoadScene(NextScene));
-    frontend_services::Event("playerselection_ended", "playerselection_ended", "started");
+    AnalyticsEvents::Event("playerselection_ended", "playerselection_ended", "started");
 }
 
 engine::Sequence ZLT_PlayerSelection::LoadScene(Scenes scene) {
     frontend::SetActive(Selection_UI.LoadingScreen, true);
     if (LoadingSequence) {
-        // ZLT_AdsManager.ShowInterstitial(LoadingSequenceID, "Loading Screen") has no effect of its own.
+        ZLT_AdsManager::ShowInterstitial(LoadingSequenceID, "Loading Screen");
         co_await engine::WaitForSeconds{kLoadingHoldSeconds};
     }
     async = engine::App::current().loadSceneAsync(ToString(scene));

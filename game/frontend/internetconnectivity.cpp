@@ -2,12 +2,14 @@
 
 #include "engine/core/Device.h"
 #include "engine/core/SceneObject.h"
-#include "game/frontend/FrontendServices.h"
+#include "game/ads/MyAdsManager.h"
 
 namespace game {
 
 void internetconnectivity::onEnable() {
-    if (!engine::Device::online() || !frontend_services::RewardedReady()) object().setActive(false);
+    MyAdsManager* ads = MyAdsManager::Instance();
+    const bool videoReady = ads && (ads->primaryRewardedLoaded() || ads->rewardedAdLoaded);
+    if (!engine::Device::online() || !videoReady) object().setActive(false);
 }
 
 }  // namespace game
