@@ -216,6 +216,15 @@ TEST_F(Garage, GoingOnTakesTheShownBikeOnceAndNeverALockedOne) {
     EXPECT_EQ(sceneName(), "LevelSelection");
 }
 
+TEST_F(Garage, AMissingModelIsReportedAndTheBikeStillShows) {
+    garage->Players[1].PlayerObject = nullptr;
+    start();
+    garage->Next();
+    EXPECT_EQ(text(ui->nameText), "Green");
+    EXPECT_TRUE(shown(ui->buyBtn));
+    EXPECT_TRUE(log.contains("Garage: bike \"Green\" has no PlayerObject (showroom model)"));
+}
+
 TEST_F(Garage, ALastChosenBikeOutsideTheCatalogueShowsTheFirst) {
     save().players = {{"Red", false}};
     GameManager::Instance().LastSelected = 9;
