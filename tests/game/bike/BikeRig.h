@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioComponents.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Time.h"
@@ -124,6 +125,7 @@ struct BikeRig {
     bool spawnTemplate(const Vec3& pos = Vec3(0), float heading = 0, const char* file = "prefabs/bikes/SportBike.json") {
         engine::registerPhysicsComponents();
         engine::registerRenderComponents();
+        engine::registerAudioComponents();
         game::registerBikeTypes();
         std::vector<engine::ContentError> errors;
         const engine::PrefabRef prefab = engine::loadPrefabRef(file, errors);
