@@ -34,6 +34,8 @@ void BikeSkid::tryMark(engine::WheelCollider& wheel, bool sliding, float scale) 
     templateScale = engine::Vec3(scale);
     if (!engine::math::approxEqual(lastSkidMarkPos, engine::Vec3(0.0f))) {
         relativePos = lastSkidMarkPos - skidMarkPos;
+        // A mark on top of the last one has no direction to point in and nothing to join.
+        if (glm::dot(relativePos, relativePos) < kSameSpot * kSameSpot) return;
         rotationToLastSkidmark = engine::math::lookRotation(relativePos, engine::Vec3(0, 1, 0));
         layCopy();
     }

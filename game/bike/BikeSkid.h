@@ -40,6 +40,7 @@ public:
     static constexpr float kFrontScale = 0.6f;    // the front tyre's mark is narrower
     static constexpr float kMaxStretch = 0.6f;    // (m) longest reach back to the previous mark
     static constexpr float kMinStretch = 0.05f;   // (m)
+    static constexpr float kSameSpot = 0.001f;    // (m) closer than this to the last mark lays nothing
 
     void start() override;
     void fixedUpdate() override;
