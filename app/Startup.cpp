@@ -21,12 +21,12 @@ void registerEverything() {
     engine::installDefaultScenarioDrivers();
 }
 
-bool setupApp(engine::App& app) {
+bool setupApp(engine::App& app, bool silentAudio) {
     app.addSystem<engine::InputSystem>();
     app.addSystem<engine::PhysicsSystem>();
     app.addSystem<engine::TweenSystem>();
     app.addSystem<engine::UiSystem>();
-    app.addSystem<engine::AudioSystem>();
+    app.addSystem<engine::AudioSystem>(silentAudio ? engine::AudioSystem::Output::Silent : engine::AudioSystem::Output::Auto);
     // Pointers from the devices (mouse, touch, scenario steps) reach the UI of whichever app is
     // running through the input pass.
     engine::Input::setPointerListener([](const engine::PointerEvent& e) {

@@ -1,12 +1,16 @@
 // The executable: the game (in a window, or `--headless`), `scenario FILE...` and `inspect SCENE`.
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/Startup.h"
 #include "engine/core/App.h"
+#include "engine/core/ContentFormat.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/math/Random.h"
 #include "engine/render/Window.h"
 #include "engine/scenario/Inspect.h"
@@ -24,7 +28,19 @@ struct Flags {
     int frames = -1;  // -1: windowed runs until closed, headless runs 60 frames
     bool headless = false;
     std::string screenshot;
+    int width = 1280, height = 720;  // (px) --size
 };
+
+// "WIDTHxHEIGHT", each side 64..16384 pixels.
+bool parseSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 void applyDeviceFlags(const Flags& f) {
     auto& d = engine::scenarioDrivers();
@@ -53,6 +69,8 @@ int runGame(const Flags& f) {
     if (!app.loadSceneNow(first)) return 1;
     if (!f.headless) {
         engine::WindowOptions options;
+        options.width = f.width;
+        options.height = f.height;
         options.frames = std::max(f.frames, 0);
         options.screenshot = f.screenshot;
         if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
@@ -75,7 +93,7 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     if (f.seedGiven) opts.seed = f.seed;
     if (f.memoryMB > 0) opts.memoryMB = f.memoryMB;
     opts.offline = f.offline;
-    opts.setupApp = [](engine::App& app) { app::setupApp(app); };
+    opts.setupApp = [](engine::App& app) { app::setupApp(app, /*silentAudio=*/true); };
     int worst = 0;
     nlohmann::json all = nlohmann::json::array();
     for (const std::string& file : files) {
@@ -89,6 +107,22 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     }
     std::cout << (files.size() == 1 ? all[0] : all).dump(2) << std::endl;
     return worst;
+}
+
+int formatContent(bool checkOnly, const std::vector<std::string>& files) {
+    engine::ContentFormatReport r;
+    if (files.empty()) r = engine::formatContentFolder(engine::contentDir(), !checkOnly);
+    for (const std::string& file : files) {
+        const std::filesystem::path p(file);
+        engine::ContentFormatReport one = engine::formatContentFile(p, p.generic_string(), !checkOnly);
+        r.changed.insert(r.changed.end(), one.changed.begin(), one.changed.end());
+        r.problems.insert(r.problems.end(), one.problems.begin(), one.problems.end());
+    }
+    const std::string prefix = files.empty() ? "content/" : "";
+    for (const std::string& p : r.problems) std::cerr << prefix << p << "\n";
+    for (const std::string& c : r.changed) std::cout << (checkOnly ? "not formatted: " : "formatted: ") << prefix << c << "\n";
+    if (!r.problems.empty()) return 2;
+    return checkOnly && !r.changed.empty() ? 1 : 0;
 }
 
 }  // namespace
@@ -105,6 +139,12 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")->check(CLI::NonNegativeNumber);
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.add_option_function<std::string>(
+           "--size",
+           [&f](const std::string& text) {
+               if (!parseSize(text, f.width, f.height)) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 64 to 16384 each, e.g. 1920x1080");
+           },
+           "window size in pixels, WIDTHxHEIGHT (default 1280x720)");
     cli.fallthrough();
 
     std::vector<std::string> scenarioFiles;
@@ -113,6 +153,11 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    bool formatCheck = false;
+    std::vector<std::string> formatFiles;
+    auto* format = cli.add_subcommand("format", "write content files in the one content layout (all of content/ by default)");
+    format->add_flag("--check", formatCheck, "only list the files that are not in the layout (exit status 1)");
+    format->add_option("files", formatFiles, "JSON files to format")->check(CLI::ExistingFile);
     cli.require_subcommand(0, 1);
 
     try {
@@ -126,6 +171,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     f.seedGiven = seed->count() > 0;
+
+    if (*format) return formatContent(formatCheck, formatFiles);
 
     app::registerEverything();
     if (!f.dataDir.empty()) engine::setDataDir(f.dataDir);

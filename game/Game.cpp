@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Device.h"
 #include "engine/core/Reflect.h"
@@ -10,6 +11,7 @@
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/state/StateGlobals.h"
 #include "game/level_objects/LevelObjectTypes.h"
+#include "game/rider/RiderTypes.h"
 
 namespace game {
 
@@ -18,12 +20,14 @@ void registerGameTypes() {
     registerBikeTypes();
     registerGameplayTypes();
     registerLevelObjectTypes();
+    registerRiderTypes();
 }
 
 void registerAllTypes() {
     engine::registerCoreComponents();
     engine::registerDeviceGlobals();
     engine::registerPhysicsComponents();
+    engine::registerAnimComponents();
     engine::registerAudioComponents();
     engine::registerRenderComponents();
     engine::registerUiComponents();

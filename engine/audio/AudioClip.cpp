@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -22,12 +23,20 @@ int16_t fromFloat(float f) {
 
 }  // namespace
 
+struct AudioClip::Pending {
+    std::filesystem::path file;
+    uint16_t format = 0, bits = 0;
+    uint64_t offset = 0;  // (bytes) of the data chunk's body
+    size_t count = 0;     // samples, all channels
+};
+
 std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequency, int channels,
                                                   std::vector<int16_t> samples) {
     std::shared_ptr<AudioClip> c(new AudioClip());
     c->name_ = std::move(name);
     c->frequency_ = frequency;
     c->channels_ = channels;
+    c->frames_ = channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0;
     c->samples_ = std::move(samples);
     c->serial_ = nextSerial++;
     return c;
@@ -44,57 +53,86 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file,
         error = "cannot open " + file.string();
         return nullptr;
     }
-    const std::vector<unsigned char> d(std::istreambuf_iterator<char>(in), {});
-    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0) {
+    in.seekg(0, std::ios::end);
+    const auto fileSize = static_cast<uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+    in.seekg(0);
+    unsigned char head[12] = {};
+    if (fileSize < 12 || !in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0) {
         error = file.filename().string() + " is not a WAVE file";
         return nullptr;
     }
     uint16_t format = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
-    const unsigned char* data = nullptr;
-    size_t dataSize = 0;
-    for (size_t at = 12; at + 8 <= d.size();) {
-        const uint32_t size = u32(&d[at + 4]);
-        const unsigned char* body = &d[at + 8];
-        const size_t available = std::min<size_t>(size, d.size() - at - 8);
-        if (std::memcmp(&d[at], "fmt ", 4) == 0 && available >= 16) {
+    bool haveData = false;
+    uint64_t dataOffset = 0, dataSize = 0;
+    // Walk the chunk headers only; the data chunk's body is read when the samples are wanted.
+    for (uint64_t at = 12; at + 8 <= fileSize;) {
+        unsigned char chunk[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(chunk), 8)) break;
+        const uint32_t size = u32(chunk + 4);
+        const uint64_t available = std::min<uint64_t>(size, fileSize - at - 8);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && available >= 16) {
+            unsigned char body[26] = {};
+            in.read(reinterpret_cast<char*>(body), static_cast<std::streamsize>(std::min<uint64_t>(available, 26)));
             format = u16(body);
             channels = u16(body + 2);
             rate = u32(body + 4);
             bits = u16(body + 14);
             if (format == 0xFFFE && available >= 26) format = u16(body + 24);  // extensible: the sub-format
-        } else if (std::memcmp(&d[at], "data", 4) == 0) {
-            data = body;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            haveData = true;
+            dataOffset = at + 8;
             dataSize = available;
         }
-        at += 8 + static_cast<size_t>(size) + (size & 1);  // chunks are word aligned
+        at += 8 + static_cast<uint64_t>(size) + (size & 1);  // chunks are word aligned
     }
     const std::string name = file.stem().string();
-    if (!data || rate == 0 || channels == 0 || channels > 2) {
+    if (!haveData || rate == 0 || channels == 0 || channels > 2) {
         error = file.filename().string() + ": no mono or stereo sound data";
         return nullptr;
     }
-    std::vector<int16_t> out;
     const size_t bytes = bits / 8;
     if (bytes == 0 || !((format == 1 && bits <= 32) || (format == 3 && bits == 32))) {
         error = file.filename().string() + ": unsupported sample format";
         return nullptr;
     }
-    const size_t count = dataSize / bytes / channels * channels;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char* s = data + i * bytes;
-        if (format == 3) {
+    auto pending = std::make_shared<Pending>();
+    pending->file = file;
+    pending->format = format;
+    pending->bits = bits;
+    pending->offset = dataOffset;
+    pending->count = static_cast<size_t>(dataSize / bytes / channels * channels);
+    auto clip = fromSamples(name, static_cast<int>(rate), channels, {});
+    clip->frames_ = static_cast<int64_t>(pending->count / channels);
+    clip->pending_ = std::move(pending);
+    return clip;
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    if (!pending_) return samples_;
+    const Pending p = *pending_;
+    pending_.reset();
+    const size_t bytes = p.bits / 8;
+    std::vector<unsigned char> data(p.count * bytes);
+    std::ifstream in(p.file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(p.offset));
+    if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return samples_;
+    samples_.resize(p.count);
+    for (size_t i = 0; i < p.count; ++i) {
+        const unsigned char* s = data.data() + i * bytes;
+        if (p.format == 3) {
             float f;
             std::memcpy(&f, s, 4);
-            out.push_back(fromFloat(f));
-        } else if (bits == 8) {
-            out.push_back(static_cast<int16_t>((static_cast<int>(s[0]) - 128) << 8));
+            samples_[i] = fromFloat(f);
+        } else if (p.bits == 8) {
+            samples_[i] = static_cast<int16_t>((static_cast<int>(s[0]) - 128) << 8);
         } else {  // little-endian signed; keep the top 16 bits
-            out.push_back(static_cast<int16_t>(s[bytes - 2] | (s[bytes - 1] << 8)));
+            samples_[i] = static_cast<int16_t>(s[bytes - 2] | (s[bytes - 1] << 8));
         }
     }
-    return fromSamples(name, static_cast<int>(rate), channels, std::move(out));
+    return samples_;
 }
 
 }  // namespace engine

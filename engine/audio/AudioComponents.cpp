@@ -21,8 +21,8 @@ ListenerRecord listenerRecord;
 }  // namespace
 
 void registerAudioComponents() {
-    registerComponent<AudioSource>("AudioSource");
-    registerComponent<AudioListener>("AudioListener");
+    registerComponent<AudioSource>();
+    registerComponent<AudioListener>();
     registerGlobal("AudioListener", listenerRecord);
     Assets::registerLoader<AudioClip>(
         [](const std::filesystem::path& file, std::string& error) { return AudioClip::loadWav(file, error); });

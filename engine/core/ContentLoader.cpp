@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -41,7 +42,10 @@ std::vector<std::string>& instanceStack() {
 }
 
 const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                   "components", "children", "persistent", "prefab", "overrides"};
+                                   "components", "children", "persistent", "prefab", "overrides", "_comment"};
+
+// A note for whoever edits the file next; the game never reads it.
+constexpr const char* kComment = "_comment";
 
 bool isOneOf(const std::string& key, std::initializer_list<const char*> keys) {
     for (const char* k : keys)
@@ -65,14 +69,14 @@ public:
     }
 
     bool reference(Value field, const std::string& path, const std::string& location, std::string&) override {
-        pending_.push_back({field, path, file_, location, current_ ? current_->path() : std::string()});
+        pending_.push_back({field, path, file_, location, current_ ? current_->path() : std::string(), owner(location)});
         return true;
     }
 
     void onRecord(Value record, const std::string& location) override {
         if (record.type == &typeOf<EventBinding>())
             bindings_.push_back({static_cast<EventBinding*>(record.ptr), file_, location,
-                                 current_ ? current_->path() : std::string()});
+                                 current_ ? current_->path() : std::string(), owner(location)});
     }
 
     // A scene document: {"objects": [...]}.
@@ -106,6 +110,15 @@ public:
         resolve(0, roots);
     }
 
+    // References a template makes to objects outside itself, left after its own are resolved:
+    // resolved against the roots that hold the instance, or dropped when the template is checked
+    // on its own (they are checked wherever it is used).
+    void resolveOuter(const std::vector<SceneObject*>& roots) { resolve(0, roots); }
+    void dropOuter() {
+        pending_.clear();
+        bindings_.clear();
+    }
+
     // A template's root object, built as a fresh instance (the root keeps its authored name).
     SceneObject* buildPrefab(const PrefabData& data, Transform* parent) {
         const std::string saved = file_;
@@ -120,7 +133,7 @@ public:
         stack.push_back(data.path);
         const size_t refStart = pending_.size(), bindingStart = bindings_.size();
         SceneObject* root = buildObject(data.root, parent, "/root", false);
-        if (root) resolve(refStart, {root}, bindingStart);
+        if (root) resolve(refStart, {root}, bindingStart, &data.rootName);
         else pending_.resize(refStart), bindings_.resize(bindingStart);
         stack.pop_back();
         file_ = saved;
@@ -128,29 +141,97 @@ public:
     }
 
 private:
+    // The component field a pending reference or binding was read into: an override that writes
+    // the field again replaces whatever it held, so what is still pending there must go.
+    struct FieldOwner {
+        const Component* component = nullptr;
+        std::string field;  // the top-level field's name
+    };
     struct Pending {
         Value field;
         std::string path, file, location, objectPath;
+        FieldOwner owner;
     };
     struct PendingBinding {
         EventBinding* binding;
         std::string file, location, objectPath;
+        FieldOwner owner;
     };
 
-    void resolve(size_t refStart, const std::vector<SceneObject*>& roots, size_t bindingStart = 0) {
+    FieldOwner owner(const std::string& location) const {
+        if (!fieldsComponent_ || location.rfind(fieldsBase_ + "/", 0) != 0) return {};
+        const std::string rest = location.substr(fieldsBase_.size() + 1);
+        return {fieldsComponent_, unescapePointerPart(rest.substr(0, rest.find('/')))};
+    }
+    static std::string unescapePointerPart(std::string part) {
+        for (size_t i = 0; (i = part.find('~', i)) != std::string::npos; ++i)
+            part.replace(i, 2, i + 1 < part.size() && part[i + 1] == '1' ? "/" : "~");
+        return part;
+    }
+
+    // Reads a component's fields, remembering whose they are for the pending references.
+    void readFields(Component& comp, const ComponentType& type, const json& fields, const std::string& loc) {
+        const Component* savedComponent = fieldsComponent_;
+        std::string savedBase = std::move(fieldsBase_);
+        fieldsComponent_ = &comp;
+        fieldsBase_ = loc;
+        readJson(Value{type.self(comp), type.type}, fields, *this, loc);
+        fieldsComponent_ = savedComponent;
+        fieldsBase_ = std::move(savedBase);
+    }
+
+    // An override rewrites these fields of `comp`: references still pending into them are stale.
+    void forgetPending(const Component& comp, const json& fields) {
+        if (!fields.is_object()) return;
+        auto stale = [&](const FieldOwner& o) { return o.component == &comp && fields.contains(o.field); };
+        std::erase_if(pending_, [&](const Pending& p) { return stale(p.owner); });
+        std::erase_if(bindings_, [&](const PendingBinding& b) { return stale(b.owner); });
+    }
+
+    // The root name a reference starts from ("/Crate/Lid#Probe" -> "Crate").
+    static std::string_view rootOf(std::string_view path) {
+        if (path.empty() || path[0] != '/') return {};
+        path.remove_prefix(1);
+        return path.substr(0, std::min(path.find('/'), path.find('#')));
+    }
+
+    // Resolves the references and checks the bindings collected since refStart / bindingStart.
+    // Inside a template (`scopeRoot` set) a path from any other root points outside the template:
+    // it stays pending, with any binding that holds it, for the scope that holds the instance.
+    void resolve(size_t refStart, const std::vector<SceneObject*>& roots, size_t bindingStart = 0,
+                 const std::string* scopeRoot = nullptr) {
+        size_t kept = refStart;
+        std::vector<const void*> outer;
         for (size_t i = refStart; i < pending_.size(); ++i) {
             Pending& p = pending_[i];
+            if (scopeRoot && !rootOf(p.path).empty() && rootOf(p.path) != *scopeRoot) {
+                outer.push_back(p.field.ptr);
+                if (kept != i) pending_[kept] = std::move(p);
+                ++kept;
+                continue;
+            }
             std::string error;
             if (Object* o = resolveReference(roots, p.path, *p.field.type, error)) p.field.type->setRef(p.field.ptr, o);
             else errors_.push_back({p.file, p.location, p.objectPath, error});
         }
-        pending_.resize(refStart);
+        pending_.resize(kept);
+        size_t keptBindings = bindingStart;
         for (size_t i = bindingStart; i < bindings_.size(); ++i) {
             PendingBinding& b = bindings_[i];
+            if (std::find(outer.begin(), outer.end(), &b.binding->object) != outer.end()) {
+                if (keptBindings != i) bindings_[keptBindings] = std::move(b);
+                ++keptBindings;
+                continue;
+            }
             std::string error;
             if (!b.binding->check(&error)) errors_.push_back({b.file, b.location, b.objectPath, error});
         }
-        bindings_.resize(bindingStart);
+        bindings_.resize(keptBindings);
+    }
+
+    void checkComment(const json& j, const std::string& loc) {
+        if (auto c = j.find(kComment); c != j.end() && !c->is_string())
+            fail(loc + "/" + kComment, "\"_comment\" must be a string");
     }
 
     // Object-level keys shared by plain objects, template instances and overrides.
@@ -188,9 +269,10 @@ private:
                 continue;
             }
             for (auto it = c.begin(); it != c.end(); ++it)
-                if (!isOneOf(it.key(), {"type", "enabled", "fields"}))
+                if (!isOneOf(it.key(), {"type", "enabled", "fields", kComment}))
                     fail(at + "/" + jsonPointerPart(it.key()),
                          fmt::format("unknown key '{}' in a component (fields go under \"fields\")", it.key()));
+            checkComment(c, at);
             const std::string& typeName = c["type"].get_ref<const std::string&>();
             const ComponentType* type = findComponentType(typeName);
             if (!type) {
@@ -213,8 +295,7 @@ private:
             else if (!e->is_boolean()) fail(at + "/enabled", "wrong type: enabled expects true or false");
             else b->setEnabled(e->get<bool>());
         }
-        if (auto f = c.find("fields"); f != c.end())
-            readJson(Value{type.self(comp), type.type}, *f, *this, at + "/fields");
+        if (auto f = c.find("fields"); f != c.end()) readFields(comp, type, *f, at + "/fields");
     }
 
     SceneObject* buildObject(const json& j, Transform* parent, const std::string& loc, bool sceneRoot) {
@@ -256,6 +337,7 @@ private:
             for (const char* k : kObjectKeys) known |= it.key() == k;
             if (!known) fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
         }
+        checkComment(j, loc);
         if (j.contains("persistent") && (!sceneRoot || !j["persistent"].is_boolean()))
             fail(loc + "/persistent", "\"persistent\" is a boolean, allowed on root objects of a scene only");
         if (auto cs = j.find("components"); cs != j.end()) buildComponents(*obj, *cs, loc + "/components");
@@ -311,8 +393,12 @@ private:
                         break;
                     }
                 }
-                if (!comp) fail(at, fmt::format("'{}' has no {} component", target->path(), typeName));
-                else readJson(Value{type->self(*comp), type->type}, *it, *this, at);
+                if (!comp) {
+                    fail(at, fmt::format("'{}' has no {} component", target->path(), typeName));
+                } else {
+                    forgetPending(*comp, *it);
+                    readFields(*comp, *type, *it, at);
+                }
             }
             current_ = &root;
         }
@@ -324,6 +410,8 @@ private:
     SceneObject* current_ = nullptr;
     std::vector<Pending> pending_;
     std::vector<PendingBinding> bindings_;
+    const Component* fieldsComponent_ = nullptr;  // whose fields are being read, and from where
+    std::string fieldsBase_;
 };
 
 // ---- prefabs ----------------------------------------------------------------------------------
@@ -358,6 +446,7 @@ PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& 
         scratch.beginBuild();
         ContentBuilder b(scratch, errors);
         b.buildPrefab(*data, nullptr);
+        b.dropOuter();
         scratch.endBuild();
         scratch.destroyAll();
     }
@@ -371,7 +460,14 @@ PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& 
 SceneObject* PrefabAccess::build(const PrefabData& data, Scene& scene, Transform* parent,
                                  std::vector<ContentError>& errors) {
     ContentBuilder b(scene, errors);
-    return b.buildPrefab(data, parent);
+    SceneObject* root = b.buildPrefab(data, parent);
+    std::vector<SceneObject*> roots = scene.roots();
+    if (App* app = App::currentOrNull()) {
+        const std::vector<SceneObject*> persistent = app->persistentScene().roots();
+        roots.insert(roots.end(), persistent.begin(), persistent.end());
+    }
+    if (root) b.resolveOuter(roots);
+    return root;
 }
 
 void clearContentCache() {

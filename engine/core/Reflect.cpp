@@ -269,7 +269,7 @@ TimeRecord timeRecord;
 
 void registerCoreComponents() {
     registerGlobal("Time", timeRecord);
-    registerComponent<Probe>("Probe");
+    registerComponent<Probe>();
     Assets::registerLoader<TextAsset>([](const std::filesystem::path& file, std::string& error) {
         std::ifstream in(file, std::ios::binary);
         if (!in) {

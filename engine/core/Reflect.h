@@ -489,9 +489,12 @@ const ComponentType* componentTypeOf(const Component& c);
 Value reflectComponent(Component& c);
 std::vector<const ComponentType*> componentTypes();
 
-template <class T> void registerComponent(std::string name) {
+// Registers T under the name its ENGINE_TYPE gives it.
+template <class T> void registerComponent() {
+    static_assert(std::is_same_v<typename T::EngineTypeSelf, T>,
+                  "put ENGINE_TYPE(Name) in the class itself: it inherits its base's type name");
     ComponentType t;
-    t.name = std::move(name);
+    t.name = T::kTypeName;
     t.type = &typeOf<T>();
     if constexpr (std::is_default_constructible_v<T>)
         t.create = [] { return std::unique_ptr<Component>(new T()); };

@@ -32,6 +32,7 @@ struct PhysicsHandle {
     int layer = 0;
     Ref<RigidBody> body;      // the body, or the body a trigger rides on
     Ref<Collider> collider;   // Static and Trigger: the collider itself
+    std::vector<ObjectId> ignoredBodies;  // Body: bodies it never collides with
 };
 
 struct ColliderState {

@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/HeightfieldCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -56,14 +57,16 @@ void PhysicsSystem::sceneLoaded(Scene& scene) { worldFor(scene, true); }
 void PhysicsSystem::sceneUnloading(Scene& scene) { destroyWorld(scene); }
 
 void registerPhysicsComponents() {
-    registerComponent<RigidBody>("RigidBody");
-    registerComponent<BoxCollider>("BoxCollider");
-    registerComponent<SphereCollider>("SphereCollider");
-    registerComponent<CapsuleCollider>("CapsuleCollider");
-    registerComponent<MeshCollider>("MeshCollider");
-    registerComponent<HeightfieldCollider>("HeightfieldCollider");
-    registerComponent<WheelCollider>("WheelCollider");
-    registerComponent<WheelDriver>("WheelDriver");
+    registerComponent<RigidBody>();
+    registerComponent<BoxCollider>();
+    registerComponent<SphereCollider>();
+    registerComponent<CapsuleCollider>();
+    registerComponent<MeshCollider>();
+    registerComponent<HeightfieldCollider>();
+    registerComponent<WheelCollider>();
+    registerComponent<WheelDriver>();
+    registerComponent<CharacterJoint>();
+    registerComponent<HingeJoint>();
 }
 
 }  // namespace engine

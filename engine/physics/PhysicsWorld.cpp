@@ -10,6 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/RigidBody.h"
@@ -52,6 +53,9 @@ bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) {
     const bool trigB = hb->kind == PhysicsHandle::Kind::Trigger;
     if (trigA && trigB) return false;
     if (ha->body && ha->body == hb->body) return false;  // a body never meets its own parts
+    if (!ha->ignoredBodies.empty() && hb->body &&
+        std::find(ha->ignoredBodies.begin(), ha->ignoredBodies.end(), hb->body.id()) != ha->ignoredBodies.end())
+        return false;
     if (ha->dynamic || hb->dynamic) return true;
     // Kinematic or static on both sides: only trigger overlaps with a body on one side count.
     return (trigA || trigB) && (ha->body || hb->body);
@@ -76,6 +80,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) 
 PhysicsWorld::~PhysicsWorld() {
     Impl& w = *impl_;
     // Components outlive a world at scene teardown: detach them so their later hooks find no world.
+    for (Joint* j : w.joints) {
+        w.detachJoint(*j);
+        j->world_ = nullptr;
+    }
     for (WheelCollider* wc : w.wheels) {
         w.detachWheel(*wc);
         wc->world_ = nullptr;
@@ -202,6 +210,7 @@ void PhysicsWorld::Impl::flush() {
     pendingWheels.clear();
     for (RigidBody* rb : bodies)
         if (rb->state_->inWorld && rb->state_->shapeDirty) rebuildCompound(*rb->state_);
+    if (!joints.empty()) syncJoints();
 }
 
 // --- bodies ----------------------------------------------------------------------------------------------
@@ -237,6 +246,7 @@ void PhysicsWorld::Impl::unbuildBody(RigidBody& rb) {
     if (!bs.inWorld) return;
     bs.velocity = toVec(bs.body->getLinearVelocity());
     bs.angularVelocity = toVec(bs.body->getAngularVelocity());
+    detachJointsOf(bs.body.get());
     world.removeRigidBody(bs.body.get());
     for (ColliderState* cs : bs.colliders) cs->owner = nullptr, cs->attached = false;
     for (ColliderState* cs : bs.triggers) {

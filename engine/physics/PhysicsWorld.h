@@ -17,6 +17,7 @@ class Scene;
 class RigidBody;
 class Collider;
 class WheelCollider;
+class Joint;
 
 class PhysicsWorld {
 public:
@@ -50,6 +51,8 @@ public:
     void remove(Collider& collider);
     void add(WheelCollider& wheel);
     void remove(WheelCollider& wheel);
+    void add(Joint& joint);
+    void remove(Joint& joint);
     void markShapeDirty(Collider& collider);
     void markBodyDirty(RigidBody& body);
 

@@ -7,6 +7,7 @@
 namespace engine {
 
 class Scene;
+class Joint;
 
 // Decides which pairs of collision objects meet: layers, triggers and who needs a body.
 bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b);
@@ -51,7 +52,15 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     Scene& scene;
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools (4,096 manifolds and algorithms, zeroed up front) cost a scene load
+    // megabytes of fresh pages; a level has tens of contacts, and a full pool falls back to the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     FilteredDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -64,6 +73,7 @@ struct PhysicsWorld::Impl {
     std::vector<RigidBody*> pendingBodies;
     std::vector<Collider*> pendingColliders;
     std::vector<WheelCollider*> pendingWheels;
+    std::vector<Joint*> joints;
     bool dirty = false;
     int steps = 0;
 
@@ -83,6 +93,10 @@ struct PhysicsWorld::Impl {
     void applyCenterOfMass(BodyState& bs, const Vec3& com);
     void updateMassProps(BodyState& bs);
     void purgePairs(ObjectId collider);
+    // Joints (PhysicsJoints.cpp): built once both bodies are in the world, dropped with them.
+    void syncJoints();
+    void detachJoint(Joint& j);
+    void detachJointsOf(const btRigidBody* body);
 
     void syncIn(float dt);
     void syncOut();

@@ -1,5 +1,7 @@
 #include "engine/physics/RigidBody.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -208,6 +210,22 @@ void RigidBody::sleep() {
         b->setLinearVelocity(btVector3(0, 0, 0));
         b->setAngularVelocity(btVector3(0, 0, 0));
     }
+}
+
+void RigidBody::ignoreCollisionWith(RigidBody& other, bool ignore) {
+    if (&other == this) return;
+    auto set = [ignore](std::vector<ObjectId>& list, ObjectId id) {
+        auto it = std::find(list.begin(), list.end(), id);
+        if (ignore && it == list.end()) list.push_back(id);
+        if (!ignore && it != list.end()) list.erase(it);
+    };
+    set(state_->handle.ignoredBodies, other.id());
+    set(other.state_->handle.ignoredBodies, id());
+}
+
+bool RigidBody::ignoresCollisionWith(const RigidBody& other) const {
+    const auto& list = state_->handle.ignoredBodies;
+    return std::find(list.begin(), list.end(), other.id()) != list.end();
 }
 
 void RigidBody::rebuildShape() {

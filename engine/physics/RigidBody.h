@@ -77,6 +77,10 @@ public:
     void wakeUp();
     void sleep();
 
+    // Keeps this body and `other` from colliding (both ways), or lets them collide again.
+    void ignoreCollisionWith(RigidBody& other, bool ignore = true);
+    bool ignoresCollisionWith(const RigidBody& other) const;
+
     // Colliders attached right now (their object or a child without a body of its own).
     void rebuildShape();  // after adding or removing colliders at run time
 

@@ -143,6 +143,226 @@ void solveSpring(btRigidBody& body, Scratch& s, float h, float g) {
     s.pb = nb;
 }
 
+// Where the body and its object stand at the start of the step.
+struct BodyFrame {
+    Quat rot;          // simulated rotation
+    Vec3 com;          // (m) simulated centre of mass, world
+    Vec3 objPos;       // (m) the body object's simulated origin, world
+    Quat invBodyRot;   // inverse of the object's rotation as its transform holds it
+    Vec3 bodyPos;      // (m) the object's position as its transform holds it
+};
+
+// Suspension geometry for this step, the ground cast along it, and the tyre's frame and the
+// body's responses at the contact. Fills `local` with the wheel's top in the body's x/z plane.
+void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& body, btCollisionWorld& world, Vec2& local) {
+    s.wheel = &w;
+    s.state = w.state();
+    // Wheel nodes relative to the body object, from the transforms (which may hold an
+    // interpolated pose); the simulated pose then places them.
+    const Transform& t = w.transform();
+    const Vec3 relTop = f.invBodyRot * (t.transformPoint(w.center) - f.bodyPos);
+    const Quat nodeRot = f.rot * (f.invBodyRot * t.rotation());
+    const Quat steered = nodeRot * math::angleAxis(w.steerAngle, Vec3(0, 1, 0));
+    const Vec3 top = f.objPos + f.rot * relTop;
+    const Vec3 a = nodeRot * Vec3(0, 1, 0);
+    local = Vec2(relTop.x, relTop.z);
+    s.sd = std::max(w.suspensionDistance, 0.0f);
+    s.r = std::max(w.radius, 1e-3f);
+    s.xt = (1.0f - math::clamp01(w.suspensionSpring.targetPosition)) * s.sd;
+    s.inertia = spinInertia(w);
+    s.axis = toBt(a);
+    s.state->top = top;
+    s.state->axis = a;
+    s.state->nodeRotation = steered;
+
+    const float reach = s.sd + s.r;
+    const btVector3 from = toBt(top), to = toBt(top - a * reach);
+    FilteredRayCallback ray(from, to, layers::kDefaultRaycastLayers, &body);
+    rayTest(world, from, to, ray);
+    if (!ray.hasHit()) return;
+    s.grounded = true;
+    s.x = reach * (1.0f - float(ray.m_closestHitFraction));
+    const Vec3 normal = glm::normalize(toVec(ray.m_hitNormalWorld));
+    const Vec3 fwd0 = steered * Vec3(0, 0, 1);
+    Vec3 fw = fwd0 - normal * glm::dot(fwd0, normal);
+    if (glm::dot(fw, fw) < 1e-8f) fw = glm::cross(steered * Vec3(1, 0, 0), normal);
+    fw = glm::normalize(fw);
+    const Vec3 side = glm::cross(normal, fw);
+    s.fwd = toBt(fw);
+    s.side = toBt(side);
+    // Forces act at a point fixed to the body (the resting contact raised by the force
+    // application distance), not at the moving contact, so a body at rest does not jitter.
+    const float rest = s.sd * math::clamp01(w.suspensionSpring.targetPosition) + s.r;
+    const Vec3 app = top - a * rest + a * w.forceAppPointDistance;
+    s.rel = toBt(app - f.com);
+    s.ground = btRigidBody::upcast(ray.m_collisionObject);
+    if (s.ground && s.ground->getInvMass() == 0 && !s.ground->isKinematicObject()) s.ground = nullptr;
+    s.groundPoint = ray.m_hitPointWorld;
+    s.collider = colliderOf(ray.m_collisionObject, ray.childIndex);
+    s.hitPoint = toVec(ray.m_hitPointWorld);
+    s.hitNormal = normal;
+    // The strut pushes along its own axis, except for the part of a steep fore-aft lean along
+    // the rolling direction: a freely rolling tyre cannot hold that part, and applying it would
+    // drive a body standing on its back wheel along the ground. Small leans keep the plain
+    // axis, as the ray's normal is too noisy to build on at rest.
+    const float lean = glm::dot(a, fw);
+    const float steep = math::clamp01((std::fabs(lean) - kStrutLeanFree) / (kStrutLeanCut - kStrutLeanFree));
+    s.push = toBt(steep > 0 ? glm::normalize(a - fw * (lean * steep)) : a);
+    // The strut closes only as the wheel nears the ground: sliding along it changes nothing,
+    // however the strut leans. Measured along the axis instead, a bike pitched 10° at 40 km/h
+    // read a phantom 1.9 m/s of compression, and its damper threw the body off the ground.
+    const btVector3 n = toBt(normal);
+    const float cosine = float(n.dot(s.axis));
+    const float onGround = math::clamp01((cosine - kGroundRateNone) / (kGroundRateFull - kGroundRateNone));
+    s.rate = onGround > 0 ? n / std::max(cosine, kGroundRateNone) * onGround + s.axis * (1.0f - onGround) : s.axis;
+    // At a grazing or edge hit the push can barely move the wheel towards the surface; a
+    // response near zero there would turn the stop into an unbounded impulse, so it never
+    // counts for less than half the plain along-strut one.
+    const float alongStrut = std::max(float(response(body, s.rel, s.push)), 1e-6f);
+    s.ka = std::max(float(response(body, s.rel, s.push, s.rate)), 0.5f * alongStrut);
+    s.kb = std::max(float(response(body, s.rel, s.fwd)), 1e-6f);
+    s.kf = s.kb + s.r * s.r / s.inertia;
+    s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);
+}
+
+// Motor torque and spin damping on the wheel alone, at the start of a substep.
+void driveSpin(Scratch& s, float h) {
+    const WheelCollider& w = *s.wheel;
+    float& omega = s.state->omega;
+    omega += w.motorTorque * h / s.inertia;
+    omega /= 1.0f + h * std::max(w.wheelDampingRate, 0.0f) / s.inertia;
+}
+
+// Slips and the grip the curves give at them for this substep. Nearly at rest without drive the
+// tyre holds with its peak grip, so a parked bike does not creep.
+void measureGrip(const btRigidBody& body, Scratch& s) {
+    const WheelCollider& w = *s.wheel;
+    const btVector3 v = contactVelocity(body, s);
+    const float vf = float(v.dot(s.fwd)), vl = float(v.dot(s.side));
+    const float wr = s.state->omega * s.r;
+    s.slipF = (wr - vf) / std::max({std::fabs(vf), std::fabs(wr), kMinSlipSpeed});
+    s.slipS = vl / std::max(std::fabs(vf), kMinSlipSpeed);
+    s.peakF = peak(w.forwardFriction);
+    s.peakS = peak(w.sidewaysFriction);
+    if (std::hypot(vf, vl) < kStaticSpeed && w.motorTorque == 0) {
+        s.muF = s.peakF;
+        s.muS = s.peakS;
+    } else {
+        s.muF = std::fabs(w.forwardFriction.evaluate(s.slipF));
+        s.muS = std::fabs(w.sidewaysFriction.evaluate(s.slipS));
+    }
+}
+
+// A bounded impulse towards zero spin: it stops the wheel, never reverses it.
+void solveBrake(Scratch& s, float brakeLimit) {
+    if (!(brakeLimit > 0)) return;
+    float& omega = s.state->omega;
+    const float want = s.lb - omega * s.inertia;
+    const float nl = math::clamp(want, -brakeLimit, brakeLimit);
+    omega = nl == want ? 0.0f : omega + (nl - s.lb) / s.inertia;
+    s.lb = nl;
+}
+
+// Longitudinal: the contact patch slides at v·f − ω r; friction acts on body and spin. A braked,
+// stopped wheel first tries to stay locked (the brake takes the reaction), which converges at
+// once where alternating brake and friction would crawl.
+void solveRolling(btRigidBody& body, Scratch& s, float brakeLimit, float load) {
+    float& omega = s.state->omega;
+    const float capF = s.muF * load;
+    const btVector3 v = contactVelocity(body, s);
+    const float slide = float(v.dot(s.fwd)) - omega * s.r;
+    s.held = false;
+    if (brakeLimit > 0 && omega == 0) {
+        const float nf = math::clamp(s.jf - slide / s.kb, -capF, capF);
+        const float nl = s.lb + (nf - s.jf) * s.r;
+        if (std::fabs(nl) <= brakeLimit) {
+            applyImpulse(body, s, s.fwd, nf - s.jf);
+            s.jf = nf;
+            s.lb = nl;
+            s.held = true;
+        }
+    }
+    if (!s.held) {
+        const float nf = math::clamp(s.jf - slide / s.kf, -capF, capF);
+        applyImpulse(body, s, s.fwd, nf - s.jf);
+        omega -= (nf - s.jf) * s.r / s.inertia;
+        s.jf = nf;
+    }
+}
+
+void solveSideways(btRigidBody& body, Scratch& s, float load) {
+    const float capS = s.muS * load;
+    const btVector3 v = contactVelocity(body, s);
+    const float ns = math::clamp(s.js - float(v.dot(s.side)) / s.ks, -capS, capS);
+    applyImpulse(body, s, s.side, ns - s.js);
+    s.js = ns;
+}
+
+// Combined grip: keep the pair inside the friction ellipse. Its axes are the tyre's peak grip,
+// not the caps at this slip: near zero slip a cap is tiny and always used up, and measuring
+// against it would take up to 30 % off the other direction (a straight-braking tyre with a trace
+// of drift lost that much of its braking).
+void limitCombinedGrip(btRigidBody& body, Scratch& s, float load) {
+    const float peakF = s.peakF * load, peakS = s.peakS * load;
+    if (!(peakF > 0 && peakS > 0)) return;
+    const float e = (s.jf / peakF) * (s.jf / peakF) + (s.js / peakS) * (s.js / peakS);
+    if (!(e > 1.0f)) return;
+    const float scale = 1.0f / std::sqrt(e);
+    const float df = s.jf * scale - s.jf, ds = s.js * scale - s.js;
+    applyImpulse(body, s, s.fwd, df);
+    if (s.held) s.lb += df * s.r;  // the brake gives back what it held
+    else s.state->omega -= df * s.r / s.inertia;
+    applyImpulse(body, s, s.side, ds);
+    s.jf += df;
+    s.js += ds;
+}
+
+// One pass of brake, spring and tyre forces over a wheel.
+void solveWheel(btRigidBody& body, Scratch& s, float h, float g) {
+    const float brakeLimit = std::max(s.wheel->brakeTorque, 0.0f) * h;
+    solveBrake(s, brakeLimit);
+    if (!s.grounded) return;
+    solveSpring(body, s, h, g);
+    const float load = s.ps + s.pb;
+    solveRolling(body, s, brakeLimit, load);
+    solveSideways(body, s, load);
+    limitCombinedGrip(body, s, load);
+}
+
+// Bullet moves the body by its final velocity × dt; the path the substeps actually took differs,
+// and is put on the pose here, or a stiff spring would see one compression and the body take
+// another.
+void moveAlongSubstepPath(btRigidBody& body, const btVector3& path, const btVector3& turn, float dt) {
+    btTransform t = body.getWorldTransform();
+    t.setOrigin(t.getOrigin() + path - body.getLinearVelocity() * dt);
+    const btVector3 dTurn = turn - body.getAngularVelocity() * dt;
+    const btScalar angle = dTurn.length();
+    if (angle > 1e-9f) {
+        btQuaternion q = btQuaternion(dTurn / angle, angle) * t.getRotation();
+        t.setRotation(q.normalized());
+    }
+    body.setWorldTransform(t);
+    body.setInterpolationWorldTransform(t);
+}
+
+void publishOutputs(const Scratch& s, float dt) {
+    WheelState& ws = *s.state;
+    if (!std::isfinite(ws.omega)) ws.omega = 0;
+    ws.omega = math::clamp(ws.omega, -kMaxOmega, kMaxOmega);
+    ws.spin = std::fmod(ws.spin + ws.omega * dt, 2.0f * math::kPi);
+    ws.grounded = s.grounded;
+    ws.compression = s.grounded ? math::clamp(s.x, 0.0f, s.sd) : 0.0f;
+    if (!s.grounded) return;
+    ws.hit.point = s.hitPoint;
+    ws.hit.normal = s.hitNormal;
+    ws.hit.forwardDir = toVec(s.fwd);
+    ws.hit.sidewaysDir = toVec(s.side);
+    ws.hit.force = s.normalTotal / dt;
+    ws.hit.forwardSlip = s.slipF;
+    ws.hit.sidewaysSlip = s.slipS;
+    ws.hit.collider = s.collider;
+}
+
 }  // namespace
 
 void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
@@ -153,91 +373,18 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
     Scratch sc[kMaxWheels];
 
     const btTransform& bt = body.getWorldTransform();
-    const Quat rot = glm::normalize(toQuat(bt.getRotation()));
-    const Vec3 com = toVec(bt.getOrigin());
-    const Vec3 objPos = com - rot * bs.com;
-    // Wheel nodes relative to the body object, from the transforms (which may hold an
-    // interpolated pose); the simulated pose then places them.
-    const Transform& bodyT = rb.transform();
-    const Quat invBodyRot = glm::inverse(bodyT.rotation());
-    const Vec3 bodyPos = bodyT.position();
+    BodyFrame frame;
+    frame.rot = glm::normalize(toQuat(bt.getRotation()));
+    frame.com = toVec(bt.getOrigin());
+    frame.objPos = frame.com - frame.rot * bs.com;
+    frame.invBodyRot = glm::inverse(rb.transform().rotation());
+    frame.bodyPos = rb.transform().position();
     const float g = glm::length(Physics::gravity());
+
     Vec2 local[kMaxWheels];
-
-    for (int i = 0; i < n; ++i) {
-        Scratch& s = sc[i];
-        WheelCollider& w = *bs.wheels[static_cast<size_t>(i)];
-        s.wheel = &w;
-        s.state = w.state();
-        const Transform& t = w.transform();
-        const Vec3 relTop = invBodyRot * (t.transformPoint(w.center) - bodyPos);
-        const Quat nodeRot = rot * (invBodyRot * t.rotation());
-        const Quat steered = nodeRot * math::angleAxis(w.steerAngle, Vec3(0, 1, 0));
-        const Vec3 top = objPos + rot * relTop;
-        const Vec3 a = nodeRot * Vec3(0, 1, 0);
-        local[i] = Vec2(relTop.x, relTop.z);
-        s.sd = std::max(w.suspensionDistance, 0.0f);
-        s.r = std::max(w.radius, 1e-3f);
-        s.xt = (1.0f - math::clamp01(w.suspensionSpring.targetPosition)) * s.sd;
-        s.inertia = spinInertia(w);
-        s.axis = toBt(a);
-        s.state->top = top;
-        s.state->axis = a;
-        s.state->nodeRotation = steered;
-
-        const float reach = s.sd + s.r;
-        const btVector3 from = toBt(top), to = toBt(top - a * reach);
-        FilteredRayCallback ray(from, to, layers::kDefaultRaycastLayers, &body);
-        rayTest(world, from, to, ray);
-        if (!ray.hasHit()) continue;
-        s.grounded = true;
-        s.x = reach * (1.0f - float(ray.m_closestHitFraction));
-        const Vec3 normal = glm::normalize(toVec(ray.m_hitNormalWorld));
-        const Vec3 fwd0 = steered * Vec3(0, 0, 1);
-        Vec3 f = fwd0 - normal * glm::dot(fwd0, normal);
-        if (glm::dot(f, f) < 1e-8f) f = glm::cross(steered * Vec3(1, 0, 0), normal);
-        f = glm::normalize(f);
-        const Vec3 side = glm::cross(normal, f);
-        s.fwd = toBt(f);
-        s.side = toBt(side);
-        // Forces act at a point fixed to the body (the resting contact raised by the force
-        // application distance), not at the moving contact, so a body at rest does not jitter.
-        const float rest = s.sd * math::clamp01(w.suspensionSpring.targetPosition) + s.r;
-        const Vec3 app = top - a * rest + a * w.forceAppPointDistance;
-        s.rel = toBt(app - com);
-        s.ground = btRigidBody::upcast(ray.m_collisionObject);
-        if (s.ground && s.ground->getInvMass() == 0 && !s.ground->isKinematicObject()) s.ground = nullptr;
-        s.groundPoint = ray.m_hitPointWorld;
-        s.collider = colliderOf(ray.m_collisionObject, ray.childIndex);
-        s.hitPoint = toVec(ray.m_hitPointWorld);
-        s.hitNormal = normal;
-        // The strut pushes along its own axis, except for the part of a steep fore-aft lean along
-        // the rolling direction: a freely rolling tyre cannot hold that part, and applying it would
-        // drive a body standing on its back wheel along the ground. Small leans keep the plain
-        // axis, as the ray's normal is too noisy to build on at rest.
-        const float lean = glm::dot(a, f);
-        const float steep = math::clamp01((std::fabs(lean) - kStrutLeanFree) / (kStrutLeanCut - kStrutLeanFree));
-        s.push = toBt(steep > 0 ? glm::normalize(a - f * (lean * steep)) : a);
-        // The strut closes only as the wheel nears the ground: sliding along it changes nothing,
-        // however the strut leans. Measured along the axis instead, a bike pitched 10° at 40 km/h
-        // read a phantom 1.9 m/s of compression, and its damper threw the body off the ground.
-        const btVector3 n = toBt(normal);
-        const float cosine = float(n.dot(s.axis));
-        const float onGround = math::clamp01((cosine - kGroundRateNone) / (kGroundRateFull - kGroundRateNone));
-        s.rate = onGround > 0 ? n / std::max(cosine, kGroundRateNone) * onGround + s.axis * (1.0f - onGround) : s.axis;
-        // At a grazing or edge hit the push can barely move the wheel towards the surface; a
-        // response near zero there would turn the stop into an unbounded impulse, so it never
-        // counts for less than half the plain along-strut one.
-        const float alongStrut = std::max(float(response(body, s.rel, s.push)), 1e-6f);
-        s.ka = std::max(float(response(body, s.rel, s.push, s.rate)), 0.5f * alongStrut);
-        s.kb = std::max(float(response(body, s.rel, s.fwd)), 1e-6f);
-        s.kf = s.kb + s.r * s.r / s.inertia;
-        s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);
-    }
-
+    for (int i = 0; i < n; ++i) castWheel(sc[i], *bs.wheels[static_cast<size_t>(i)], frame, body, world, local[i]);
     float masses[kMaxWheels];
-    const Vec3 comLocal = bs.com;
-    sprungMasses(local, n, Vec2(comLocal.x, comLocal.z), rb.mass(), masses);
+    sprungMasses(local, n, Vec2(bs.com.x, bs.com.z), rb.mass(), masses);
     for (int i = 0; i < n; ++i) sc[i].state->sprungMass = masses[i];
 
     const float speed = float(body.getLinearVelocity().length());
@@ -248,110 +395,22 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
     const float h = dt / float(substeps);
 
     const btVector3 gravityStep = rb.useGravity() ? toBt(Physics::gravity()) * h : btVector3(0, 0, 0);
-    // The body's path through the substeps; Bullet moves it by the final velocity × dt, so the
-    // difference is put on its pose below, or a stiff spring would see one compression and the
-    // body take another.
-    btVector3 path(0, 0, 0), turn(0, 0, 0);
+    btVector3 path(0, 0, 0), turn(0, 0, 0);  // the body's motion through the substeps
     for (int step = 0; step < substeps; ++step) {
         body.setLinearVelocity(body.getLinearVelocity() + gravityStep * body.getLinearFactor());
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
-            const WheelCollider& w = *s.wheel;
-            float& omega = s.state->omega;
-            omega += w.motorTorque * h / s.inertia;
-            omega /= 1.0f + h * std::max(w.wheelDampingRate, 0.0f) / s.inertia;
+            driveSpin(s, h);
             s.ps = s.pb = s.jf = s.js = s.lb = 0;
-            if (!s.grounded) continue;
-            const btVector3 v = contactVelocity(body, s);
-            const float vf = float(v.dot(s.fwd)), vl = float(v.dot(s.side));
-            const float wr = omega * s.r;
-            s.slipF = (wr - vf) / std::max({std::fabs(vf), std::fabs(wr), kMinSlipSpeed});
-            s.slipS = vl / std::max(std::fabs(vf), kMinSlipSpeed);
-            s.peakF = peak(w.forwardFriction);
-            s.peakS = peak(w.sidewaysFriction);
-            if (std::hypot(vf, vl) < kStaticSpeed && w.motorTorque == 0) {
-                s.muF = s.peakF;
-                s.muS = s.peakS;
-            } else {
-                s.muF = std::fabs(w.forwardFriction.evaluate(s.slipF));
-                s.muS = std::fabs(w.sidewaysFriction.evaluate(s.slipS));
-            }
+            if (s.grounded) measureGrip(body, s);
         }
         // The springs of a stiff suspension couple the wheels through the body's pitch: give them
         // a few rounds of their own before the tyres join.
         for (int it = 0; it < kSpringIterations; ++it)
             for (int i = 0; i < n; ++i)
                 if (sc[i].grounded) solveSpring(body, sc[i], h, g);
-        for (int it = 0; it < kIterations; ++it) {
-            for (int i = 0; i < n; ++i) {
-                Scratch& s = sc[i];
-                const WheelCollider& w = *s.wheel;
-                float& omega = s.state->omega;
-                const float brakeLimit = std::max(w.brakeTorque, 0.0f) * h;
-                if (brakeLimit > 0) {
-                    // A bounded impulse towards zero spin: it stops the wheel, never reverses it.
-                    const float want = s.lb - omega * s.inertia;
-                    const float nl = math::clamp(want, -brakeLimit, brakeLimit);
-                    omega = nl == want ? 0.0f : omega + (nl - s.lb) / s.inertia;
-                    s.lb = nl;
-                }
-                if (!s.grounded) continue;
-
-                solveSpring(body, s, h, g);
-                const float load = s.ps + s.pb;
-
-                // Longitudinal: the contact patch slides at v·f − ω r; friction acts on body and spin.
-                // A braked, stopped wheel first tries to stay locked (the brake takes the reaction),
-                // which converges at once where alternating brake and friction would crawl.
-                const float capF = s.muF * load;
-                btVector3 v = contactVelocity(body, s);
-                const float slide = float(v.dot(s.fwd)) - omega * s.r;
-                bool& held = s.held;
-                held = false;
-                if (brakeLimit > 0 && omega == 0) {
-                    const float nf = math::clamp(s.jf - slide / s.kb, -capF, capF);
-                    const float nl = s.lb + (nf - s.jf) * s.r;
-                    if (std::fabs(nl) <= brakeLimit) {
-                        applyImpulse(body, s, s.fwd, nf - s.jf);
-                        s.jf = nf;
-                        s.lb = nl;
-                        held = true;
-                    }
-                }
-                if (!held) {
-                    const float nf = math::clamp(s.jf - slide / s.kf, -capF, capF);
-                    applyImpulse(body, s, s.fwd, nf - s.jf);
-                    omega -= (nf - s.jf) * s.r / s.inertia;
-                    s.jf = nf;
-                }
-
-                // Sideways.
-                const float capS = s.muS * load;
-                v = contactVelocity(body, s);
-                const float ns = math::clamp(s.js - float(v.dot(s.side)) / s.ks, -capS, capS);
-                applyImpulse(body, s, s.side, ns - s.js);
-                s.js = ns;
-
-                // Combined grip: keep the pair inside the friction ellipse. Its axes are the tyre's
-                // peak grip, not the caps at this slip: near zero slip a cap is tiny and always
-                // used up, and measuring against it would take up to 30 % off the other direction
-                // (a straight-braking tyre with a trace of drift lost that much of its braking).
-                const float peakF = s.peakF * load, peakS = s.peakS * load;
-                if (peakF > 0 && peakS > 0) {
-                    const float e = (s.jf / peakF) * (s.jf / peakF) + (s.js / peakS) * (s.js / peakS);
-                    if (e > 1.0f) {
-                        const float scale = 1.0f / std::sqrt(e);
-                        const float df = s.jf * scale - s.jf, ds = s.js * scale - s.js;
-                        applyImpulse(body, s, s.fwd, df);
-                        if (held) s.lb += df * s.r;  // the brake gives back what it held
-                        else omega -= df * s.r / s.inertia;
-                        applyImpulse(body, s, s.side, ds);
-                        s.jf += df;
-                        s.js += ds;
-                    }
-                }
-            }
-        }
+        for (int it = 0; it < kIterations; ++it)
+            for (int i = 0; i < n; ++i) solveWheel(body, sc[i], h, g);
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             if (!s.grounded) continue;
@@ -361,37 +420,8 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         path += body.getLinearVelocity() * h;
         turn += body.getAngularVelocity() * h;
     }
-    {
-        btTransform t = body.getWorldTransform();
-        t.setOrigin(t.getOrigin() + path - body.getLinearVelocity() * dt);
-        const btVector3 dTurn = turn - body.getAngularVelocity() * dt;
-        const btScalar angle = dTurn.length();
-        if (angle > 1e-9f) {
-            btQuaternion q = btQuaternion(dTurn / angle, angle) * t.getRotation();
-            t.setRotation(q.normalized());
-        }
-        body.setWorldTransform(t);
-        body.setInterpolationWorldTransform(t);
-    }
-
-    for (int i = 0; i < n; ++i) {
-        Scratch& s = sc[i];
-        WheelState& ws = *s.state;
-        if (!std::isfinite(ws.omega)) ws.omega = 0;
-        ws.omega = math::clamp(ws.omega, -kMaxOmega, kMaxOmega);
-        ws.spin = std::fmod(ws.spin + ws.omega * dt, 2.0f * math::kPi);
-        ws.grounded = s.grounded;
-        ws.compression = s.grounded ? math::clamp(s.x, 0.0f, s.sd) : 0.0f;
-        if (!s.grounded) continue;
-        ws.hit.point = s.hitPoint;
-        ws.hit.normal = s.hitNormal;
-        ws.hit.forwardDir = toVec(s.fwd);
-        ws.hit.sidewaysDir = toVec(s.side);
-        ws.hit.force = s.normalTotal / dt;
-        ws.hit.forwardSlip = s.slipF;
-        ws.hit.sidewaysSlip = s.slipS;
-        ws.hit.collider = s.collider;
-    }
+    moveAlongSubstepPath(body, path, turn, dt);
+    for (int i = 0; i < n; ++i) publishOutputs(sc[i], dt);
 }
 
 // --- the component ---------------------------------------------------------------------------------------

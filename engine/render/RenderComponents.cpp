@@ -12,13 +12,13 @@
 namespace engine {
 
 void registerRenderComponents() {
-    registerComponent<Camera>("Camera");
-    registerComponent<MeshFilter>("MeshFilter");
-    registerComponent<MeshRenderer>("MeshRenderer");
-    registerComponent<Light>("Light");
-    registerComponent<RenderEnvironment>("RenderEnvironment");
-    registerComponent<VirtualCamera>("VirtualCamera");
-    registerComponent<ScreenFader>("ScreenFader");
+    registerComponent<Camera>();
+    registerComponent<MeshFilter>();
+    registerComponent<MeshRenderer>();
+    registerComponent<Light>();
+    registerComponent<RenderEnvironment>();
+    registerComponent<VirtualCamera>();
+    registerComponent<ScreenFader>();
 }
 
 }  // namespace engine

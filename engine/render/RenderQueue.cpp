@@ -75,10 +75,52 @@ void RenderQueue::gatherScene(const std::vector<const Scene*>& scenes) {
     }
 }
 
+namespace {
+
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        auto row = [&m](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+        const Vec4 w = row(3);
+        for (int i = 0; i < 3; ++i) {
+            planes[2 * i] = w + row(i);
+            planes[2 * i + 1] = w - row(i);
+        }
+        for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-20f);
+    }
+    bool outside(const Vec3& c, float r) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+void RenderQueue::batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end, std::vector<DrawBatch>& out) {
+    for (auto it = begin; it != end; ++it) {
+        if (it == begin || (it - 1)->key != it->key) {
+            DrawBatch b;
+            b.mesh = uint32_t((it->key >> 2) & 0xffffffffu);
+            b.lit = (it->key >> 1) & 1;
+            b.castShadows = it->key & 1;
+            b.firstInstance = static_cast<uint32_t>(instances.size());
+            out.push_back(b);
+        }
+        out.back().instanceCount++;
+        instances.push_back(scratch_[it->instance]);
+    }
+}
+
 void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const ViewSetup& view,
-                             const MeshResolver& resolve) {
+                             const MeshResolver& resolve, const CullSetup* cull) {
     items_.clear();
+    shadowItems_.clear();
     scratch_.clear();
+    culled = 0;
+    const bool culling = cull && cull->bounds;
+    const Frustum camera(culling ? cull->cameraViewProj : Mat4(1.0f));
+    const Frustum sunBox(culling && cull->shadows ? cull->shadowViewProj : Mat4(1.0f));
     for (const Scene* scene : scenes)
         scene->visitActive([&](SceneObject& o) {
             for (auto& c : o.components()) {
@@ -93,36 +135,55 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                 if (m.color.a <= 0.0f) continue;
                 InstanceData inst{o.transform().localToWorld(), m.color.vec(),
                                   Vec4(m.emissive.r, m.emissive.g, m.emissive.b, 0)};
+                const bool casts = r->castShadows && !transparent;
+                bool seen = true, shadowed = casts;
+                if (culling) {
+                    const MeshBounds b = cull->bounds(mesh);
+                    if (b.radius >= 0) {
+                        const Vec3 centre = Vec3(inst.model * Vec4(b.center, 1));
+                        const float scale = std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
+                                                      glm::length(Vec3(inst.model[2]))});
+                        const float radius = b.radius * scale;
+                        seen = !camera.outside(centre, radius);
+                        shadowed = casts && cull->shadows && !sunBox.outside(centre, radius);
+                    }
+                }
+                if (!seen) ++culled;
+                if (!seen && !shadowed) continue;
                 const Vec3 d = Vec3(inst.model[3]) - view.position;
                 // Transparent keys sort by nothing but distance later; the key only tells runs apart.
                 const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(mesh) << 2) |
-                                     (uint64_t(m.lit) << 1) | uint64_t(r->castShadows && !transparent);
-                items_.push_back({key, glm::dot(d, d), static_cast<uint32_t>(scratch_.size())});
+                                     (uint64_t(m.lit) << 1) | uint64_t(casts);
+                const Item item{key, glm::dot(d, d), static_cast<uint32_t>(scratch_.size())};
+                if (seen) items_.push_back(item);
+                if (culling && shadowed) shadowItems_.push_back(item);
                 scratch_.push_back(inst);
             }
             return true;
         });
     const auto split = std::partition(items_.begin(), items_.end(), [](const Item& i) { return !(i.key >> 63); });
-    std::sort(items_.begin(), split, [](const Item& a, const Item& b) { return a.key < b.key; });
+    auto byKeyThenNear = [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.distance < b.distance; };
+    std::sort(items_.begin(), split, byKeyThenNear);
     std::sort(split, items_.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
     instances.clear();
     opaque.clear();
     transparent.clear();
-    instances.reserve(items_.size());
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
-        const bool isTransparent = it >= split;
-        auto& list = isTransparent ? transparent : opaque;
-        if (list.empty() || (it != items_.begin() && (it - 1)->key != it->key) || it == split) {
-            DrawBatch b;
-            b.mesh = uint32_t((it->key >> 2) & 0xffffffffu);
-            b.lit = (it->key >> 1) & 1;
-            b.castShadows = it->key & 1;
-            b.firstInstance = static_cast<uint32_t>(instances.size());
-            list.push_back(b);
-        }
-        list.back().instanceCount++;
-        instances.push_back(scratch_[it->instance]);
+    shadowCasters.clear();
+    instances.reserve(items_.size() + shadowItems_.size());
+    batch(items_.begin(), split, opaque);
+    batch(split, items_.end(), transparent);
+    // Nearest batch first; a batch's first instance is its nearest.
+    std::sort(opaque.begin(), opaque.end(), [this, &view](const DrawBatch& a, const DrawBatch& b) {
+        const Vec3 pa = Vec3(instances[a.firstInstance].model[3]), pb = Vec3(instances[b.firstInstance].model[3]);
+        return glm::dot(pa - view.position, pa - view.position) < glm::dot(pb - view.position, pb - view.position);
+    });
+    if (culling) {
+        std::sort(shadowItems_.begin(), shadowItems_.end(), byKeyThenNear);
+        batch(shadowItems_.begin(), shadowItems_.end(), shadowCasters);
+    } else {
+        for (const DrawBatch& b : opaque)
+            if (b.castShadows) shadowCasters.push_back(b);
     }
 }
 

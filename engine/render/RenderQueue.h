@@ -52,12 +52,29 @@ struct SunSetup {
 // Gives the GPU mesh id of a filter (0 for none: the object is skipped).
 using MeshResolver = std::function<uint32_t(const MeshFilter&)>;
 
+// A mesh's bounding sphere in its own space; a negative radius is never culled.
+struct MeshBounds {
+    Vec3 center{0.0f};
+    float radius = -1;  // (m)
+};
+
+// What a view may leave out: objects wholly outside the camera's frustum are not drawn by it, and
+// shadow casters wholly outside the sun's box cast nothing.
+struct CullSetup {
+    Mat4 cameraViewProj{1.0f};
+    bool shadows = false;
+    Mat4 shadowViewProj{1.0f};
+    std::function<MeshBounds(uint32_t mesh)> bounds;
+};
+
 class RenderQueue {
 public:
     // Finds cameras, the sun, the environment and the screen fader in the scenes (active objects only).
     void gatherScene(const std::vector<const Scene*>& scenes);
     // Builds the instances and batches as seen from `view` (transparent order depends on it).
-    void buildDraws(const std::vector<const Scene*>& scenes, const ViewSetup& view, const MeshResolver& resolve);
+    // Opaque batches come nearest first, so the depth test spares the pixels behind them.
+    void buildDraws(const std::vector<const Scene*>& scenes, const ViewSetup& view, const MeshResolver& resolve,
+                    const CullSetup* cull = nullptr);
 
     std::vector<ViewSetup> views;  // enabled cameras, lowest depth first
     SunSetup sun;
@@ -67,6 +84,8 @@ public:
     std::vector<InstanceData> instances;
     std::vector<DrawBatch> opaque;
     std::vector<DrawBatch> transparent;  // back to front
+    std::vector<DrawBatch> shadowCasters;  // for the sun's shadow map
+    int culled = 0;                        // objects the camera's frustum left out
 
 private:
     struct Item {
@@ -74,7 +93,9 @@ private:
         float distance;  // (m^2) squared, from the camera
         uint32_t instance;
     };
+    void batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end, std::vector<DrawBatch>& out);
     std::vector<Item> items_;
+    std::vector<Item> shadowItems_;
     std::vector<InstanceData> scratch_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -39,9 +41,9 @@ GLuint compile(GLenum type, const std::string& src, std::string* error) {
     return s;
 }
 
-GLuint link(const char* vs, const char* fs, bool es, std::string* error) {
-    GLuint v = compile(GL_VERTEX_SHADER, Renderer::shaderSource(vs, es), error);
-    GLuint f = v ? compile(GL_FRAGMENT_SHADER, Renderer::shaderSource(fs, es), error) : 0;
+GLuint link(const char* vs, const char* fs, bool es, std::string* error, const std::string& defines = {}) {
+    GLuint v = compile(GL_VERTEX_SHADER, Renderer::shaderSource(vs, es, defines), error);
+    GLuint f = v ? compile(GL_FRAGMENT_SHADER, Renderer::shaderSource(fs, es, defines), error) : 0;
     if (!f) {
         if (v) glDeleteShader(v);
         return 0;
@@ -82,10 +84,13 @@ void setColor(GLint loc, const Color& c, float scale = 1) { glUniform3f(loc, c.r
 
 struct Renderer::Impl {
     bool ready = false;
-    GLuint sceneProgram = 0, shadowProgram = 0, skyProgram = 0, uiProgram = 0;
+    // Scene programs by shadow taps: none (no map), one, four.
+    GLuint scenePrograms[3] = {0, 0, 0};
+    GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0;
     std::unordered_map<std::string, GLint> uniforms;  // "program:name"
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
+    std::vector<MeshBounds> bounds{MeshBounds{}};
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -96,6 +101,8 @@ struct Renderer::Impl {
     std::unordered_map<uint32_t, UiGlTexture> uiTextures;
     UiDrawList overlay;  // debug text and fader, drawn after the UI
     int drawCalls = 0;
+    long triangles = 0;
+    int stateChanges = 0;
 
     GLint u(GLuint program, const char* name) {
         std::string key = std::to_string(program) + ":" + name;
@@ -115,9 +122,24 @@ struct Renderer::Impl {
         if (!data.indices.empty()) {
             id = static_cast<uint32_t>(meshes.size());
             meshes.push_back(upload(data));
+            bounds.push_back(boundsOf(data));
         }
         meshIds.emplace(std::move(key), id);
         return id;
+    }
+
+    static MeshBounds boundsOf(const MeshData& d) {
+        if (d.positions.empty()) return {};
+        Vec3 lo = d.positions.front(), hi = lo;
+        for (const Vec3& p : d.positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        MeshBounds b;
+        b.center = (lo + hi) * 0.5f;
+        b.radius = 0;
+        for (const Vec3& p : d.positions) b.radius = std::max(b.radius, glm::length(p - b.center));
+        return b;
     }
 
     GpuMesh upload(const MeshData& d) {
@@ -176,6 +198,8 @@ struct Renderer::Impl {
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
         ++drawCalls;
+        ++stateChanges;  // the vertex array
+        triangles += long(m.indexCount / 3) * long(b.instanceCount);
     }
 
     void ensureShadowMap(int size) {
@@ -238,19 +262,27 @@ struct Renderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * 4), list.indices.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
+        stateChanges += 2;  // program and vertex array
+        GLuint boundUiTexture = ~0u;
         for (const UiDrawCmd& c : list.cmds) {
             if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > list.indices.size()) continue;
-            glBindTexture(GL_TEXTURE_2D, uiTexture(c.texture));
+            const GLuint tex = uiTexture(c.texture);
+            if (tex != boundUiTexture) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                boundUiTexture = tex;
+                ++stateChanges;
+            }
             glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
             ++drawCalls;
+            triangles += long(c.indexCount / 3);
         }
     }
 };
 
-std::string Renderer::shaderSource(const char* body, bool es) {
+std::string Renderer::shaderSource(const char* body, bool es, const std::string& defines) {
     return std::string(es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
-                          : "#version 330 core\n") + body;
+                          : "#version 330 core\n") + defines + body;
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -270,8 +302,12 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
-    m.sceneProgram = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error);
-    m.shadowProgram = m.sceneProgram ? link(shaders::kShadowVertex, shaders::kShadowFragment, es, error) : 0;
+    const char* taps[3] = {"#define SHADOW_TAPS 0\n", "#define SHADOW_TAPS 1\n", "#define SHADOW_TAPS 4\n"};
+    for (int i = 0; i < 3; ++i) {
+        m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, taps[i]);
+        if (!m.scenePrograms[i]) return false;
+    }
+    m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
     m.skyProgram = m.shadowProgram ? link(shaders::kSkyVertex, shaders::kSkyFragment, es, error) : 0;
     m.uiProgram = m.skyProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     if (!m.uiProgram) return false;
@@ -338,7 +374,8 @@ void appendText(UiDrawList& list, const std::string& text, int height) {
     const float w = float(stb_easy_font_width(const_cast<char*>(text.c_str()))) * scale;
     const uint8_t back[4] = {0, 0, 0, 150}, white[4] = {255, 255, 255, 255};
     const float top = float(height) - 6;
-    appendQuad(list, 4, top - 12 * scale - 6, 12 + w, top, back);
+    const float lines = float(1 + std::count(text.begin(), text.end(), '\n'));
+    appendQuad(list, 4, top - 12 * scale * lines - 6, 12 + w, top, back);
     for (int q = 0; q < quads; ++q) {
         const float* v = reinterpret_cast<const float*>(buffer + q * 64);
         // stb_easy_font: 4 vertices of 16 bytes (x, y, z, colour), y grows down.
@@ -350,22 +387,44 @@ void appendText(UiDrawList& list, const std::string& text, int height) {
 
 }  // namespace
 
+RenderQuality Renderer::quality() const {
+    return qualityOverride_ ? *qualityOverride_ : RenderQuality::forTier(RenderQuality::tierOfLevel(Device::qualityLevel()));
+}
+
 void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, int height, uint32_t framebuffer) {
     Impl& m = *impl_;
     if (!m.ready || width <= 0 || height <= 0) return;
-    const auto t0 = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
     m.drawCalls = 0;
+    m.triangles = 0;
+    m.stateChanges = 0;
     stats_ = {};
-
-    queue_.gatherScene(scenes);
     auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-    double queueMs = ms(t0, std::chrono::steady_clock::now());
+    // With timePasses every pass ends in a finish, so its figure holds the rasteriser's work too.
+    auto passStart = Clock::now();
+    auto endPass = [&](RenderPass pass) {
+        if (!timePasses) return;
+        glFinish();
+        const auto now = Clock::now();
+        stats_.passMs[size_t(pass)] += ms(passStart, now);
+        passStart = now;
+    };
+
+    const RenderQuality q = quality();
+    queue_.gatherScene(scenes);
+    double queueMs = ms(t0, Clock::now());
     if (viewOverride) {
         if (queue_.views.empty()) queue_.views.push_back(*viewOverride);
         else queue_.views.front() = *viewOverride;
     }
     if (!queue_.views.empty()) lastMainView_ = queue_.views.front();
-    const EnvironmentSettings& env = queue_.environment;
+    EnvironmentSettings env = queue_.environment;
+    if (q.drawDistanceScale != 1.0f) {
+        for (ViewSetup& v : queue_.views) v.farClip = std::max(v.nearClip * 2, v.farClip * q.drawDistanceScale);
+        env.fogStart *= q.drawDistanceScale;
+        env.fogEnd *= q.drawDistanceScale;
+    }
     const SunSetup& sun = queue_.sun;
     const Vec3 toSun = -glm::normalize(sun.direction);
 
@@ -374,24 +433,33 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     glDepthMask(GL_TRUE);
     glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    passStart = Clock::now();
 
     auto resolve = [&m](const MeshFilter& f) { return m.meshFor(f); };
     bool first = true;
+    CullSetup cull;
+    cull.bounds = [&m](uint32_t mesh) { return mesh < m.bounds.size() ? m.bounds[mesh] : MeshBounds{}; };
     for (const ViewSetup& view : queue_.views) {
-        const auto q0 = std::chrono::steady_clock::now();
-        queue_.buildDraws(scenes, view, resolve);
-        queueMs += ms(q0, std::chrono::steady_clock::now());
-        m.uploadInstances(queue_.instances);
         const float aspect = float(width) / float(height);
         const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, aspect, view.nearClip, view.farClip) *
                               Camera::viewMatrix(view.position, view.rotation);
-
         // --- shadow map, from the first view only ---
-        const bool shadows = first && shadowsEnabled && sun.shadows && sun.shadowStrength > 0;
+        const bool shadows = first && shadowsEnabled && q.shadowMap && q.shadowSamples > 0 && sun.shadows &&
+                             sun.shadowStrength > 0;
         Mat4 lightViewProj(1.0f);
         if (shadows) {
-            m.ensureShadowMap(shadowMapSize);
-            lightViewProj = sunViewProj(sun, view, shadowMapSize);
+            m.ensureShadowMap(q.shadowMapSize);
+            lightViewProj = sunViewProj(sun, view, m.shadowSize);
+        }
+        cull.cameraViewProj = viewProj;
+        cull.shadows = shadows;
+        cull.shadowViewProj = lightViewProj;
+        const auto q0 = Clock::now();
+        queue_.buildDraws(scenes, view, resolve, &cull);
+        queueMs += ms(q0, Clock::now());
+        m.uploadInstances(queue_.instances);
+
+        if (shadows) {
             glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
             glViewport(0, 0, m.shadowSize, m.shadowSize);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -402,15 +470,16 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 3.0f);
             glUseProgram(m.shadowProgram);
+            m.stateChanges += 3;
             glUniformMatrix4fv(m.u(m.shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-            for (const DrawBatch& b : queue_.opaque)
-                if (b.castShadows) {
-                    m.drawBatch(b);
-                    ++stats_.batches;
-                }
+            for (const DrawBatch& b : queue_.shadowCasters) {
+                m.drawBatch(b);
+                ++stats_.batches;
+            }
             glDisable(GL_POLYGON_OFFSET_FILL);
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             glViewport(0, 0, width, height);
+            endPass(RenderPass::Shadow);
         }
         if (!first) {
             // glClear honours the depth write mask, which the previous view's transparent pass left off.
@@ -418,31 +487,17 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             glClear(GL_DEPTH_BUFFER_BIT);
         }
 
-        // --- sky --- (the previous view left culling on with clockwise fronts, which would cull it)
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(m.skyProgram);
-        glUniformMatrix4fv(m.u(m.skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
-        setVec3(m.u(m.skyProgram, "uToSun"), toSun);
-        setColor(m.u(m.skyProgram, "uSunColor"), sun.color, sun.intensity);
-        setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
-        setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
-        setColor(m.u(m.skyProgram, "uGround"), env.ground);
-        glBindVertexArray(m.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++m.drawCalls;
-
-        // --- scene ---
+        // --- opaque scene ---
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // see Camera::viewMatrix
-        const GLuint p = m.sceneProgram;
+        const GLuint p = m.scenePrograms[shadows ? (q.shadowSamples >= 4 ? 2 : 1) : 0];
         glUseProgram(p);
+        m.stateChanges += 3;
         glUniformMatrix4fv(m.u(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(m.u(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         setVec3(m.u(p, "uToSun"), toSun);
@@ -456,24 +511,60 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glUniform1f(m.u(p, "uShadowOn"), shadows ? 1.0f : 0.0f);
         glUniform1f(m.u(p, "uShadowStrength"), sun.shadowStrength);
         glUniform2f(m.u(p, "uShadowTexel"), 1.0f / float(std::max(m.shadowSize, 1)), 1.0f / float(std::max(m.shadowSize, 1)));
-        glUniform1i(m.u(p, "uShadowMap"), 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, m.shadowTex);
-        glActiveTexture(GL_TEXTURE0);
+        if (shadows) {
+            glUniform1i(m.u(p, "uShadowMap"), 1);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+            glActiveTexture(GL_TEXTURE0);
+            ++m.stateChanges;
+        }
         const GLint litLoc = m.u(p, "uLit");
+        int lit = -1;
+        auto setLit = [&](bool on) {
+            if (lit == int(on)) return;
+            glUniform1f(litLoc, on ? 1.0f : 0.0f);
+            lit = int(on);
+        };
         for (const DrawBatch& b : queue_.opaque) {
-            glUniform1f(litLoc, b.lit ? 1.0f : 0.0f);
+            setLit(b.lit);
             m.drawBatch(b);
         }
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        endPass(RenderPass::Opaque);
+
+        // --- sky, behind everything drawn so far --- (depth test on, no depth writes, no culling:
+        // the previous view's clockwise fronts would cull the triangle)
         glDepthMask(GL_FALSE);
-        for (const DrawBatch& b : queue_.transparent) {
-            glUniform1f(litLoc, b.lit ? 1.0f : 0.0f);
-            m.drawBatch(b);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(m.skyProgram);
+        m.stateChanges += 3;
+        glUniformMatrix4fv(m.u(m.skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+        setVec3(m.u(m.skyProgram, "uToSun"), toSun);
+        setColor(m.u(m.skyProgram, "uSunColor"), sun.color, sun.intensity);
+        setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
+        setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
+        setColor(m.u(m.skyProgram, "uGround"), env.ground);
+        glBindVertexArray(m.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++m.drawCalls;
+        ++m.triangles;
+        endPass(RenderPass::Sky);
+
+        // --- transparent, back to front ---
+        if (!queue_.transparent.empty()) {
+            glEnable(GL_CULL_FACE);
+            glUseProgram(p);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            m.stateChanges += 3;
+            for (const DrawBatch& b : queue_.transparent) {
+                setLit(b.lit);
+                m.drawBatch(b);
+            }
+            endPass(RenderPass::Transparent);
         }
         stats_.batches += int(queue_.opaque.size() + queue_.transparent.size());
         stats_.instances += int(queue_.instances.size());
+        stats_.culled += queue_.culled;
         first = false;
     }
 
@@ -497,10 +588,13 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+    endPass(RenderPass::Ui);
 
     stats_.drawCalls = m.drawCalls;
+    stats_.triangles = m.triangles;
+    stats_.stateChanges = m.stateChanges;
     stats_.queueMs = queueMs;
-    stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    stats_.cpuMs = ms(t0, Clock::now());
 }
 
 void Renderer::finish() const { glFinish(); }

@@ -1,25 +1,38 @@
 #pragma once
 // The OpenGL 3.3 core renderer. Needs a current GL context (see GlContext) from init() on.
-// A frame: shadow map from the sun, then per camera the sky, opaque batches, transparent batches
-// back to front with distance fog; then the UI draw list, the debug readout and the screen fader.
+// A frame: shadow map from the sun, then per camera the opaque batches, the sky behind them (only
+// where nothing was drawn: on a software rasteriser every pixel shaded twice shows), transparent
+// batches back to front with distance fog; then the UI draw list, the debug readout and the fader.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
 
 class Scene;
 
+enum class RenderPass { Shadow, Opaque, Sky, Transparent, Ui, Count };
+inline constexpr std::array<const char*, size_t(RenderPass::Count)> kRenderPassNames{
+    "shadow", "opaque", "sky", "transparent", "ui"};
+
 struct RenderStats {
     int drawCalls = 0;
+    long triangles = 0;    // submitted, instances counted
+    int stateChanges = 0;  // program, vertex array, texture and blend/depth state switches
     int batches = 0;      // instanced scene draws, shadow pass included
-    int instances = 0;    // objects drawn in the camera passes
+    int instances = 0;    // instances uploaded (camera passes and shadow casters)
+    int culled = 0;       // objects outside a camera's frustum
     double cpuMs = 0;     // (ms) wall time of the last renderFrame call, driver work included
     double queueMs = 0;   // (ms) our own CPU work in it: gathering, batching, sorting
+    // (ms) per pass, all views summed; only measured with Renderer::timePasses, which waits for
+    // each pass to finish (driver and rasteriser work included) and so costs a little itself.
+    std::array<double, size_t(RenderPass::Count)> passMs{};
 };
 
 class Renderer {
@@ -47,13 +60,18 @@ public:
     std::optional<ViewSetup> viewOverride;
     std::string debugText;
     bool shadowsEnabled = true;
-    int shadowMapSize = 1536;  // (px) llvmpipe pays for every texel; 1536 keeps 5 cm texels at 80 m
+    bool timePasses = false;  // benchmarks and the F3 readout: finish and time every pass
+
+    // The tier follows the device's quality level unless a quality is set here.
+    void setQuality(std::optional<RenderQuality> quality) { qualityOverride_ = quality; }
+    RenderQuality quality() const;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }
 
-    // GLSL sources are written without a version line; this adds the desktop or ES one.
-    static std::string shaderSource(const char* body, bool es);
+    // GLSL sources are written without a version line; this adds the desktop or ES one, then
+    // `defines` (whole "#define" lines).
+    static std::string shaderSource(const char* body, bool es, const std::string& defines = {});
 
 private:
     struct Impl;
@@ -61,6 +79,7 @@ private:
     RenderQueue queue_;
     RenderStats stats_;
     ViewSetup lastMainView_;
+    std::optional<RenderQuality> qualityOverride_;
 };
 
 }  // namespace engine

@@ -54,17 +54,28 @@ uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 layout(location = 0) out vec4 fragColor;
 
+// SHADOW_TAPS (0, 1 or 4) is defined by the renderer per program: with no shadow map there is
+// nothing to sample, and the tier decides how soft the edge is worth paying for.
 float sunVisibility(float bias) {
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
     p.z -= bias;
+#if SHADOW_TAPS == 1
+    float s = texture(uShadowMap, p);
+#else
     float s = 0.0;
     s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
     s += texture(uShadowMap, vec3(p.xy + vec2( 0.5, -0.5) * uShadowTexel, p.z));
     s += texture(uShadowMap, vec3(p.xy + vec2(-0.5,  0.5) * uShadowTexel, p.z));
     s += texture(uShadowMap, vec3(p.xy + vec2( 0.5,  0.5) * uShadowTexel, p.z));
-    return 1.0 - uShadowStrength * (1.0 - s * 0.25);
+    s *= 0.25;
+#endif
+    return 1.0 - uShadowStrength * (1.0 - s);
+#endif
 }
 
 void main() {
@@ -101,19 +112,26 @@ inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// A triangle that covers the screen; the sky colour comes from the view direction.
+// A triangle that covers the screen at the far plane (depth 1), drawn after the opaque geometry
+// with a less-or-equal depth test so only uncovered pixels pay for it; the sky colour comes from
+// the view direction.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    vNdc = p;
+    // Near and far points of the pixel's ray. On a perspective view the far plane's w is the same
+    // everywhere, so the unnormalised ray varies linearly across the screen and can be
+    // interpolated instead of unprojected per pixel.
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uTop;
@@ -121,9 +139,7 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     vec3 c;
     if (dir.y >= 0.0)
         c = mix(uHorizon, uTop, pow(dir.y, 0.6));
@@ -155,7 +171,9 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = texture(uTexture, vUv) * vColor;
+    // Sampled outside the branch: a texture read under a condition has no reliable derivatives.
+    vec4 t = texture(uTexture, max(vUv, vec2(0.0)));
+    fragColor = (vUv.x < -0.5 ? vec4(1.0) : t) * vColor;
 }
 )";
 

@@ -15,6 +15,10 @@ struct UiVertex {
     uint8_t r, g, b, a;  // straight (not premultiplied) colour, multiplied with the texture
 };
 
+// Texture coordinates (both) of a vertex that ignores the texture and draws plain white, so plain
+// shapes can share a draw with textured ones.
+inline constexpr float kUiPlainWhiteUv = -1.0f;
+
 // A run of triangles (three indices each) that share one texture.
 struct UiDrawCmd {
     uint32_t texture = 0;  // id registered with registerUiTexture; 0 = plain white

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -33,6 +34,8 @@ struct DevTools {
     bool freeLook = false, readout = false, looking = false;
     FreeLookCamera camera;
     double frameMsAverage = 0;  // (ms) smoothed wall time per frame
+    double busyMsAverage = 0;   // (ms) smoothed work per frame, swap included, the cap's sleep not
+    std::array<double, size_t(RenderPass::Count)> passMsAverage{};
 };
 
 FreeLookInput readFreeLook(const DevTools& tools, int mouseDx, int mouseDy) {
@@ -140,12 +143,19 @@ int runWindowed(App& app, const WindowOptions& options) {
         } else {
             renderer.viewOverride.reset();
         }
+        renderer.timePasses = tools.readout;
         if (tools.readout) {
             const RenderStats& s = renderer.stats();
-            char text[160];
-            std::snprintf(text, sizeof text, "%.2f ms  %.0f fps  draws %d  objects %d  render cpu %.2f ms",
-                          tools.frameMsAverage, tools.frameMsAverage > 0 ? 1000.0 / tools.frameMsAverage : 0.0,
-                          s.drawCalls, s.instances, s.cpuMs);
+            for (size_t i = 0; i < s.passMs.size(); ++i)
+                tools.passMsAverage[i] = tools.passMsAverage[i] * 0.95 + s.passMs[i] * 0.05;
+            const auto& p = tools.passMsAverage;
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "%.1f fps  busy %.2f ms (%.0f fps uncapped)  draws %d  tris %ld  culled %d\nms: shadow %.2f "
+                          "opaque %.2f sky %.2f transparent %.2f ui %.2f",
+                          tools.frameMsAverage > 0 ? 1000.0 / tools.frameMsAverage : 0.0, tools.busyMsAverage,
+                          tools.busyMsAverage > 0 ? 1000.0 / tools.busyMsAverage : 0.0, s.drawCalls, s.triangles,
+                          s.culled, p[0], p[1], p[2], p[3], p[4]);
             renderer.debugText = text;
         } else {
             renderer.debugText.clear();
@@ -167,6 +177,8 @@ int runWindowed(App& app, const WindowOptions& options) {
             }
         }
         context->swap();
+        const double busyMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
+        tools.busyMsAverage = tools.busyMsAverage == 0 ? busyMs : tools.busyMsAverage * 0.95 + busyMs * 0.05;
         if (last_frame) break;
 
         if (fps > 0) {

@@ -6,6 +6,7 @@ void Button::onPointerClick(PointerEventData&) { press(); }
 
 void Button::press() {
     if (!isInteractable()) return;
+    if (AudioSource* sound = clickSound.get()) sound->play();
     onClick.invoke();
 }
 

@@ -43,14 +43,14 @@ std::shared_ptr<UiTexture> loadPng(const std::filesystem::path& file, std::strin
 
 void registerUiComponents() {
     Assets::registerLoader<UiTexture>(loadPng);
-    registerComponent<Canvas>("Canvas");
-    registerComponent<RectTransform>("RectTransform");
-    registerComponent<Image>("Image");
-    registerComponent<Text>("Text");
-    registerComponent<Button>("Button");
-    registerComponent<Slider>("Slider");
-    registerComponent<TouchJoystick>("TouchJoystick");
-    registerComponent<TouchButton>("TouchButton");
+    registerComponent<Canvas>();
+    registerComponent<RectTransform>();
+    registerComponent<Image>();
+    registerComponent<Text>();
+    registerComponent<Button>();
+    registerComponent<Slider>();
+    registerComponent<TouchJoystick>();
+    registerComponent<TouchButton>();
 }
 
 }  // namespace engine

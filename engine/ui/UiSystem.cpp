@@ -98,19 +98,30 @@ const UiDrawList& UiSystem::buildDrawList() {
         std::shared_ptr<UiTexture> tex;
         g.buildMesh(mesh, tex);
         if (mesh.indices.empty()) return;
+        // Invisible graphics (hit areas of the touch controls) still take pointers, but a software
+        // rasteriser would blend every one of their pixels for nothing.
+        if (std::all_of(mesh.vertices.begin(), mesh.vertices.end(), [](const UiMeshVertex& v) { return v.color.a < 0.5f / 255.0f; }))
+            return;
         const uint32_t texId = textureId(tex);
         const auto base = static_cast<uint32_t>(drawList_.vertices.size());
         auto byte = [](float v) { return static_cast<uint8_t>(std::lround(math::clamp01(v) * 255.0f)); };
+        // Untextured graphics carry the "plain white" texture coordinate, so they can share a draw
+        // with the text around them: a panel of buttons is one draw, not one per label.
+        const bool plain = texId == 0;
         for (const UiMeshVertex& v : mesh.vertices)
-            drawList_.vertices.push_back({v.position.x, v.position.y, v.uv.x, v.uv.y, byte(v.color.r), byte(v.color.g),
+            drawList_.vertices.push_back({v.position.x, v.position.y, plain ? kUiPlainWhiteUv : v.uv.x,
+                                          plain ? kUiPlainWhiteUv : v.uv.y, byte(v.color.r), byte(v.color.g),
                                           byte(v.color.b), byte(v.color.a)});
         const auto first = static_cast<uint32_t>(drawList_.indices.size());
         for (uint32_t i : mesh.indices) drawList_.indices.push_back(base + i);
         const auto count = static_cast<uint32_t>(mesh.indices.size());
-        if (!drawList_.cmds.empty() && drawList_.cmds.back().texture == texId)
-            drawList_.cmds.back().indexCount += count;  // same texture: one draw
-        else
+        UiDrawCmd* last = drawList_.cmds.empty() ? nullptr : &drawList_.cmds.back();
+        if (last && (last->texture == texId || plain || last->texture == 0)) {
+            if (!plain) last->texture = texId;
+            last->indexCount += count;
+        } else {
             drawList_.cmds.push_back({texId, first, count});
+        }
     });
     return drawList_;
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/App.h"
-#include "engine/core/Device.h"
 #include "engine/core/Gui.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/DeviceClass.h"
+#include "game/SceneNames.h"
 #include "game/bike/BikeRules.h"
 
 namespace game {
@@ -16,8 +17,51 @@ using engine::Vec3;
 namespace math = engine::math;
 
 namespace {
-constexpr const char* kFrontWheelName = "coll_front_wheel";
-}
+
+// Start-up scaling of the authored strengths.
+constexpr float kBrakePowerScale = 30.0f;    // frontBrakePower as authored -> N·m
+constexpr float kEngineTorqueScale = 20.0f;  // EngineTorque as authored -> N·m
+
+// Air drag from the body speed s (m/s): linear drag = airRes × s / kDragSpeedDivisor (1/s),
+// angular drag = s / kAngularDragSpeedDivisor + kAngularDragBase (1/s).
+constexpr float kDragSpeedDivisor = 210.0f;       // (m/s)
+constexpr float kAngularDragSpeedDivisor = 20.0f; // (m)
+constexpr float kAngularDragBase = 7.0f;          // (1/s)
+
+// Full throttle.
+constexpr float kFullThrottle = 0.9f;            // stick above this (the "2" key gives 1)
+constexpr float kFullThrottleTorque = 1.2f;      // × EngineTorque
+constexpr float kFullThrottleAngularDrag = 20.0f; // (1/s)
+
+// Brakes and grip.
+constexpr float kStickBrakeShare = 0.5f;          // rear brake = share × frontBrakePower
+constexpr float kNoseUpPitchLow = 180.0f;         // (degrees) local pitch window for "nose up by
+constexpr float kNoseUpPitchHigh = 350.0f;        //   more than 10°" while braking
+constexpr float kBrakingFrontSlip = 0.01f;        // front forward curve's slips while braking
+constexpr float kRollingFrontExtremumSlip = 0.3f; // and while not
+constexpr float kRollingFrontAsymptoteSlip = 0.6f;
+constexpr float kGripRecoveryPerStep = 0.05f;     // stiffPowerGain regained per step
+
+// Stoppie assist: the centre of mass may rise no higher than mass / kStoppieMassDivisor +
+// kStoppieHeightBase (m) once the rider's weight is that far forward.
+constexpr float kStoppieMassDivisor = 1100.0f;  // (kg/m)
+constexpr float kStoppieHeightBase = 0.2f;      // (m)
+
+// Lean and weight.
+constexpr float kLeanSpeedCap = 15.0f;         // (km/h) lean grows with speed up to here
+constexpr float kForeAftShiftDivisor = 12.5f;  // VerticalMassShift ±1 -> ±0.08 m
+constexpr float kSideShiftDivisor = 40.0f;     // HorizontalMassShift ±1 -> ±0.025 m
+
+// Visuals.
+constexpr float kForkTubeDrop = 0.15f;   // (m) lower fork tube below the front wheel's centre
+constexpr float kRakeOffset = 0.4f;      // (m) and the rake: z += (tube y + offset) / kRakeDivisor
+constexpr float kRakeDivisor = -5.0f;
+
+// Restart.
+constexpr float kRestartLift = 0.1f;  // (m) per step while restart is held
+const Vec3 kFullRestartPosition(0.0f, 1.0f, -11.0f);  // (m) world
+
+}  // namespace
 
 BikeController::BikeController() {
     // Steering range by speed: the smooth step between the two keys keeps low-speed turns tight
@@ -28,19 +72,19 @@ BikeController::BikeController() {
 float BikeController::ClampAngle(float angle, float min, float max) { return bikeRules::clampAngle(angle, min, max); }
 
 void BikeController::start() {
-    ctrlHub = engine::App::current().find("gameScenario");
-    outsideControls = ctrlHub ? ctrlHub->getComponent<controlHub>() : nullptr;
+    engine::SceneObject* scenario = engine::App::current().find(names::kGameScenario);
+    outsideControls = scenario ? scenario->getComponent<controlHub>() : nullptr;
 
     engine::RigidBody* body = getComponent<engine::RigidBody>();
-    setInitialTensor = body->inertiaTensor();
+    const Vec3 initialTensor = body->inertiaTensor();  // (kg·m²)
     body->setCenterOfMass(CoM->transform().localPosition());
     // Zero inertia about the forward axis: forces cannot roll the bike, only the lean does.
-    body->setInertiaTensor(Vec3(setInitialTensor.x, setInitialTensor.y, 0.0f));
+    body->setInertiaTensor(Vec3(initialTensor.x, initialTensor.y, 0.0f));
     m_body = body;
     body->setInterpolation(true);
 
-    frontBrakePower *= 30.0f;
-    EngineTorque *= 20.0f;
+    frontBrakePower *= kBrakePowerScale;
+    EngineTorque *= kEngineTorqueScale;
 
     normalRearSuspSpring = static_cast<int>(coll_rearWheel->suspensionSpring.spring);
     normalFrontSuspSpring = static_cast<int>(coll_frontWheel->suspensionSpring.spring);
@@ -50,150 +94,169 @@ void BikeController::start() {
 }
 
 void BikeController::ChangeTimeScale() {
-    engine::Time::timeScale = engine::Device::systemMemoryMB() <= 2048 ? 2.0f : 1.0f;
+    engine::Time::timeScale = isLowEndDevice() ? 2.0f : 1.0f;
 }
 
-void BikeController::setBodyCenterOfMassFromNode() { m_body->setCenterOfMass(CoM->transform().localPosition()); }
-
+// Torques keep their last value until a step sets them again; the order below is the order in
+// which later steps override earlier ones.
 void BikeController::fixedUpdate() {
-    controlHub& hub = *outsideControls;
-    engine::RigidBody& body = *m_body;
-    engine::WheelCollider& front = *coll_frontWheel;
-    engine::WheelCollider& rear = *coll_rearWheel;
-    engine::Transform& self = transform();
-    engine::Transform& com = CoM->transform();
-
-    // 1. Engine speed and gears; the engine speed is not recomputed after a shift.
-    EngineRPM = bikeRules::engineRpm(rear.rpm(), GearRatio[static_cast<size_t>(CurrentGear)], EngineRedline, MaxEngineRPM);
-    ShiftGears();
-
-    // 2.
+    const controlHub& hub = *outsideControls;
+    updateEngineSpeed();
     ESP = hub.ESPMode;
+    updateVisuals();
 
-    // 3. Wheel visuals, swing arm, fork.
-    ApplyLocalPositionToVisuals(front);
-    ApplyLocalPositionToVisuals(rear);
-    {
-        engine::Transform& arm = rearPendulumn->transform();
-        const Vec3 e = arm.localEulerAngles();
-        arm.setLocalEulerAngles(Vec3(bikeRules::swingArmPitch(meshRearWheel->transform().localPosition().y), e.y, e.z));
+    const Vec3 velocity = m_body->velocity();
+    const Motion motion{velocity, glm::length(velocity), transform().inverseTransformDirection(velocity).z};
+    applyAirDrag(motion.speed);
+    bikeSpeed = bikeRules::speedKmh(motion.speed);  // also while crashed
 
-        engine::Transform& fork = suspensionFront_down->transform();
-        const Vec3 p = fork.localPosition();
-        engine::Transform& frontMesh = meshFrontWheel->transform();
-        fork.setLocalPosition(Vec3(p.x + ditanceWing.x, frontMesh.localPosition().y - 0.15f + ditanceWing.y, p.z + ditanceWing.z));
-        // Rake: the wheel was placed afresh above, so this offset never accumulates.
-        Vec3 w = frontMesh.localPosition();
-        w.z = w.z + (fork.localPosition().y + 0.4f) / -5.0f;
-        frontMesh.setLocalPosition(w);
-    }
+    applyThrottle(hub);
+    applyReverse(hub, motion);
+    applyFullThrottle(hub);
+    applyBrakeButton(hub);
+    applyStickBrake(hub, motion);
+    applySteeringAndLean(hub);
+    applyWeightShift(hub);
+    applyCoasting(hub);
+    applyWeightAtZero(hub);
+    restart();
+}
 
-    // The bike's own pose does not change from here to the lean (step 11): read its angles once.
-    bool anglesRead = false;
-    Vec3 angles{0.0f};
-    auto localAngles = [&]() -> const Vec3& {
-        if (!anglesRead) angles = self.localEulerAngles();
-        anglesRead = true;
-        return angles;
-    };
+// The engine speed is not recomputed after a shift.
+void BikeController::updateEngineSpeed() {
+    EngineRPM = bikeRules::engineRpm(coll_rearWheel->rpm(), GearRatio[static_cast<size_t>(CurrentGear)], EngineRedline,
+                                     MaxEngineRPM);
+    ShiftGears();
+}
 
-    // 4. Air drag.
-    const Vec3 velocity = body.velocity();
-    const float s = glm::length(velocity);
-    if (!crashed) {
-        body.setDrag(airRes * s / 210.0f);
-        body.setAngularDrag(s / 20.0f + 7.0f);
-    }
+void BikeController::updateVisuals() {
+    ApplyLocalPositionToVisuals(*coll_frontWheel);
+    ApplyLocalPositionToVisuals(*coll_rearWheel);
 
-    // 5. Speed read-out, also while crashed.
-    bikeSpeed = bikeRules::speedKmh(s);
+    engine::Transform& arm = rearPendulumn->transform();
+    const Vec3 e = arm.localEulerAngles();
+    arm.setLocalEulerAngles(Vec3(bikeRules::swingArmPitch(meshRearWheel->transform().localPosition().y), e.y, e.z));
 
-    // 6. Throttle (skipped in the step that ends a reverse).
-    if (!crashed && hub.Vertical > 0 && !isReverseOn) {
-        front.brakeTorque = 0;
-        rear.motorTorque = EngineTorque * hub.Vertical;
-        const Vec3 c = com.localPosition();
-        com.setLocalPosition(Vec3(c.x, normalCoM, tmpMassShift));
-        setBodyCenterOfMassFromNode();
-    }
+    engine::Transform& fork = suspensionFront_down->transform();
+    const Vec3 p = fork.localPosition();
+    engine::Transform& frontMesh = meshFrontWheel->transform();
+    fork.setLocalPosition(
+        Vec3(p.x + ditanceWing.x, frontMesh.localPosition().y - kForkTubeDrop + ditanceWing.y, p.z + ditanceWing.z));
+    // Rake: the wheel was placed afresh above, so this offset never accumulates.
+    Vec3 w = frontMesh.localPosition();
+    w.z = w.z + (fork.localPosition().y + kRakeOffset) / kRakeDivisor;
+    frontMesh.setLocalPosition(w);
+}
 
-    // 7. Reverse: stick back while rolling backwards.
-    const float forwardSpeed = self.inverseTransformDirection(velocity).z;  // (m/s)
-    if (!crashed && hub.Vertical < 0 && forwardSpeed < 0) {
+void BikeController::applyAirDrag(float speedMs) {
+    if (crashed) return;
+    m_body->setDrag(airRes * speedMs / kDragSpeedDivisor);
+    m_body->setAngularDrag(speedMs / kAngularDragSpeedDivisor + kAngularDragBase);
+}
+
+// Skipped in the step that ends a reverse: isReverseOn still holds the previous step's value.
+void BikeController::applyThrottle(const controlHub& hub) {
+    if (crashed || !(hub.Vertical > 0) || isReverseOn) return;
+    coll_frontWheel->brakeTorque = 0;
+    coll_rearWheel->motorTorque = EngineTorque * hub.Vertical;
+    centreOfMassForDriving();
+}
+
+// Stick back while rolling backwards.
+void BikeController::applyReverse(const controlHub& hub, const Motion& motion) {
+    if (!crashed && hub.Vertical < 0 && motion.forward < 0) {
         isReverseOn = true;
-        rear.motorTorque = bikeRules::reverseTorque(EngineTorque, hub.Vertical, bikeSpeed);
-        const Vec3 c = com.localPosition();
-        com.setLocalPosition(Vec3(c.x, normalCoM, tmpMassShift));
-        setBodyCenterOfMassFromNode();
+        coll_rearWheel->motorTorque = bikeRules::reverseTorque(EngineTorque, hub.Vertical, bikeSpeed);
+        centreOfMassForDriving();
     } else {
         isReverseOn = false;
     }
+}
 
-    // 8. Full throttle, wheelie assist and rear spring stiffening; otherwise the rear relaxes.
-    if (!crashed && hub.Vertical > 0.9f && !isReverseOn) {
-        front.brakeTorque = 0;
-        rear.motorTorque = 1.2f * EngineTorque;
-        body.setAngularDrag(20.0f);
-        if (!ESP) {
-            Vec3 c = com.localPosition();
-            c.z = bikeRules::wheelieCoMForward(tmpMassShift, baseDistance);
-            com.setLocalPosition(c);
-            c.y = bikeRules::wheelieCoMHeight(baseDistance, localAngles().z, bikeSpeed);
-            com.setLocalPosition(c);
-        }
-        setBodyCenterOfMassFromNode();
-        const float pitch = localAngles().x;
-        rear.suspensionSpring.spring = bikeRules::wheelieRearSpring(rear.suspensionSpring.spring, normalRearSuspSpring, pitch);
-    } else {
+void BikeController::applyFullThrottle(const controlHub& hub) {
+    if (crashed || !(hub.Vertical > kFullThrottle) || isReverseOn) {
         RearSuspensionRestoration();
+        return;
     }
+    coll_frontWheel->brakeTorque = 0;
+    coll_rearWheel->motorTorque = kFullThrottleTorque * EngineTorque;
+    m_body->setAngularDrag(kFullThrottleAngularDrag);
+    wheelieAssist();
+    engine::JointSpring& rearSpring = coll_rearWheel->suspensionSpring;
+    rearSpring.spring = bikeRules::wheelieRearSpring(rearSpring.spring, normalRearSuspSpring, transform().localEulerAngles().x);
+}
 
-    // 9. Brake button (stoppie); otherwise the front spring recovers.
-    if (!crashed && hub.rearBrakeOn && !isFrontWheelInAir && !isReverseOn) {
-        rear.motorTorque = 0;
-        front.brakeTorque = bikeRules::buttonBrakeTorque(hub.Vertical, frontBrakePower);
-        if (!ESP) {
-            const float limit = body.mass() / 1100.0f + 0.2f;
-            Vec3 c = com.localPosition();
-            if (c.z >= limit) {
-                c.y = limit;
-                com.setLocalPosition(c);
-            }
-        }
-        setBodyCenterOfMassFromNode();
-        markFrontWheelBraking();
-        forgeBlocked = true;
-    } else {
+void BikeController::wheelieAssist() {
+    if (!ESP) {
+        engine::Transform& com = CoM->transform();
+        Vec3 c = com.localPosition();
+        c.z = bikeRules::wheelieCoMForward(tmpMassShift, baseDistance);
+        com.setLocalPosition(c);
+        c.y = bikeRules::wheelieCoMHeight(baseDistance, transform().localEulerAngles().z, bikeSpeed);
+        com.setLocalPosition(c);
+    }
+    setBodyCenterOfMassFromNode();
+}
+
+void BikeController::applyBrakeButton(const controlHub& hub) {
+    if (crashed || !hub.rearBrakeOn || isFrontWheelInAir || isReverseOn) {
         FrontSuspensionRestoration(0);
+        return;
     }
+    coll_rearWheel->motorTorque = 0;
+    coll_frontWheel->brakeTorque = bikeRules::buttonBrakeTorque(hub.Vertical, frontBrakePower);
+    stoppieAssist();
+}
 
-    // 10. Braking with the stick while rolling forwards; otherwise grip comes back.
-    if (!crashed && hub.Vertical < 0 && forwardSpeed > 0) {
-        rear.brakeTorque = 0.5f * frontBrakePower;
-        const float pitch = localAngles().x;
-        if (pitch > 180.0f && pitch < 350.0f) {
+void BikeController::stoppieAssist() {
+    if (!ESP) {
+        const float limit = m_body->mass() / kStoppieMassDivisor + kStoppieHeightBase;  // (m)
+        engine::Transform& com = CoM->transform();
+        Vec3 c = com.localPosition();
+        if (c.z >= limit) {
+            c.y = limit;
+            com.setLocalPosition(c);
+        }
+    }
+    setBodyCenterOfMassFromNode();
+    markFrontWheelBraking();
+    forgeBlocked = true;
+}
+
+// Stick back while rolling forwards; otherwise grip comes back.
+void BikeController::applyStickBrake(const controlHub& hub, const Motion& motion) {
+    engine::WheelCollider& front = *coll_frontWheel;
+    engine::WheelCollider& rear = *coll_rearWheel;
+    if (!crashed && hub.Vertical < 0 && motion.forward > 0) {
+        rear.brakeTorque = kStickBrakeShare * frontBrakePower;
+        const float pitch = transform().localEulerAngles().x;
+        if (pitch > kNoseUpPitchLow && pitch < kNoseUpPitchHigh) {
+            engine::Transform& com = CoM->transform();
             Vec3 c = com.localPosition();
             c.z = tmpMassShift;
             com.setLocalPosition(c);
         }
-        front.forwardFriction.extremumSlip = 0.01f;
-        front.forwardFriction.asymptoteSlip = 0.01f;
+        front.forwardFriction.extremumSlip = kBrakingFrontSlip;
+        front.forwardFriction.asymptoteSlip = kBrakingFrontSlip;
     } else {
         rear.brakeTorque = 0;
-        stiffPowerGain = std::max(stiffPowerGain - 0.05f, 0.0f);
+        stiffPowerGain = std::max(stiffPowerGain - kGripRecoveryPerStep, 0.0f);
         rear.sidewaysFriction.stiffness = 1.0f - stiffPowerGain;
         front.sidewaysFriction.stiffness = 1.0f - stiffPowerGain;
-        front.forwardFriction.extremumSlip = 0.3f;
-        front.forwardFriction.asymptoteSlip = 0.6f;
+        front.forwardFriction.extremumSlip = kRollingFrontExtremumSlip;
+        front.forwardFriction.asymptoteSlip = kRollingFrontAsymptoteSlip;
     }
+}
 
-    // 11. Steering range, steering and lean.
+void BikeController::applySteeringAndLean(const controlHub& hub) {
+    engine::WheelCollider& front = *coll_frontWheel;
+    engine::Transform& self = transform();
     tempMaxWheelAngle = wheelbarRestrictCurve.evaluate(bikeSpeed);
     const float h = hub.Horizontal;
     if (!crashed && h != 0) {
         front.steerAngle = tempMaxWheelAngle * h;
         if (bikeSpeed != 0) {
-            speed = bikeSpeed < 15.0f ? bikeSpeed : 15.0f;
+            speed = bikeSpeed < kLeanSpeedCap ? bikeSpeed : kLeanSpeedCap;
             const float roll = bikeRules::leanRoll(h, speed);
             const Vec3 e = self.eulerAngles();
             self.setEulerAngles(Vec3(e.x, e.y, roll));
@@ -205,12 +268,15 @@ void BikeController::fixedUpdate() {
         const Vec3 e = self.eulerAngles();
         self.setEulerAngles(Vec3(e.x, e.y, 0.0f));
     }
+}
 
-    // 12. Rider weight shift to either side of zero.
+// Either side of zero; zero itself is applyWeightAtZero's.
+void BikeController::applyWeightShift(const controlHub& hub) {
+    engine::Transform& com = CoM->transform();
     const float vm = hub.VerticalMassShift;
     const float hm = hub.HorizontalMassShift;
     if (vm > 0 || vm < 0) {
-        tmpMassShift = vm / 12.5f;
+        tmpMassShift = vm / kForeAftShiftDivisor;
         Vec3 c = com.localPosition();
         c.z = tmpMassShift;
         com.setLocalPosition(c);
@@ -218,46 +284,47 @@ void BikeController::fixedUpdate() {
     }
     if (hm < 0 || hm > 0) {
         Vec3 c = com.localPosition();
-        c.x = hm / 40.0f;
+        c.x = hm / kSideShiftDivisor;
         com.setLocalPosition(c);
         setBodyCenterOfMassFromNode();
     }
+}
 
-    // 13. Coasting.
-    if ((!crashed && hub.Vertical == 0 && !hub.rearBrakeOn) || (hub.Vertical < 0 && isFrontWheelInAir)) {
-        const Vec3 c = com.localPosition();
-        com.setLocalPosition(Vec3(c.x, normalCoM, tmpMassShift));
-        front.motorTorque = 0;
-        front.brakeTorque = 0;
-        rear.motorTorque = 0;
-        rear.brakeTorque = 0;
-        setBodyCenterOfMassFromNode();
-    }
+void BikeController::applyCoasting(const controlHub& hub) {
+    if (!((!crashed && hub.Vertical == 0 && !hub.rearBrakeOn) || (hub.Vertical < 0 && isFrontWheelInAir))) return;
+    engine::Transform& com = CoM->transform();
+    const Vec3 c = com.localPosition();
+    com.setLocalPosition(Vec3(c.x, normalCoM, tmpMassShift));
+    coll_frontWheel->motorTorque = 0;
+    coll_frontWheel->brakeTorque = 0;
+    coll_rearWheel->motorTorque = 0;
+    coll_rearWheel->brakeTorque = 0;
+    setBodyCenterOfMassFromNode();
+}
 
-    // 14. Rider weight at zero; the body picks the node up at the next copy.
-    if (vm == 0) {
+// The body picks the node up at the next step that copies it.
+void BikeController::applyWeightAtZero(const controlHub& hub) {
+    engine::Transform& com = CoM->transform();
+    if (hub.VerticalMassShift == 0) {
         Vec3 c = com.localPosition();
         c.z = 0;
         com.setLocalPosition(c);
         tmpMassShift = 0;
     }
-    if (hm == 0) {
+    if (hub.HorizontalMassShift == 0) {
         Vec3 c = com.localPosition();
         c.x = 0;
         com.setLocalPosition(c);
     }
-
-    // 15.
-    restart();
 }
 
 void BikeController::restart() {
-    controlHub& hub = *outsideControls;
+    const controlHub& hub = *outsideControls;
     if (!hub.restartBike) return;
     engine::Transform& self = transform();
-    if (hub.fullRestartBike) self.setPositionAndRotation(Vec3(0.0f, 1.0f, -11.0f), engine::Quat(1, 0, 0, 0));
+    if (hub.fullRestartBike) self.setPositionAndRotation(kFullRestartPosition, engine::Quat(1, 0, 0, 0));
     crashed = false;
-    self.setPosition(self.position() + Vec3(0.0f, 0.1f, 0.0f));
+    self.setPosition(self.position() + Vec3(0.0f, kRestartLift, 0.0f));
     self.setRotation(math::fromEuler(0.0f, self.localEulerAngles().y, 0.0f));
     engine::RigidBody& body = *m_body;
     body.setVelocity(Vec3(0.0f));
@@ -270,6 +337,16 @@ void BikeController::restart() {
     setBodyCenterOfMassFromNode();
 }
 
+// Throttle and reverse ride with the centre of mass at its driving height.
+void BikeController::centreOfMassForDriving() {
+    engine::Transform& com = CoM->transform();
+    const Vec3 c = com.localPosition();
+    com.setLocalPosition(Vec3(c.x, normalCoM, tmpMassShift));
+    setBodyCenterOfMassFromNode();
+}
+
+void BikeController::setBodyCenterOfMassFromNode() { m_body->setCenterOfMass(CoM->transform().localPosition()); }
+
 void BikeController::ShiftGears() {
     CurrentGear = bikeRules::selectGear(EngineRPM, coll_rearWheel->rpm(), GearRatio.data(),
                                         static_cast<int>(GearRatio.size()), CurrentGear, MaxEngineRPM, MinEngineRPM);
@@ -281,7 +358,7 @@ void BikeController::ApplyLocalPositionToVisuals(engine::WheelCollider& collider
     engine::Transform& visual = *node.getChild(0);
     wheelCCenter = node.transformPoint(collider.center);
     const Vec3 up = node.up();
-    const bool isFront = collider.object().name == kFrontWheelName;
+    const bool isFront = collider.object().name == names::kFrontWheelCollider;
     // The ray passes through the bike's own colliders.
     if (engine::Physics::raycast(wheelCCenter, -up, hit, collider.suspensionDistance + collider.radius,
                                  engine::layers::kDefaultRaycastLayers, m_body.get())) {
@@ -307,7 +384,7 @@ void BikeController::FrontSuspensionRestoration(int sprWeakness) {
 }
 
 void BikeController::onCollisionEnter(const engine::Collision& collision) {
-    if (!collision.gameObject || !collision.gameObject->compareTag("barrier")) return;
+    if (!collision.gameObject || !collision.gameObject->compareTag(tags::kBarrier)) return;
     if (reset) return;
     reset = true;
     resetBike();

@@ -4,6 +4,8 @@
 // drag, the centre of mass and, for the lean, the roll of the body. The bike never falls over
 // sideways: its roll is written every step (lean or upright) and forces cannot roll it because its
 // inertia about the forward axis is zero.
+//
+// Section index: authored fields, read-outs, operations, private state, the steps of fixedUpdate.
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -23,76 +25,40 @@ public:
     ENGINE_TYPE(BikeController)
     BikeController();
 
+    // --- authored ---
     engine::Ref<engine::WheelCollider> coll_frontWheel;  // its object is named "coll_front_wheel"
     engine::Ref<engine::WheelCollider> coll_rearWheel;   // the driven wheel
     engine::Ref<engine::SceneObject> meshFrontWheel;     // visible front wheel: first child of its collider node
     engine::Ref<engine::SceneObject> meshRearWheel;      // visible rear wheel: first child of its collider node
-
-private:
-    bool isFrontWheelInAir = true;
-    float stiffPowerGain = 0;  // 0 .. 1, loss of sideways grip
-    float tmpMassShift = 0;    // (m) fore/aft offset of the centre of mass from the rider's weight
-
-public:
-    bool crashed = false;  // public switch: suspends driving until a restart
-    float crashAngle01 = 0, crashAngle02 = 0, crashAngle03 = 0, crashAngle04 = 0;  // carried, not used
     engine::Ref<engine::SceneObject> CoM;  // child node whose local position is the body's centre of mass
     float normalCoM = 0;                   // (m) local height of the centre of mass while driving
-    float CoMWhenCrahsed = 0;              // (m) carried, not used
     engine::Ref<engine::SceneObject> rearPendulumn;         // swing arm, pivots about its local x
     engine::Ref<engine::SceneObject> steeringWheel;         // handlebar and fork top
     engine::Ref<engine::SceneObject> suspensionFront_down;  // lower fork tube
-
-private:
-    int normalFrontSuspSpring = 0;  // (N/m) as authored, truncated
-    int normalRearSuspSpring = 0;   // (N/m) as authored, truncated
-    bool forgeBlocked = true;       // the front spring collapses before it recovers
-    float baseDistance = 0;         // (m) wheelbase along z
-    engine::Curve wheelbarRestrictCurve;  // steering range (degrees) by speed (km/h)
-    float tempMaxWheelAngle = 0;          // (degrees)
-    engine::Vec3 wheelCCenter{0.0f};      // (m) world centre of the last updated wheel
-    engine::RaycastHit hit;               // ground under the last updated wheel
-
-public:
-    float bikeSpeed = 0;      // (km/h) one decimal
-    bool isReverseOn = false;
+    engine::Vec3 ditanceWing{0.0f};  // (m) offset of the lower fork tube; only y should be non-zero
     float frontBrakePower = 0;  // (N·m) authored, ×30 at start
     float EngineTorque = 0;     // (N·m) authored, ×20 at start
     float airRes = 0;           // air-drag coefficient
     float MaxEngineRPM = 0;     // (1/min) shift-up speed
     float EngineRedline = 0;    // (1/min) above it the read-out is pinned to MaxEngineRPM
     float MinEngineRPM = 0;     // (1/min) shift-down speed
-    float EngineRPM = 0;        // (1/min)
     std::vector<float> GearRatio;  // first gear (largest ratio) at index 0
-    int CurrentGear = 0;
-
-private:
-    engine::Ref<engine::SceneObject> ctrlHub;
-    engine::Ref<controlHub> outsideControls;
-
-public:
-    engine::Ref<engine::RigidBody> m_body;
-
-private:
-    engine::Vec3 setInitialTensor{0.0f};  // (kg·m²) as computed before the roll axis was freed of inertia
-
-public:
-    engine::Vec3 ditanceWing{0.0f};  // (m) offset of the lower fork tube; only y should be non-zero
-
-private:
-    bool ESP = false;
-    float verticalLean = 0, horizontalLean = 0;  // carried, not used
-
-public:
-    float chassisVerticalLean = 0, chassisHorizontalLean = 0;  // carried, not used
     float distanceCamera = 0;  // (m) handed to the chase camera
     float heightCamera = 0;    // (m) handed to the chase camera
+    // Carried by the templates, not used.
+    float crashAngle01 = 0, crashAngle02 = 0, crashAngle03 = 0, crashAngle04 = 0;
+    float CoMWhenCrahsed = 0;  // (m)
+    float chassisVerticalLean = 0, chassisHorizontalLean = 0;
 
-private:
-    bool reset = false;  // a collision reset is pending
-    float speed = 0;     // (km/h) the speed used for the lean
+    // --- read-outs (and switches other components set) ---
+    bool crashed = false;     // public switch: suspends driving until a restart
+    float bikeSpeed = 0;      // (km/h) one decimal; the gameplay controller zeroes it when it places the bike
+    bool isReverseOn = false;
+    float EngineRPM = 0;      // (1/min)
+    int CurrentGear = 0;      // authored start gear, then the gear in use
+    engine::Ref<engine::RigidBody> m_body;
 
-public:
+    // --- operations ---
     void start() override;
     void fixedUpdate() override;
     void onGUI() override;
@@ -155,10 +121,51 @@ public:
     }
 
 private:
-    engine::Sequence uprightAfterBarrier();
+    // --- state ---
+    engine::Ref<controlHub> outsideControls;
+    bool isFrontWheelInAir = true;
+    float stiffPowerGain = 0;  // 0 .. 1, loss of sideways grip
+    float tmpMassShift = 0;    // (m) fore/aft offset of the centre of mass from the rider's weight
+    int normalFrontSuspSpring = 0;  // (N/m) as authored, truncated
+    int normalRearSuspSpring = 0;   // (N/m) as authored, truncated
+    bool forgeBlocked = true;       // the front spring collapses before it recovers
+    float baseDistance = 0;         // (m) wheelbase along z
+    engine::Curve wheelbarRestrictCurve;  // steering range (degrees) by speed (km/h)
+    float tempMaxWheelAngle = 0;          // (degrees)
+    engine::Vec3 wheelCCenter{0.0f};      // (m) world centre of the last updated wheel
+    engine::RaycastHit hit;               // ground under the last updated wheel
+    bool ESP = false;    // the hub's stability switch, copied every step
+    bool reset = false;  // a collision reset is pending
+    float speed = 0;     // (km/h) the speed used for the lean
+
+    // How the body moves at the start of a step, read once.
+    struct Motion {
+        engine::Vec3 velocity;  // (m/s) world
+        float speed;            // (m/s)
+        float forward;          // (m/s) along the bike's z; negative rolling backwards
+    };
+
+    // --- the steps of fixedUpdate, in their order ---
+    void updateEngineSpeed();
+    void updateVisuals();
+    void applyAirDrag(float speedMs);
+    void applyThrottle(const controlHub& hub);
+    void applyReverse(const controlHub& hub, const Motion& motion);
+    void applyFullThrottle(const controlHub& hub);
+    void applyBrakeButton(const controlHub& hub);
+    void applyStickBrake(const controlHub& hub, const Motion& motion);
+    void applySteeringAndLean(const controlHub& hub);
+    void applyWeightShift(const controlHub& hub);
+    void applyCoasting(const controlHub& hub);
+    void applyWeightAtZero(const controlHub& hub);
+    void restart();
+
+    void wheelieAssist();
+    void stoppieAssist();
+    void centreOfMassForDriving();
     void setBodyCenterOfMassFromNode();
     void markFrontWheelBraking();
-    void restart();
+    engine::Sequence uprightAfterBarrier();
 };
 
 }  // namespace game

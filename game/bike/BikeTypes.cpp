@@ -14,15 +14,15 @@
 namespace game {
 
 void registerBikeTypes() {
-    engine::registerComponent<controlHub>("controlHub");
-    engine::registerComponent<keyboardControls>("keyboardControls");
-    engine::registerComponent<mobileControls>("mobileControls");
-    engine::registerComponent<BikeController>("BikeController");
-    engine::registerComponent<camSwitcher>("camSwitcher");
-    engine::registerComponent<BikeAudio>("BikeAudio");
-    engine::registerComponent<BikeSkid>("BikeSkid");
-    engine::registerComponent<SkidMarksDestr>("SkidMarksDestr");
-    engine::registerComponent<SpeedoMeter>("SpeedoMeter");
+    engine::registerComponent<controlHub>();
+    engine::registerComponent<keyboardControls>();
+    engine::registerComponent<mobileControls>();
+    engine::registerComponent<BikeController>();
+    engine::registerComponent<camSwitcher>();
+    engine::registerComponent<BikeAudio>();
+    engine::registerComponent<BikeSkid>();
+    engine::registerComponent<SkidMarksDestr>();
+    engine::registerComponent<SpeedoMeter>();
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
+#include "game/SceneNames.h"
 #include "game/bike/BikeRules.h"
 
 namespace game {
@@ -11,7 +12,7 @@ using engine::Vec3;
 namespace math = engine::math;
 
 void camSwitcher::start() {
-    ctrlHub = engine::App::current().find("gameScenario");
+    ctrlHub = engine::App::current().find(names::kGameScenario);
     outsideControls = ctrlHub ? ctrlHub->getComponent<controlHub>() : nullptr;
     backCamera->setEnabled(true);
     if (aroundCamera) aroundCamera->setEnabled(false);

@@ -2,13 +2,14 @@
 
 #include "engine/core/App.h"
 #include "engine/input/Input.h"
+#include "game/SceneNames.h"
 
 namespace game {
 
 using engine::Input;
 
 void keyboardControls::start() {
-    ctrlHub = engine::App::current().find("gameScenario");
+    ctrlHub = engine::App::current().find(names::kGameScenario);
     outsideControls = ctrlHub ? ctrlHub->getComponent<controlHub>() : nullptr;
 }
 
@@ -16,12 +17,11 @@ void keyboardControls::update() {
     controlHub& hub = *outsideControls;
     const bool fullThrottleKey = Input::getKey("2");
 
-    // The forward axis tops out at 1 / 1.112, just under the full-throttle band of the bike, so
-    // full throttle (and the wheelie) takes the "2" key; backward values pass unscaled.
+    // Backward values pass unscaled.
     if (!fullThrottleKey) {
         const float axis = Input::getAxis("Vertical");
-        hub.Vertical = axis / 1.112f;
-        if (axis < 0) hub.Vertical *= 1.112f;
+        hub.Vertical = axis / kKeyboardAxisScale;
+        if (axis < 0) hub.Vertical *= kKeyboardAxisScale;
     }
     hub.Horizontal = controls == control::mobile ? Input::getAxis("Horizontal") : Input::acceleration().x;
     if (fullThrottleKey) hub.Vertical = 1;

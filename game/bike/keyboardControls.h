@@ -10,6 +10,11 @@
 
 namespace game {
 
+// The forward axis is divided by this, so a fully held key gives 1 / 1.112 (about 0.8993), just
+// under the bike's 0.9 full-throttle band: full throttle and the wheelie take the "2" key.
+inline constexpr float kKeyboardAxisScale = 1.112f;
+inline constexpr float kKeyboardFullForward = 1.0f / kKeyboardAxisScale;  // the forward axis held fully
+
 // Source of steering: the virtual axis "Horizontal" or the accelerometer's x.
 enum class control { mobile = 0, accelaration = 1 };
 ENGINE_ENUM(control, mobile, accelaration)

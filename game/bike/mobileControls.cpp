@@ -4,6 +4,7 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "game/SceneNames.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ engine::Image* firstChildImage(engine::Image* background) {
 }  // namespace
 
 void mobileControls::start() {
-    ctrlHub = engine::App::current().find("gameScenario");
+    ctrlHub = engine::App::current().find(names::kGameScenario);
     outsideControls = ctrlHub ? ctrlHub->getComponent<controlHub>() : nullptr;
     joystickImg = firstChildImage(bgImgJoyRight.get());
     joystickImgLeft = firstChildImage(bgImgJoyLeft.get());

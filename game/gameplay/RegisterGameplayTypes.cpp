@@ -5,6 +5,6 @@
 
 namespace game {
 
-void registerGameplayTypes() { engine::registerComponent<ZLT_GameController>("ZLT_GameController"); }
+void registerGameplayTypes() { engine::registerComponent<ZLT_GameController>(); }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ScreenFader.h"
+#include "game/SceneNames.h"
 #include "game/bike/BikeController.h"
 #include "game/gameplay/GameplayServices.h"
 #include "game/gameplay/PanelSwitch.h"
@@ -59,7 +60,7 @@ void ZLT_GameController::InitializeGame() {
 
 void ZLT_GameController::InitializeAudio(const std::string& name) {
     engine::Scene& scene = *object().scene();
-    AudioSource_Parent = scene.find("SFXController");
+    AudioSource_Parent = scene.find(names::kSfxController);
     SceneObject* parent = AudioSource_Parent.get();
     SceneObject& fx = scene.createObject(name);
     if (parent) {
@@ -131,7 +132,7 @@ void ZLT_GameController::SpawnPlayer() {
     SceneObject* bike = allPlayers[static_cast<size_t>(index)].instantiate(position, rotation);
     if (!bike) return;
     player = bike;
-    bike->name = "rigid_bike";
+    bike->name = names::kRigidBike;
 
     setBikeKinematic(true);
     std::vector<engine::AudioSource*> sources;
@@ -179,7 +180,7 @@ engine::Sequence ZLT_GameController::startCutscene() {
 // ---- enabling and the first frame ----------------------------------------------------------
 
 void ZLT_GameController::onEnable() {
-    soundFX = object().scene()->find("Sound-SFX");
+    soundFX = object().scene()->find(names::kSoundSfx);
     SetVolume();
     SetEndSceneCelebration();
 }

@@ -16,18 +16,18 @@
 namespace game {
 
 void registerLevelObjectTypes() {
-    engine::registerComponent<checkPoint>("checkPoint");
-    engine::registerComponent<Motion>("Motion");
-    engine::registerComponent<Point>("Point");
-    engine::registerComponent<coinController>("coinController");
-    engine::registerComponent<positionReset>("positionReset");
-    engine::registerComponent<carScript>("carScript");
-    engine::registerComponent<CarDestroyer>("CarDestroyer");
-    engine::registerComponent<bikeStunts>("bikeStunts");
-    engine::registerComponent<FinishPointer>("FinishPointer");
-    engine::registerComponent<SetActive>("SetActive");
+    engine::registerComponent<checkPoint>();
+    engine::registerComponent<Motion>();
+    engine::registerComponent<Point>();
+    engine::registerComponent<coinController>();
+    engine::registerComponent<positionReset>();
+    engine::registerComponent<carScript>();
+    engine::registerComponent<CarDestroyer>();
+    engine::registerComponent<bikeStunts>();
+    engine::registerComponent<FinishPointer>();
+    engine::registerComponent<SetActive>();
     // The fall notice's wobble; the engine registers nothing of the tweening package itself.
-    engine::registerComponent<engine::TweenAnimation>("TweenAnimation");
+    engine::registerComponent<engine::TweenAnimation>();
 }
 
 }  // namespace game

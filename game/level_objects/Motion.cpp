@@ -4,20 +4,21 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/DeviceClass.h"
+#include "game/SceneNames.h"
 #include "game/rider/bikeStunts.h"
 
 namespace game {
 
 namespace {
-constexpr int kLowEndMemoryMB = 2048;  // (MB) at or below: a low-end device
 constexpr float kStuntDelay = 0.3f;    // (s, scaled) wait before the spins of stunts 1 and 3
 }  // namespace
 
-float Motion::slowMotionDelay(int memoryMB) { return memoryMB <= kLowEndMemoryMB ? 1.2f : 0.7f; }
-float Motion::slowMotionTimeScale(int memoryMB) { return memoryMB <= kLowEndMemoryMB ? 1.3f : 0.6f; }
+float Motion::slowMotionDelay(int memoryMB) { return isLowEndMemory(memoryMB) ? 1.2f : 0.7f; }
+float Motion::slowMotionTimeScale(int memoryMB) { return isLowEndMemory(memoryMB) ? 1.3f : 0.6f; }
 
 void Motion::onTriggerEnter(engine::Collider& other) {
-    if (!other.compareTag("PlayerCollider")) return;
+    if (!other.compareTag(tags::kPlayerCollider)) return;
     auto* body = other.getComponentInParent<engine::RigidBody>();
     auto* stunts = other.getComponentInParent<bikeStunts>();
     if (!body || !stunts) return;  // the tag belongs on a collider below the bike's root

@@ -4,19 +4,20 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "game/SceneNames.h"
 #include "game/gameplay/ZLT_GameController.h"
 
 namespace game {
 
 void checkPoint::onEnable() {
     // Looked up again at every enabling; the cleared latch is kept.
-    pressFx = object().scene()->find("ButtonPress");
+    pressFx = object().scene()->find(names::kButtonPress);
     _GameController = object().scene()->findObjectOfType<ZLT_GameController>();
 }
 
 void checkPoint::onTriggerEnter(engine::Collider& other) {
     engine::log::info("{}", other.tag());
-    if (!other.compareTag("PlayerCollider")) return;
+    if (!other.compareTag(tags::kPlayerCollider)) return;
     if (checkPointClear) return;
     checkPointClear = true;
 

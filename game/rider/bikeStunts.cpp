@@ -1,11 +1,11 @@
 #include "game/rider/bikeStunts.h"
 
-#include "engine/core/Device.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
+#include "game/DeviceClass.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/camSwitcher.h"
 #include "game/gameplay/ZLT_GameController.h"
@@ -13,7 +13,6 @@
 namespace game {
 
 namespace {
-constexpr int kLowEndMemoryMB = 2048;     // (MB) at or below: a low-end device
 constexpr float kRestingFieldOfView = 60;  // (degrees) what the chase camera returns towards
 }  // namespace
 
@@ -105,7 +104,7 @@ void bikeStunts::resetUpdate_Mode() { setTweenMode(engine::tween::UpdateMode::No
 
 void bikeStunts::ResetTimeScale() {
     // The gameplay time scale: low-end devices run the game at double speed.
-    engine::Time::timeScale = engine::Device::systemMemoryMB() <= kLowEndMemoryMB ? 2.0f : 1.0f;
+    engine::Time::timeScale = isLowEndDevice() ? 2.0f : 1.0f;
 }
 
 void bikeStunts::setTweenMode(engine::tween::UpdateMode mode) {

@@ -3,6 +3,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "game/SceneNames.h"
 #include "game/state/GameControllerLink.h"
 
 namespace game {
@@ -18,7 +19,7 @@ void GameManager::ResetInstance() { instance.reset(); }
 
 GameControllerLink* GameManager::FindGameController(const char* caller) {
     engine::App* app = engine::App::currentOrNull();
-    engine::SceneObject* obj = app ? app->findWithTag("GameController") : nullptr;
+    engine::SceneObject* obj = app ? app->findWithTag(tags::kGameController) : nullptr;
     GameControllerLink* controller = obj ? obj->getComponent<GameControllerLink>() : nullptr;
     if (!controller)
         engine::log::error("GameManager.{}: no active object tagged \"GameController\" carries the gameplay controller",

@@ -76,6 +76,18 @@ TEST(AudioClipTest, ReadsPcmAndFloatWaves) {
     }
 }
 
+TEST(AudioClipTest, KnowsItsLengthFromTheHeaderAndReadsTheDataOnlyWhenAsked) {
+    std::string error;
+    const fs::path file = writeTemp("lazy.wav", wav(1, 2, 11025, 16, std::vector<char>(11025 * 4)));
+    auto clip = AudioClip::loadWav(file, error);
+    ASSERT_TRUE(clip) << error;
+    fs::remove(file);  // a silent run never reads the sound data...
+    EXPECT_EQ(clip->frames(), 11025);
+    EXPECT_DOUBLE_EQ(clip->length(), 1.0);
+    EXPECT_TRUE(clip->samples().empty());  // ...and a file gone since plays nothing rather than failing
+    EXPECT_EQ(clip->frames(), 11025);
+}
+
 TEST(AudioClipTest, RejectsWhatItCannotPlay) {
     std::string error;
     EXPECT_FALSE(AudioClip::loadWav(fs::temp_directory_path() / "no-such-file.wav", error));

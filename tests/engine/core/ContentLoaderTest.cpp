@@ -1,5 +1,6 @@
 #include "engine/core/ContentLoader.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -189,6 +190,8 @@ const ErrorCase kErrorCases[] = {
     {"override of a missing child", R"([{"prefab": "prefab:prefabs/crate.json", "overrides": {"Handle#Probe": {"count": 1}}}])",
      "/objects/0/overrides/Handle#Probe", "/Crate", "the prefab has no object 'Handle'"},
     {"layer range", R"([{"name": "A", "layer": 40}])", "/objects/0/layer", "/A", "outside 0 .. 31"},
+    {"comment not a text", R"([{"name": "A", "components": [{"type": "Probe", "_comment": 3}]}])",
+     "/objects/0/components/0/_comment", "/A", "\"_comment\" must be a string"},
     {"persistent not a flag", R"([{"name": "A", "persistent": "yes"}])", "/objects/0/persistent", "/A",
      "\"persistent\" is a boolean"},
 };
@@ -282,6 +285,57 @@ TEST_F(ContentTest, PrefabInstancesCopyTheirOwnReferencesAndTakeOverrides) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1]->label, "extra");
     scene.destroyAll();
+}
+
+// A template may point at scene objects outside itself ("/Sound", "/Panel"): such references are
+// resolved in the scene that holds the instance, and an override of the field replaces them.
+// (Its objects and components also carry "_comment" notes, which the loader passes over.)
+TEST_F(ContentTest, TemplateReferencesOutsideThemselvesResolveInTheHoldingScene) {
+    content.put("prefabs/clicker.json", R"({"root": {"name": "Clicker", "_comment": "notes are allowed",
+        "components": [{"type": "Probe", "_comment": "here too", "fields": {
+        "target": "/Sound", "peer": "/Clicker/Face#Probe",
+        "onFire": [{"object": "/Sound", "operation": "Add", "argument": 1}]}}],
+        "children": [{"name": "Face", "components": [{"type": "Probe"}]}]}})");
+    content.put("prefabs/panel.json", R"({"root": {"name": "Panel", "children": [
+        {"prefab": "prefab:prefabs/clicker.json", "name": "Own",
+         "overrides": {"#Probe": {"onFire": [{"object": "/Panel", "operation": "SetActive", "argument": false}]}}},
+        {"prefab": "prefab:prefabs/clicker.json", "name": "Plain"}]}})");
+    std::vector<ContentError> errors;
+    EXPECT_TRUE(loadPrefabRef("prefabs/panel.json", errors).valid()) << errors[0].text();  // checked on its own
+
+    content.put("scenes/s.json", R"({"objects": [
+        {"prefab": "prefab:prefabs/panel.json", "name": "Hud"},
+        {"prefab": "prefab:prefabs/clicker.json", "name": "Silent", "overrides": {"#Probe": {"target": null, "onFire": []}}},
+        {"name": "Sound", "components": [{"type": "Probe"}]}]})");
+    Scene scene("s", 0);
+    ASSERT_TRUE(buildSceneFile("scenes/s.json", scene, errors)) << errors[0].text();
+    Probe* sound = probeAt(scene, "/Sound");
+    Probe* own = probeAt(scene, "/Hud/Own");
+    Probe* plain = probeAt(scene, "/Hud/Plain");
+    Probe* silent = probeAt(scene, "/Silent");
+    ASSERT_TRUE(sound && own && plain && silent);
+    EXPECT_EQ(plain->target.get(), &sound->object());
+    EXPECT_EQ(plain->peer.get(), probeAt(scene, "/Hud/Plain/Face"));  // its own part stays its own
+    plain->Fire();
+    EXPECT_EQ(sound->count, 1);
+    own->Fire();  // the override's binding reached the panel it sits in, not the sound
+    EXPECT_EQ(sound->count, 1);
+    EXPECT_FALSE(scene.findAnyByName("Hud")->activeSelf());
+    EXPECT_EQ(silent->target.get(), nullptr);
+    EXPECT_TRUE(silent->onFire.empty());
+    scene.destroyAll();
+
+    // Where the outside object is missing, the scene names the template's file and field.
+    content.put("scenes/lonely.json", R"({"objects": [{"prefab": "prefab:prefabs/clicker.json"}]})");
+    Scene lonely("lonely", 0);
+    errors.clear();
+    EXPECT_FALSE(buildSceneFile("scenes/lonely.json", lonely, errors));
+    std::vector<std::string> texts;
+    for (auto& e : errors) texts.push_back(e.text());
+    EXPECT_THAT(texts, ::testing::Contains(
+                           "content/prefabs/clicker.json:/root/components/0/fields/target: /Clicker: unresolved reference "
+                           "'/Sound': no such object"));
+    lonely.destroyAll();
 }
 
 TEST_F(ContentTest, InstantiatedTemplatesAreNamedCloneAndAwakeBeforeReturning) {

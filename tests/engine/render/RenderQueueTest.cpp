@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include <glm/gtc/matrix_transform.hpp>
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderQueue.h"
@@ -79,6 +81,44 @@ TEST_F(RenderQueueTest, TransparentObjectsComeBackToFront) {
     // Neighbours with the same mesh still share a draw: [30.5, 30] [12] [5, 1].
     EXPECT_EQ(queue.transparent.size(), 3u);
     for (const DrawBatch& b : queue.transparent) EXPECT_FALSE(b.castShadows);
+}
+
+TEST_F(RenderQueueTest, TheFrustumLeavesOutWhatNeitherTheCameraNorTheSunSees) {
+    add("box", {0, 0, 10}, {1, 1, 1, 1});                      // ahead: drawn
+    add("box", {0, 0, -10}, {1, 1, 1, 1});                     // behind, inside the sun's box: shadow only
+    add("box", {0, 0, -500}, {1, 1, 1, 1});                    // behind and outside both: gone
+    add("box", {0, 0, -10}, {1, 1, 1, 1}).castShadows = false;  // behind, casts nothing: gone
+    add("box", {0.5f, 0, -0.4f}, {1, 1, 1, 1});                // centre behind, but it reaches into view
+    scene.setLive();
+    queue.gatherScene({&scene});
+    const ViewSetup view;  // at the origin looking along +z
+    CullSetup cull;
+    cull.cameraViewProj = Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 100) * Camera::viewMatrix(view.position, view.rotation);
+    cull.shadows = true;
+    cull.shadowViewProj = glm::ortho(-50.0f, 50.0f, -50.0f, 50.0f, -50.0f, 50.0f);  // the sun straight down -z
+    cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.87f}; };  // a unit box
+    queue.buildDraws({&scene}, view, resolve, &cull);
+    auto zs = [this](const std::vector<DrawBatch>& list) {
+        std::vector<float> out;
+        for (const DrawBatch& b : list)
+            for (uint32_t i = 0; i < b.instanceCount; ++i) out.push_back(queue.instances[b.firstInstance + i].model[3].z);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(zs(queue.opaque), (std::vector<float>{-0.4f, 10}));
+    EXPECT_EQ(zs(queue.shadowCasters), (std::vector<float>{-10, -0.4f, 10}));
+    EXPECT_EQ(queue.culled, 3);
+}
+
+TEST_F(RenderQueueTest, OpaqueBatchesComeNearestFirst) {
+    add("sphere", {0, 0, 40}, {1, 1, 1, 1});
+    add("box", {0, 0, 30}, {1, 1, 1, 1});
+    add("box", {0, 0, 3}, {1, 1, 1, 1});
+    add("cylinder", {0, 0, 10}, {1, 1, 1, 1});
+    build();
+    std::vector<float> nearest;
+    for (const DrawBatch& b : queue.opaque) nearest.push_back(queue.instances[b.firstInstance].model[3].z);
+    EXPECT_EQ(nearest, (std::vector<float>{3, 10, 40}));  // the boxes' batch starts with its nearer box
 }
 
 TEST_F(RenderQueueTest, TheStrongestVirtualCameraDrivesTheMainCamera) {

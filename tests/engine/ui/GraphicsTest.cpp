@@ -103,20 +103,25 @@ TEST_F(GraphicsTest, DrawListFollowsHierarchyOrderWithTints) {
 
     ASSERT_TRUE(uiDrawSource());
     const UiDrawList& list = uiDrawSource()();
-    ASSERT_EQ(list.cmds.size(), 3u);  // back image, text atlas, front image
-    EXPECT_EQ(list.cmds[0].texture, 0u);
-    EXPECT_NE(list.cmds[1].texture, 0u);
-    EXPECT_EQ(list.cmds[2].texture, 0u);
-    const UiTexture* atlas = uiTexture(list.cmds[1].texture);
+    // Plain shapes take the "white" coordinate and share the text's draw: one draw in all, in
+    // hierarchy order (back image, label glyphs, front image).
+    ASSERT_EQ(list.cmds.size(), 1u);
+    EXPECT_NE(list.cmds[0].texture, 0u);
+    const UiTexture* atlas = uiTexture(list.cmds[0].texture);
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->rgba.size(), static_cast<size_t>(atlas->width * atlas->height * 4));
-    const UiVertex& first = list.vertices[list.indices[list.cmds[0].firstIndex]];
+    const UiVertex& first = list.vertices[list.indices.front()];
     EXPECT_EQ(first.b, 255);
     EXPECT_EQ(first.r, 0);
-    const UiVertex& glyph = list.vertices[list.indices[list.cmds[1].firstIndex]];
+    EXPECT_EQ(first.u, kUiPlainWhiteUv);
+    const UiVertex& glyph = list.vertices[list.indices[6]];  // after the back image's two triangles
     EXPECT_EQ(glyph.r, 255);
     EXPECT_EQ(glyph.b, 0);
-    EXPECT_EQ(list.cmds[2].indexCount, 6u);  // two triangles
+    EXPECT_GE(glyph.u, 0.0f);
+    const UiVertex& front = list.vertices[list.indices.back()];
+    EXPECT_EQ(front.u, kUiPlainWhiteUv);
+    EXPECT_EQ(front.r, 255);  // the front box's own white
+    EXPECT_EQ(list.cmds[0].indexCount, list.indices.size());
 }
 
 }  // namespace

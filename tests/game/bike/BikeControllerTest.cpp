@@ -7,11 +7,13 @@
 #include "engine/core/Device.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collision.h"
+#include "game/bike/keyboardControls.h"
 #include "tests/game/bike/BikeRig.h"
 
 namespace {
 
 using engine::Vec3;
+using game::kKeyboardFullForward;
 using game::test::BikeRig;
 
 struct BikeControllerTest : ::testing::Test {
@@ -74,9 +76,9 @@ TEST_F(BikeControllerTest, AtRestWithNoInputAllTorquesAreZero) {
 TEST_F(BikeControllerTest, ThrottleBands) {
     holdAt(0.47f);
     step();
-    rig.hub->Vertical = 1 / 1.112f;  // the forward axis held fully
+    rig.hub->Vertical = kKeyboardFullForward;  // the forward axis held fully
     step();
-    EXPECT_FLOAT_EQ(rig.rear->motorTorque, 440.0f / 1.112f);
+    EXPECT_FLOAT_EQ(rig.rear->motorTorque, 440.0f * kKeyboardFullForward);
     EXPECT_NE(rig.body->angularDrag(), 20.0f);
     rig.hub->Vertical = 1;
     step();

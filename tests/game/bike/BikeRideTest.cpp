@@ -6,11 +6,13 @@
 
 #include "engine/core/Device.h"
 #include "engine/core/Time.h"
+#include "game/bike/keyboardControls.h"
 #include "tests/game/bike/BikeRig.h"
 
 namespace {
 
 using engine::Vec3;
+using game::kKeyboardFullForward;
 using game::test::BikeRig;
 
 struct BikeRideTest : ::testing::Test {
@@ -52,7 +54,7 @@ TEST_F(BikeRideTest, FullThrottleOnTheStraightReachesAPlausibleTopSpeed) {
 }
 
 TEST_F(BikeRideTest, StickThrottleStaysBelowFullThrottle) {
-    rig.hub->Vertical = 1 / 1.112f;  // the forward axis held fully
+    rig.hub->Vertical = kKeyboardFullForward;  // the forward axis held fully
     rig.ride(17.0f);
     EXPECT_GT(rig.bc->bikeSpeed, 95.0f);
     EXPECT_LT(rig.bc->bikeSpeed, 125.0f);
@@ -76,7 +78,7 @@ TEST_F(BikeRideTest, GearsStepUpThenDownThroughARun) {
 TEST_F(BikeRideTest, RollOnlyEverComesFromTheLean) {
     // A slalom at speed, weight shifts included: the roll is exactly the controller's lean
     // (−steer × min(speed, 15), within ±20°), or zero when not steering.
-    rig.hub->Vertical = 1 / 1.112f;
+    rig.hub->Vertical = kKeyboardFullForward;
     rig.ride(4.0f);
     float worst = 0;
     int step = 0;
@@ -125,7 +127,7 @@ TEST_F(BikeRideTest, TurnsTightlyWhenSlowAndGentlyWhenFast) {
 }
 
 TEST_F(BikeRideTest, BrakeButtonWithTheStickBackStopsHardAndDivesTheFront) {
-    rig.hub->Vertical = 1 / 1.112f;
+    rig.hub->Vertical = kKeyboardFullForward;
     rig.ride(6.0f);
     const float v0 = rig.bc->bikeSpeed;
     const float h0 = rig.bike->transform().position().y;
@@ -151,7 +153,7 @@ TEST_F(BikeRideTest, BrakeButtonWithTheStickBackStopsHardAndDivesTheFront) {
 
 TEST_F(BikeRideTest, BrakeButtonFromSixtyLiftsTheRearAndStopsStraight) {
     // The brake button brakes with the stick back (with the stick centred its torque is zero).
-    rig.hub->Vertical = 1 / 1.112f;
+    rig.hub->Vertical = kKeyboardFullForward;
     for (int i = 0; i < 500 && rig.bc->bikeSpeed < 60.0f; ++i) rig.ride(engine::Time::fixedDeltaTime);
     ASSERT_NEAR(rig.bc->bikeSpeed, 60.0f, 3.0f);
     const float yaw0 = rig.bike->transform().eulerAngles().y;
@@ -179,7 +181,7 @@ TEST_F(BikeRideTest, BrakeButtonFromSixtyLiftsTheRearAndStopsStraight) {
 
 TEST_F(BikeRideTest, RideOverRampsLandsUpright) {
     for (float z : {30.0f, 80.0f, 140.0f}) rig.ramp(Vec3(0, 0, z), 12.0f + z / 20.0f, 4.0f + z / 40.0f);
-    rig.hub->Vertical = 1 / 1.112f;
+    rig.hub->Vertical = kKeyboardFullForward;
     bool finite = true, airborne = false;
     float worstRoll = 0;
     rig.ride(14.0f, [&] {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
@@ -17,9 +18,11 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
+#include "game/SceneNames.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/BikeTypes.h"
 #include "game/bike/controlHub.h"
+#include "game/rider/RiderTypes.h"
 
 namespace game::test {
 
@@ -39,7 +42,7 @@ struct BikeRig {
         app.addSystem<engine::PhysicsSystem>();
         engine::Physics::resetCollisionMatrix();
         engine::Physics::setGravity(Vec3(0, -9.81f, 0));
-        hub = &app.scene().createObject("gameScenario").addComponent<controlHub>();
+        hub = &app.scene().createObject(game::names::kGameScenario).addComponent<controlHub>();
         if (floor) box("Floor", Vec3(0, -0.5f, 0), Vec3(1000, 1, 1000));
     }
 
@@ -74,7 +77,7 @@ struct BikeRig {
         body->setMass(180.0f);
 
         engine::SceneObject& collider = node("Collider", *bike, Vec3(0, 0.45f, 0));
-        collider.tag = "PlayerCollider";
+        collider.tag = game::tags::kPlayerCollider;
         collider.addComponent<engine::BoxCollider>().setSize(Vec3(0.35f, 0.5f, 1.3f));
 
         auto wheel = [&](const char* name, const char* visual, float z, float spring) {
@@ -90,7 +93,7 @@ struct BikeRig {
             v.addComponent<engine::MeshRenderer>();
             return &w;
         };
-        front = wheel("coll_front_wheel", "FrontWheel", 0.7f, 20000.0f);
+        front = wheel(game::names::kFrontWheelCollider, "FrontWheel", 0.7f, 20000.0f);
         rear = wheel("coll_rear_wheel", "RearWheel", -0.7f, 25000.0f);
 
         bc = &bike->addComponent<BikeController>();
@@ -127,6 +130,8 @@ struct BikeRig {
         engine::registerRenderComponents();
         engine::registerAudioComponents();
         game::registerBikeTypes();
+        engine::registerAnimComponents();
+        game::registerRiderTypes();
         std::vector<engine::ContentError> errors;
         const engine::PrefabRef prefab = engine::loadPrefabRef(file, errors);
         for (const auto& e : errors) loadErrors += e.text() + "\n";

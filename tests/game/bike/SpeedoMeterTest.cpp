@@ -43,7 +43,7 @@ struct SpeedoMeterTest : ::testing::Test {
         canvas = &rig.app.scene().createObject("Canvas");
         canvas->addComponent<engine::Canvas>();
         std::vector<engine::ContentError> errors;
-        engine::PrefabRef prefab = engine::loadPrefabRef("prefabs/ui/speedometer.json", errors);
+        engine::PrefabRef prefab = engine::loadPrefabRef("prefabs/ui/gameplay/Speedometer.json", errors);
         ASSERT_TRUE(errors.empty()) << errors[0].text();
         engine::SceneObject* copy = prefab.instantiate(&canvas->transform());
         ASSERT_NE(copy, nullptr);

@@ -5,6 +5,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Time.h"
+#include "game/SceneNames.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct CamSwitcherTest : ::testing::Test {
     engine::SceneObject* bike = nullptr;
 
     CamSwitcherTest() {
-        hub = &app.scene().createObject("gameScenario").addComponent<game::controlHub>();
+        hub = &app.scene().createObject(game::names::kGameScenario).addComponent<game::controlHub>();
         bike = &app.scene().createObject("rigid_bike");
         engine::SceneObject& rig = app.scene().createObject("CameraRig");
         back = &app.scene().createObject("BackCamera", &rig.transform()).addComponent<engine::Camera>();

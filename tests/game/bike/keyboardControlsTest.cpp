@@ -6,6 +6,7 @@
 #include "engine/core/App.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "game/SceneNames.h"
 
 using engine::Input;
 
@@ -18,7 +19,7 @@ struct KeyboardControlsTest : ::testing::Test {
 
     void SetUp() override {
         app.addSystem<engine::InputSystem>();
-        hub = &app.scene().createObject("gameScenario").addComponent<game::controlHub>();
+        hub = &app.scene().createObject(game::names::kGameScenario).addComponent<game::controlHub>();
         keys = &app.scene().createObject("input").addComponent<game::keyboardControls>();
     }
     void TearDown() override { Input::reset(); }
@@ -33,7 +34,7 @@ TEST_F(KeyboardControlsTest, FindsTheHubAtStart) {
 
 TEST_F(KeyboardControlsTest, ThrottleScalingAndTheFullThrottleKey) {
     struct Case { float axis; bool two; float vertical; };
-    for (Case c : {Case{1, false, 1 / 1.112f}, Case{-1, false, -1}, Case{0.5f, false, 0.5f / 1.112f},
+    for (Case c : {Case{1, false, game::kKeyboardFullForward}, Case{-1, false, -1}, Case{0.5f, false, 0.5f / game::kKeyboardAxisScale},
                    Case{-0.5f, false, -0.5f}, Case{0, false, 0}, Case{0, true, 1}, Case{-1, true, 1}}) {
         Input::forceAxis("Vertical", c.axis);
         if (c.two) Input::pressKey("2"); else Input::releaseKey("2");

@@ -3,6 +3,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "game/SceneNames.h"
 #include "game/bike/keyboardControls.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -23,7 +24,7 @@ struct MobileControlsTest : engine::test::UiFixture {
     engine::Image* left = nullptr;
 
     MobileControlsTest() {
-        hub = &app.scene().createObject("gameScenario").addComponent<game::controlHub>();
+        hub = &app.scene().createObject(game::names::kGameScenario).addComponent<game::controlHub>();
         engine::SceneObject& controls = box("Controls", nullptr, {0, 0}, {1280, 720}, false);
         right = joystick("JoyRight", controls, 1280);
         left = joystick("JoyLeft", controls, 400);

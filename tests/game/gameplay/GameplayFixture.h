@@ -23,6 +23,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
+#include "game/SceneNames.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/controlHub.h"
 #include "game/bike/keyboardControls.h"
@@ -66,10 +67,10 @@ public:
         GameManager::ResetInstance();
         SaveData::Instance = std::make_unique<SaveData>();
         GameManager::Instance().Initialized = true;  // the save above stands for this run's load
-        registerComponent<RigidBody>("RigidBody");  // the physics module registers its own types later
+        registerComponent<RigidBody>();  // the physics module registers its own types later
         registerAudioComponents();
         registerUiComponents();
-        registerComponent<game::BikeController>("BikeController");
+        registerComponent<game::BikeController>();
         app.addSystem<PhysicsSystem>();
     }
     void TearDown() override {
@@ -111,11 +112,11 @@ public:
         Scene& s = app.scene();
         s.beginBuild();
         canvas_ = &s.createObject("Canvas");
-        SceneObject& sfx = s.createObject("SFXController");
+        SceneObject& sfx = s.createObject(game::names::kSfxController);
         sfx.transform().setPosition({1, 2, 3});
-        music = &s.createObject("Sound-SFX");
+        music = &s.createObject(game::names::kSoundSfx);
         music->addComponent<AudioSource>().playOnAwake = false;
-        gameScenario = &s.createObject("gameScenario");
+        gameScenario = &s.createObject(game::names::kGameScenario);
         gameScenario->addComponent<game::controlHub>();
         gameScenario->addComponent<game::keyboardControls>();
         gameScenario->setActive(false);
@@ -126,8 +127,8 @@ public:
         countDown = &s.createObject("CountDown");
         countDown->setActive(false);
 
-        SceneObject& host = s.createObject("ZLT_GameController");
-        host.tag = "GameController";
+        SceneObject& host = s.createObject(game::names::kGameController);
+        host.tag = game::tags::kGameController;
         gc = &host.addComponent<ZLT_GameController>();
         ui = &gc->Game_Elements;
         // Authored visible, so the test sees set-up hide them.
@@ -155,7 +156,7 @@ public:
         ui->finalCompleteTotalEarn = label("finalCompleteTotalEarn");
         ui->rewardEarnedText = label("rewardEarnedText");
         gc->SFX_Elements.CountDown = countDown;
-        SceneObject& press = s.createObject("ButtonPress-SFX");
+        SceneObject& press = s.createObject(game::names::kButtonPressSfx);
         gc->SFX_Elements.Pressing = &press.addComponent<AudioSource>();
         playerControls = panel("playerControls").get();
         steeringButton = panel("steeringButton").get();

@@ -20,6 +20,7 @@
 #include "engine/tween/TweenAnimation.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Text.h"
+#include "game/SceneNames.h"
 #include "game/gameplay/ZLT_GameController.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
@@ -74,9 +75,9 @@ struct LevelFixture {
 
     // The scene objects that exist before the controller wakes: sounds, UI, the level's root.
     void buildScene() {
-        make("SFXController");
-        make("Sound-SFX").addComponent<engine::AudioSource>();
-        engine::SceneObject& press = make("ButtonPress");
+        make(game::names::kSfxController);
+        make(game::names::kSoundSfx).addComponent<engine::AudioSource>();
+        engine::SceneObject& press = make(game::names::kButtonPress);
         pressSound = &press.addComponent<engine::AudioSource>();
         pressSound->playOnAwake = false;
         levelRoot = &make("Level1");
@@ -102,8 +103,8 @@ struct LevelFixture {
     // The controller, woken with one level whose objectives are the given finish points.
     void buildController(const std::vector<engine::SceneObject*>& finishPoints, bool timed = false) {
         scene().beginBuild();
-        engine::SceneObject& o = make("ZLT_GameController");
-        o.tag = "GameController";
+        engine::SceneObject& o = make(game::names::kGameController);
+        o.tag = game::tags::kGameController;
         controller = &o.addComponent<ZLT_GameController>();
         Level_Data level;
         level.LevelObject = levelRoot;
@@ -130,7 +131,7 @@ struct LevelFixture {
         body->setMass(180);
         body->setUseGravity(false);
         engine::SceneObject& col = make("Collider", bike);
-        col.tag = "PlayerCollider";
+        col.tag = game::tags::kPlayerCollider;
         playerCollider = &col.addComponent<engine::BoxCollider>();
         playerCollider->setSize(Vec3(0.4f, 0.6f, 1.4f));
         if (controller) controller->player = bike;

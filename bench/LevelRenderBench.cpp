@@ -1,0 +1,155 @@
+// What a player's frame costs: the GamePlay scene with a shipped level, the bike riding a scripted
+// line (throttle with steering waves), rendered offscreen on this machine's GL (Mesa llvmpipe
+// without a GPU) at phone-like and desktop sizes, per quality tier.
+//
+// Every pass is finished before the next one starts, so each pass's figure includes the software
+// rasteriser's work for it; "presentMs" is the flush of what is left (the part a swap would pay).
+// Needs SDL_VIDEODRIVER=offscreen when there is no display.
+//
+//   motostunt_bench --benchmark_filter=LevelRender      every level, both sizes, every tier
+//   MOTOSTUNT_BENCH_SHOT=level1.png ...                 writes the last frame of each run
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/App.h"
+#include "engine/core/ContentLoader.h"
+#include "engine/core/Device.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/GlContext.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiSystem.h"
+#include "game/Game.h"
+#include "game/state/GameManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void registerOnce() {
+    static const bool done = [] {
+        game::registerAllTypes();
+        engine::installDefaultScenarioDrivers();
+        return true;
+    }();
+    (void)done;
+}
+
+// Arguments: level, height in pixels (width = 16:9), quality tier.
+void BM_LevelRender(benchmark::State& state) {
+    const int level = int(state.range(0));
+    const int height = int(state.range(1));
+    const int width = height * 16 / 9;
+    const auto tier = static_cast<engine::RenderTier>(state.range(2));
+    registerOnce();
+    engine::Device::overrideMemoryMB(4096);
+    engine::Time::timeScale = 1.0f;
+
+    engine::GlContextOptions o;
+    o.width = width;
+    o.height = height;
+    o.visible = false;
+    o.vsync = false;
+    o.resizable = false;
+    std::string error;
+    auto context = engine::GlContext::create(o, &error);
+    if (!context) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::App app;
+    app.addSystem<engine::InputSystem>();
+    app.addSystem<engine::PhysicsSystem>();
+    app.addSystem<engine::TweenSystem>();
+    app.addSystem<engine::UiSystem>();
+    app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
+    auto& system = app.addSystem<engine::RenderSystem>(app);
+    std::vector<engine::ContentError> errors;
+    game::GameManager::Instance().CurrentLevel = level;
+    if (!engine::registerContentScenes(app, errors) || !app.loadSceneNow("GamePlay")) {
+        state.SkipWithError("GamePlay does not load");
+        return;
+    }
+    if (!system.start(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::Renderer& r = *system.renderer();
+    r.setQuality(engine::RenderQuality::forTier(tier));
+    r.timePasses = true;
+    system.setTarget(width, height, 0);
+    engine::Screen::width = width;
+    engine::Screen::height = height;
+
+    auto& drive = engine::scenarioDrivers();
+    app.frame(1.0 / 60.0);
+    // The player's own start: a tap on the start control.
+    engine::SceneObject* start = app.find("/Canvas/gameInControl");
+    const std::string tapped = start ? app.system<engine::UiSystem>()->tap(*start) : "no start control";
+    if (!tapped.empty()) {
+        state.SkipWithError(tapped.c_str());
+        return;
+    }
+    app.frame(1.0 / 60.0);
+    drive.forceAxis("Vertical", 0.6f);
+
+    engine::RenderStats sum;
+    double presentMs = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        const float t = float(frames) / 60.0f;
+        drive.forceAxis("Horizontal", 0.25f * std::sin(t * 0.9f));
+        app.frame(1.0 / 60.0);  // the render pass draws inside the frame
+        const auto p0 = Clock::now();
+        r.finish();
+        presentMs += std::chrono::duration<double, std::milli>(Clock::now() - p0).count();
+        const engine::RenderStats& s = r.stats();
+        for (size_t i = 0; i < sum.passMs.size(); ++i) sum.passMs[i] += s.passMs[i];
+        sum.drawCalls += s.drawCalls;
+        sum.triangles += s.triangles;
+        sum.stateChanges += s.stateChanges;
+        sum.queueMs += s.queueMs;
+        ++frames;
+    }
+    drive.forceAxis("Vertical", std::nullopt);
+    drive.forceAxis("Horizontal", std::nullopt);
+    if (const char* shot = std::getenv("MOTOSTUNT_BENCH_SHOT")) {
+        const std::string name = std::to_string(level) + "_" + std::to_string(height) + "_" +
+                                 std::string(engine::RenderQuality::tierName(tier)) + "_" + shot;
+        engine::takeScreenshot(app, name, width, height);
+    }
+    const double n = frames > 0 ? double(frames) : 1.0;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = double(sum.drawCalls) / n;
+    state.counters["tris"] = double(sum.triangles) / n;
+    state.counters["states"] = double(sum.stateChanges) / n;
+    state.counters["ownCpuMs"] = sum.queueMs / n;
+    for (size_t i = 0; i < sum.passMs.size(); ++i)
+        state.counters[std::string(engine::kRenderPassNames[i]) + "Ms"] = sum.passMs[i] / n;
+    state.counters["presentMs"] = presentMs / n;
+    system.stop();
+    engine::Screen::width = 1280;
+    engine::Screen::height = 720;
+    engine::Device::reset();
+}
+
+void levelArgs(benchmark::internal::Benchmark* b) {
+    for (int level = 1; level <= 6; ++level)
+        for (int h : {720, 1080})
+            for (int tier = 0; tier < 3; ++tier) b->Args({level, h, tier});
+}
+
+}  // namespace
+
+BENCHMARK(BM_LevelRender)->Apply(levelArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

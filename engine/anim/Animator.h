@@ -1,0 +1,127 @@
+#pragma once
+// Plays an AnimatorController on the skeleton below its object: bones are the scene objects
+// the controller's clips name by path ("root/Hips/Spine"). Every frame, after the frame updates
+// (in lateUpdate), it samples each layer's motion, blends the layers (override or additive, with
+// weights and bone masks), writes the local rotations, then runs the IK pass: the IK handlers
+// on the same object set goals (AnimatorIKHandler), and the hand and foot goals are solved by
+// analytic two-bone IK, the head turned to the look-at point.
+//
+// Evaluation allocates nothing: every buffer is sized when the skeleton is bound (first frame,
+// or a call to rebind()). Bones the controller names that the skeleton lacks are reported once
+// and skipped; a frame whose result is not finite keeps the last good pose.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Behaviour.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class Transform;
+
+// Implemented by behaviours that set IK goals; called by the Animator on their object during
+// its IK pass, once per layer that has the pass enabled.
+class AnimatorIKHandler {
+public:
+    virtual ~AnimatorIKHandler() = default;
+    virtual void onAnimatorIK(int layerIndex) = 0;
+};
+
+class Animator : public Behaviour {
+public:
+    ENGINE_TYPE(Animator)
+
+    std::shared_ptr<AnimatorController> controller;
+    float speed = 1.0f;  // playback rate of every layer; negative values play as 0
+
+    // --- parameters and layers (unknown names and indices are ignored; reads give 0) ---
+    void setFloat(std::string_view name, float value);
+    float getFloat(std::string_view name) const;
+    void SetFloat(std::string name, float value) { setFloat(name, value); }  // for content and scenarios
+    float GetFloat(std::string name) const { return getFloat(name); }
+    int layerCount() const { return static_cast<int>(layerWeights_.size()); }
+    void setLayerWeight(int layer, float weight);  // clamped to [0, 1]
+    float getLayerWeight(int layer) const;
+
+    // --- IK goals (world space); weights persist until changed ---
+    void setIKPositionWeight(AvatarIKGoal goal, float weight);
+    void setIKRotationWeight(AvatarIKGoal goal, float weight);
+    void setIKPosition(AvatarIKGoal goal, const Vec3& worldPosition);
+    void setIKRotation(AvatarIKGoal goal, const Quat& worldRotation);
+    float getIKPositionWeight(AvatarIKGoal goal) const { return goals_[int(goal)].positionWeight; }
+    float getIKRotationWeight(AvatarIKGoal goal) const { return goals_[int(goal)].rotationWeight; }
+    Vec3 getIKPosition(AvatarIKGoal goal) const { return goals_[int(goal)].position; }
+    void setLookAtPosition(const Vec3& worldPosition);
+    void setLookAtWeight(float weight);
+    float lookAtWeight() const { return lookAtWeight_; }
+
+    // One evaluation step of `dt` seconds (scaled); lateUpdate calls it with the frame time.
+    void evaluate(float dt);
+    // Resolves the bones again (after the skeleton below changed).
+    void rebind();
+    bool bound() const { return bound_; }
+    Transform* bone(std::string_view path) const;  // a bound bone, or null
+
+    void awake() override;
+    void lateUpdate() override;
+
+    template <class V> void reflect(V& v) {
+        v.field("controller", controller);
+        v.field("speed", speed);
+        v.method("SetFloat", &Animator::SetFloat);
+        v.method("GetFloat", &Animator::GetFloat);
+        v.method("SetLayerWeight", &Animator::setLayerWeight);
+        v.method("GetLayerWeight", &Animator::getLayerWeight);
+    }
+
+private:
+    struct Goal {
+        float positionWeight = 0, rotationWeight = 0;
+        Vec3 position{0.0f};
+        Quat rotation{1, 0, 0, 0};
+        int upper = -1, lower = -1, end = -1;  // bone indices; -1: not available
+        Vec3 pole{0, 0, 1};
+    };
+    struct LayerChild {
+        const AnimationClip* clip = nullptr;
+        std::vector<int16_t> trackOfBone;  // per bone: track index in the clip, or -1
+    };
+    struct LayerState {
+        std::vector<LayerChild> children;
+        std::vector<float> weights;       // per child, this frame
+        std::vector<uint8_t> affects;     // per bone: some child animates it and the mask lets it
+        float phase = 0;                  // normalised playhead, 0 .. 1
+    };
+
+    void bind();
+    void childWeights(const Motion& m, LayerState& ls) const;
+    void sampleLayer(int layer, LayerState& ls);
+    void solveLimb(Goal& g);
+    void solveLookAt();
+    bool poseFinite() const;
+
+    bool bound_ = false;
+    std::shared_ptr<AnimatorController> boundController_;
+    std::vector<Transform*> bones_;
+    std::vector<const std::string*> bonePaths_;
+    std::vector<Quat> restRot_, poseRot_, layerRot_, goodRot_;
+    std::vector<Vec3> restPos_, posePos_, layerPos_, goodPos_;
+    std::vector<uint8_t> hasPos_;  // per bone: some track moves it
+    std::vector<LayerState> layers_;
+    std::vector<float> params_;
+    std::vector<float> layerWeights_;
+    std::vector<Ref<Behaviour>> ikHandlers_;  // behaviours on this object that are AnimatorIKHandlers
+    Goal goals_[kIKGoalCount];
+    int head_ = -1;
+    Vec3 lookAt_{0.0f};
+    float lookAtWeight_ = 0;
+    bool warnedNonFinite_ = false;
+};
+
+// Registers Animator and the clip and controller loaders with the content loader.
+void registerAnimComponents();
+
+}  // namespace engine

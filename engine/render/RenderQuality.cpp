@@ -1,0 +1,39 @@
+#include "engine/render/RenderQuality.h"
+
+namespace engine {
+
+RenderQuality RenderQuality::forTier(RenderTier tier) {
+    RenderQuality q;
+    switch (tier) {
+        case RenderTier::Low:
+            q.shadowMap = false;
+            q.shadowSamples = 0;
+            q.drawDistanceScale = 0.6f;
+            q.blobShadows = true;
+            break;
+        case RenderTier::Medium:
+            q.shadowMapSize = 1024;
+            q.shadowSamples = 1;
+            break;
+        case RenderTier::High: break;
+    }
+    return q;
+}
+
+RenderTier RenderQuality::tierOfLevel(int qualityLevel) {
+    // The game sets index 0 on low-end devices and 3 on all others; the settings may pick any.
+    if (qualityLevel <= 0) return RenderTier::Low;
+    if (qualityLevel <= 2) return RenderTier::Medium;
+    return RenderTier::High;
+}
+
+std::string_view RenderQuality::tierName(RenderTier tier) {
+    switch (tier) {
+        case RenderTier::Low: return "low";
+        case RenderTier::Medium: return "medium";
+        case RenderTier::High: return "high";
+    }
+    return "high";
+}
+
+}  // namespace engine

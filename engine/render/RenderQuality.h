@@ -1,0 +1,28 @@
+#pragma once
+// What the renderer spends per frame, in three tiers. The game picks a tier from the device's
+// quality level (itself chosen from the device memory, and changeable in the settings):
+//   low    software GL and low-end phones: no shadow map, a soft blob under shadow casters that
+//          want one, the view cut short by the fog
+//   medium a smaller shadow map sampled once (the sampler's own 2x2 filter still softens it)
+//   high   the full shadow map with four filtered samples
+#include <array>
+#include <string_view>
+
+namespace engine {
+
+enum class RenderTier { Low = 0, Medium = 1, High = 2 };
+
+struct RenderQuality {
+    bool shadowMap = true;
+    int shadowMapSize = 1536;      // (px) llvmpipe pays for every texel; 1536 keeps 5 cm texels at 80 m
+    int shadowSamples = 4;         // 1 or 4 filtered taps per fragment
+    float drawDistanceScale = 1;   // the cameras' far clip and the fog's end are multiplied by this
+    bool blobShadows = false;      // dark discs under objects marked for them, when there is no map
+
+    static RenderQuality forTier(RenderTier tier);
+    // The tier of a device quality level (an index into Device::qualityNames(), 0 = the lowest).
+    static RenderTier tierOfLevel(int qualityLevel);
+    static std::string_view tierName(RenderTier tier);
+};
+
+}  // namespace engine
