@@ -11,6 +11,8 @@
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Preferences.h"
+#include "engine/input/Bindings.h"
 #include "engine/math/Random.h"
 #include "engine/render/Window.h"
 #include "engine/scenario/Inspect.h"
@@ -139,6 +141,7 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")->check(CLI::NonNegativeNumber);
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.set_version_flag("--version", std::string("motostunt ") + MOTOSTUNT_VERSION);
     cli.add_option_function<std::string>(
            "--size",
            [&f](const std::string& text) {
@@ -166,6 +169,8 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << e.what() << "\n\n" << cli.help();
         return 2;
@@ -176,10 +181,17 @@ int main(int argc, char** argv) {
 
     app::registerEverything();
     if (!f.dataDir.empty()) engine::setDataDir(f.dataDir);
+    // Preferences and bindings lived in the data folder before they got a config folder.
+    engine::moveFromDataFolder(engine::UserFolder::Config,
+                               {std::string(engine::Preferences::kFileName), std::string(engine::kPlayerBindingsFile)});
     engine::Random::seed(f.seedGiven ? f.seed : 1);
     applyDeviceFlags(f);
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
     if (*scenario) return runScenarios(f, scenarioFiles);
-    return runGame(f);
+    engine::log::openFile(engine::stateDir() / "motostunt.log");
+    engine::log::info("MotoStunt {} starting", MOTOSTUNT_VERSION);
+    const int status = runGame(f);
+    engine::log::closeFile();
+    return status;
 }

@@ -86,7 +86,7 @@ void BM_LevelRender(benchmark::State& state) {
         return;
     }
     engine::Renderer& r = *system.renderer();
-    r.setQuality(engine::RenderQuality::forTier(tier));
+    engine::RenderQuality::setOverride(engine::RenderQuality::forTier(tier));
     r.timePasses = true;
     system.setTarget(width, height, 0);
     engine::Screen::width = width;
@@ -139,6 +139,7 @@ void BM_LevelRender(benchmark::State& state) {
         state.counters[std::string(engine::kRenderPassNames[i]) + "Ms"] = sum.passMs[i] / n;
     state.counters["presentMs"] = presentMs / n;
     system.stop();
+    engine::RenderQuality::setOverride(std::nullopt);
     engine::Screen::width = 1280;
     engine::Screen::height = 720;
     engine::Device::reset();

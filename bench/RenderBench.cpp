@@ -39,7 +39,7 @@ void renderScene(benchmark::State& state, void (*build)(Scene&, int), bool shado
     }
     Renderer& r = *system.renderer();
     r.shadowsEnabled = shadows;
-    r.setQuality(RenderQuality::forTier(RenderTier::High));
+    RenderQuality::setOverride(RenderQuality::forTier(RenderTier::High));
     if (const char* shot = std::getenv("MOTOSTUNT_BENCH_SHOT")) takeScreenshot(app, shot, 1280, 720);
     double cpuMs = 0, queueMs = 0;
     for (auto _ : state) {
@@ -56,6 +56,7 @@ void renderScene(benchmark::State& state, void (*build)(Scene&, int), bool shado
     state.counters["submitMs"] = cpuMs / double(state.iterations());
     state.counters["ownCpuMs"] = queueMs / double(state.iterations());
     system.stop();
+    RenderQuality::setOverride(std::nullopt);
 }
 
 void sandbox(Scene& s, int) { buildRenderSandbox(s); }

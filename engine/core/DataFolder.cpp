@@ -11,6 +11,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -18,15 +20,29 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<fs::path> gDataDir;
+bool gDataDirNamed = false;  // set by setDataDir or the environment: one folder for everything
+std::optional<fs::path> gConfigDir, gStateDir;
 uint64_t gGeneration = 1;
 std::function<bool(DataWriteStep)> gFailureHook;
 
 fs::path lookUpDataDir() {
-    if (const char* d = std::getenv("MOTOSTUNT_DATA_DIR"); d && *d) return fs::path(d);
+    if (const char* d = std::getenv("MOTOSTUNT_DATA_DIR"); d && *d) {
+        gDataDirNamed = true;
+        return fs::path(d);
+    }
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "motostunt";
     if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "motostunt";
     // No home at all (a bare service account): the working directory is the only place we own.
     return fs::current_path() / ".motostunt";
+}
+
+// $XDG_<kind>_HOME/motostunt, else ~/<fallback>/motostunt, else the data folder.
+fs::path lookUpXdg(const char* variable, const char* fallback) {
+    const fs::path& data = dataDir();  // first: it decides whether a folder was named
+    if (gDataDirNamed) return data;
+    if (const char* x = std::getenv(variable); x && *x && fs::path(x).is_absolute()) return fs::path(x) / "motostunt";
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / fallback / "motostunt";
+    return data;
 }
 
 std::string errnoText(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
@@ -57,11 +73,65 @@ const fs::path& dataDir() {
 }
 
 void setDataDir(fs::path dir) {
+    gDataDirNamed = !dir.empty();
     if (dir.empty())
         gDataDir.reset();
     else
         gDataDir = std::move(dir);
+    gConfigDir.reset();
+    gStateDir.reset();
     ++gGeneration;
+}
+
+const fs::path& configDir() {
+    if (!gConfigDir) gConfigDir = lookUpXdg("XDG_CONFIG_HOME", ".config");
+    return *gConfigDir;
+}
+
+const fs::path& stateDir() {
+    if (!gStateDir) gStateDir = lookUpXdg("XDG_STATE_HOME", ".local/state");
+    return *gStateDir;
+}
+
+const fs::path& userFolder(UserFolder folder) {
+    switch (folder) {
+        case UserFolder::Config: return configDir();
+        case UserFolder::State: return stateDir();
+        case UserFolder::Data: break;
+    }
+    return dataDir();
+}
+
+std::vector<std::string> moveFromDataFolder(UserFolder to, const std::vector<std::string>& names) {
+    std::vector<std::string> moved;
+    const fs::path& from = dataDir();
+    const fs::path& dir = userFolder(to);
+    std::error_code ec;
+    if (fs::equivalent(from, dir, ec) || from == dir) return moved;
+    for (const std::string& name : names) {
+        if (!isValidDataFileName(name)) continue;
+        const fs::path old = from / name, now = dir / name;
+        if (!fs::is_regular_file(old, ec) || fs::exists(now, ec)) continue;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            log::warning("{} stays in {}: cannot create {} ({})", name, from.string(), dir.string(), ec.message());
+            return moved;
+        }
+        fs::rename(old, now, ec);
+        if (ec) {
+            // Another file system: copy, and drop the old file only once the copy is whole.
+            ec.clear();
+            if (!fs::copy_file(old, now, ec) || ec) {
+                log::warning("{} stays in {}: {}", name, from.string(), ec.message());
+                fs::remove(now, ec);
+                continue;
+            }
+            fs::remove(old, ec);
+        }
+        log::info("Moved {} from {} to {}", name, from.string(), dir.string());
+        moved.push_back(name);
+    }
+    return moved;
 }
 
 uint64_t dataDirGeneration() { return gGeneration; }
@@ -81,8 +151,12 @@ std::optional<fs::path> dataPath(std::string_view name) {
 }
 
 DataReadResult readDataFile(std::string_view name, size_t maxBytes) {
+    return readUserFile(UserFolder::Data, name, maxBytes);
+}
+
+DataReadResult readUserFile(UserFolder folder, std::string_view name, size_t maxBytes) {
     DataReadResult r;
-    auto path = dataPath(name);
+    auto path = isValidDataFileName(name) ? std::optional(userFolder(folder) / fs::path(std::string(name))) : std::nullopt;
     if (!path) {
         r.status = DataReadResult::Status::Refused;
         r.error = "file name refused: " + std::string(name);
@@ -142,9 +216,13 @@ DataReadResult readDataFile(std::string_view name, size_t maxBytes) {
 }
 
 bool writeDataFile(std::string_view name, std::string_view contents, std::string* error) {
-    auto path = dataPath(name);
-    if (!path) return fail(error, "file name refused: " + std::string(name));
-    const fs::path& dir = dataDir();
+    return writeUserFile(UserFolder::Data, name, contents, error);
+}
+
+bool writeUserFile(UserFolder folder, std::string_view name, std::string_view contents, std::string* error) {
+    if (!isValidDataFileName(name)) return fail(error, "file name refused: " + std::string(name));
+    const fs::path& dir = userFolder(folder);
+    const auto path = std::optional(dir / fs::path(std::string(name)));
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return fail(error, "create folder: " + ec.message());

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -23,6 +24,20 @@ const std::filesystem::path& dataDir();
 void setDataDir(std::filesystem::path dir);
 // Bumped by every setDataDir, so caches of folder content (preferences) know to reload.
 uint64_t dataDirGeneration();
+
+// The player's other folders. Both are the data folder itself when that was named (setDataDir,
+// $MOTOSTUNT_DATA_DIR), so one folder holds everything; otherwise
+//   config: $XDG_CONFIG_HOME/motostunt, else ~/.config/motostunt  (preferences, bindings)
+//   state:  $XDG_STATE_HOME/motostunt, else ~/.local/state/motostunt  (the log)
+enum class UserFolder { Data, Config, State };
+const std::filesystem::path& configDir();
+const std::filesystem::path& stateDir();
+const std::filesystem::path& userFolder(UserFolder folder);
+
+// Moves each named file from the data folder into `to` when it is only in the data folder (files
+// of older versions). A file already in both places stays in both; nothing is ever deleted
+// without its copy in place. Returns the names moved; failures are logged and skipped.
+std::vector<std::string> moveFromDataFolder(UserFolder to, const std::vector<std::string>& names);
 
 bool isValidDataFileName(std::string_view name);
 // The file's path inside the folder, or nothing when the name is refused.
@@ -44,12 +59,14 @@ struct DataReadResult {
 
 // Reads the whole file, refusing anything larger than maxBytes.
 DataReadResult readDataFile(std::string_view name, size_t maxBytes = SIZE_MAX);
+DataReadResult readUserFile(UserFolder folder, std::string_view name, size_t maxBytes = SIZE_MAX);
 
 // Replaces the whole file atomically and durably: a temporary file in the same folder is written,
 // flushed and synced, then renamed over the old one, and the folder is synced so the rename
 // itself survives a power cut. On any failure the old content stays whole and the temporary is
 // removed. Creates the folder when it is missing. `error` (optional) receives the reason.
 bool writeDataFile(std::string_view name, std::string_view contents, std::string* error = nullptr);
+bool writeUserFile(UserFolder folder, std::string_view name, std::string_view contents, std::string* error = nullptr);
 
 // Deletes a regular file (a folder in its place is left alone and reported). Missing is success.
 bool deleteDataFile(std::string_view name, std::string* error = nullptr);

@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -14,6 +15,7 @@ struct LogState {
     bool toStderr = true;
     std::shared_ptr<spdlog::logger> out;
     std::shared_ptr<spdlog::logger> err;
+    std::shared_ptr<spdlog::logger> file;
 };
 
 LogState& state() {
@@ -38,12 +40,45 @@ spdlog::logger& logger() {
 void log::write(LogLevel level, std::string_view text) {
     LogState& s = state();
     for (LogCapture* c : s.captures) c->lines_.push_back({level, std::string(text)});
+    if (s.file) {
+        switch (level) {
+            case LogLevel::Info: s.file->info("{}", text); break;
+            case LogLevel::Warning: s.file->warn("{}", text); break;
+            case LogLevel::Error: s.file->error("{}", text); break;
+        }
+    }
     if (!s.console) return;
     switch (level) {
         case LogLevel::Info: logger().info("{}", text); break;
         case LogLevel::Warning: logger().warn("{}", text); break;
         case LogLevel::Error: logger().error("{}", text); break;
     }
+}
+
+bool log::openFile(const std::filesystem::path& file) {
+    constexpr size_t kMaxBytes = 1 << 20;
+    constexpr size_t kKeptFiles = 3;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    try {
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), kMaxBytes, kKeptFiles);
+        auto logger = std::make_shared<spdlog::logger>("motostunt-file", std::move(sink));
+        logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+        logger->set_level(spdlog::level::info);
+        // Warnings and errors reach the disk at once: they are what a crash report needs.
+        logger->flush_on(spdlog::level::warn);
+        state().file = std::move(logger);
+        return true;
+    } catch (const spdlog::spdlog_ex& e) {
+        state().file.reset();
+        warning("Log file {} cannot be opened: {}", file.string(), e.what());
+        return false;
+    }
+}
+
+void log::closeFile() {
+    if (auto& f = state().file) f->flush();
+    state().file.reset();
 }
 
 void log::setConsole(bool on) { state().console = on; }

@@ -2,6 +2,7 @@
 // The game's log: info, warning and error lines, with a capture sink for tests and scenarios.
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ template <class... A> void error(fmt::format_string<A...> f, A&&... a) {
 // Console output on or off (scenarios keep stdout for their report and log to stderr).
 void setConsole(bool on);
 void setConsoleToStderr(bool on);
+// Also writes every line to `file`, rotating it at 1 MB and keeping 3 older files beside it
+// ("motostunt.1.log", ...). False (the console goes on alone) when the file cannot be opened.
+bool openFile(const std::filesystem::path& file);
+void closeFile();
 
 }  // namespace log
 

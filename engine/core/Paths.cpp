@@ -4,6 +4,10 @@
 #include <optional>
 #include <system_error>
 
+#ifndef MOTOSTUNT_INSTALL_CONTENT_DIR
+#define MOTOSTUNT_INSTALL_CONTENT_DIR ""
+#endif
+
 namespace engine {
 namespace {
 
@@ -14,32 +18,45 @@ std::optional<fs::path>& overridden() {
     return dir;
 }
 
+bool holdsContent(const fs::path& dir) {
+    std::error_code ec;
+    return !dir.empty() && fs::is_regular_file(dir / "scenes" / "index.json", ec);
+}
+
 std::optional<fs::path> searchUp(fs::path from) {
     std::error_code ec;
     for (int depth = 0; depth < 8 && !from.empty(); ++depth) {
-        const fs::path candidate = from / "content";
-        if (fs::exists(candidate / "README.md", ec)) return fs::weakly_canonical(candidate, ec);
+        if (holdsContent(from / "content")) return fs::weakly_canonical(from / "content", ec);
         if (from == from.parent_path()) break;
         from = from.parent_path();
     }
     return std::nullopt;
 }
 
-fs::path locate() {
-    if (const char* env = std::getenv("MOTOSTUNT_CONTENT_DIR"); env && *env) return fs::path(env);
+fs::path executableDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        if (auto found = searchUp(exe.parent_path())) return *found;
-    if (auto found = searchUp(fs::current_path(ec))) return *found;
-    return fs::path("content");
+    return ec ? fs::path() : exe.parent_path();
 }
 
 }  // namespace
 
+fs::path findContentDir(const fs::path& exeDir) {
+    std::error_code ec;
+    if (!exeDir.empty()) {
+        for (const fs::path& candidate : {exeDir / "content", exeDir.parent_path() / "share" / "motostunt"})
+            if (holdsContent(candidate)) return fs::weakly_canonical(candidate, ec);
+    }
+    if (holdsContent(MOTOSTUNT_INSTALL_CONTENT_DIR)) return fs::path(MOTOSTUNT_INSTALL_CONTENT_DIR);
+    if (const char* env = std::getenv("MOTOSTUNT_CONTENT_DIR"); env && *env) return fs::path(env);
+    if (auto found = searchUp(exeDir)) return *found;
+    if (auto found = searchUp(fs::current_path(ec))) return *found;
+    return fs::path("content");
+}
+
 const std::filesystem::path& contentDir() {
     auto& o = overridden();
-    if (!o) o = locate();
+    if (!o) o = findContentDir(executableDir());
     return *o;
 }
 

@@ -1,6 +1,11 @@
 #pragma once
-// Where the shipped content lives. Looked up once: $MOTOSTUNT_CONTENT_DIR, else the nearest
-// `content/` folder (holding README.md) above the executable, else above the working directory.
+// Where the shipped content lives. Looked up once, first found wins:
+//   1. `content/` next to the executable (a build folder links the source tree's content there);
+//   2. the install prefix's share folder: `../share/motostunt` from the executable, then the
+//      prefix the build was configured for;
+//   3. $MOTOSTUNT_CONTENT_DIR;
+//   4. the nearest `content/` above the executable or the working directory (a source checkout).
+// A folder counts only when it holds `scenes/index.json`.
 #include <filesystem>
 #include <string_view>
 
@@ -11,5 +16,7 @@ const std::filesystem::path& contentDir();
 std::filesystem::path contentPath(std::string_view relative);
 // Overrides the look-up (tests).
 void setContentDir(std::filesystem::path dir);
+// The look-up itself, from an executable's folder (tests).
+std::filesystem::path findContentDir(const std::filesystem::path& exeDir);
 
 }  // namespace engine

@@ -32,7 +32,7 @@ Store& store() {
 void load(Store& s) {
     s.values.clear();
     s.loadedGeneration = dataDirGeneration();
-    DataReadResult r = readDataFile(Preferences::kFileName, kMaxFileBytes);
+    DataReadResult r = readUserFile(UserFolder::Config, Preferences::kFileName, kMaxFileBytes);
     if (r.status == DataReadResult::Status::Missing) return;
     if (!r.ok()) {
         log::warning("Preferences file {} could not be read ({}); starting with no preferences",
@@ -89,7 +89,7 @@ std::string serialise(const Store& s) {
 
 bool write(const Store& s) {
     std::string error;
-    if (writeDataFile(Preferences::kFileName, serialise(s), &error)) return true;
+    if (writeUserFile(UserFolder::Config, Preferences::kFileName, serialise(s), &error)) return true;
     log::error("Preferences could not be saved to {}: {}", Preferences::kFileName, error);
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The preference store: int, float and string values by key, kept in "Preferences.json" in the
-// data folder. Every change is written at once (atomically), so a crash never loses a set value.
+// config folder (configDir(); the data folder under --data-dir). Every change is written at once
+// (atomically), so a crash never loses a set value.
 // A corrupt or unreadable file is logged as a warning and read as empty; the game goes on.
 // Reading a key as another type than it was stored with gives the default, as does a missing key.
 #include <string>

@@ -208,6 +208,6 @@ Bindings Bindings::load(const std::filesystem::path& defaultsFile, const std::fi
 
 Bindings Bindings::loadDefault() { return load(contentPath("input/bindings.json"), playerBindingsPath()); }
 
-std::filesystem::path playerBindingsPath() { return dataDir() / "bindings.json"; }
+std::filesystem::path playerBindingsPath() { return configDir() / kPlayerBindingsFile; }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // What drives the virtual axes and keys: keys and gamepad axes per named axis, gamepad buttons to
 // keys, and what tilts the emulated accelerometer. The defaults live in content/input/bindings.json;
-// a bindings.json in the player's data folder overrides them entry by entry.
+// a bindings.json in the player's config folder overrides them entry by entry.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -53,11 +53,12 @@ struct Bindings {
     // The defaults from `defaultsFile`, then the player's file when it exists. A file that cannot
     // be read or parsed is skipped with a warning naming the file and the place.
     static Bindings load(const std::filesystem::path& defaultsFile, const std::filesystem::path& playerFile);
-    // The shipped defaults plus the player's file in the data folder.
+    // The shipped defaults plus the player's file in the config folder.
     static Bindings loadDefault();
 };
 
-// Where a player's own bindings.json lives (the persistent data folder).
+// Where a player's own bindings.json lives (the config folder).
+inline constexpr std::string_view kPlayerBindingsFile = "bindings.json";
 std::filesystem::path playerBindingsPath();
 
 bool isGamepadAxisName(std::string_view name);

@@ -1,6 +1,7 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -19,6 +20,7 @@ void registerRenderComponents() {
     registerComponent<RenderEnvironment>();
     registerComponent<VirtualCamera>();
     registerComponent<ScreenFader>();
+    registerComponent<BlobShadow>();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/RenderQuality.h"
 
+#include "engine/core/Device.h"
+
 namespace engine {
 
 RenderQuality RenderQuality::forTier(RenderTier tier) {
@@ -26,6 +28,16 @@ RenderTier RenderQuality::tierOfLevel(int qualityLevel) {
     if (qualityLevel <= 2) return RenderTier::Medium;
     return RenderTier::High;
 }
+
+namespace {
+std::optional<RenderQuality> qualityOverride;
+}
+
+RenderQuality RenderQuality::current() {
+    return qualityOverride ? *qualityOverride : forTier(tierOfLevel(Device::qualityLevel()));
+}
+
+void RenderQuality::setOverride(std::optional<RenderQuality> quality) { qualityOverride = quality; }
 
 std::string_view RenderQuality::tierName(RenderTier tier) {
     switch (tier) {

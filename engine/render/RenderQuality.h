@@ -5,7 +5,7 @@
 //          want one, the view cut short by the fog
 //   medium a smaller shadow map sampled once (the sampler's own 2x2 filter still softens it)
 //   high   the full shadow map with four filtered samples
-#include <array>
+#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -23,6 +23,11 @@ struct RenderQuality {
     // The tier of a device quality level (an index into Device::qualityNames(), 0 = the lowest).
     static RenderTier tierOfLevel(int qualityLevel);
     static std::string_view tierName(RenderTier tier);
+
+    // What this frame draws with: the override when one is set (benchmarks, a settings preview),
+    // else the tier of the device's quality level.
+    static RenderQuality current();
+    static void setOverride(std::optional<RenderQuality> quality);
 };
 
 }  // namespace engine

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Scene.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -97,6 +100,26 @@ struct Frustum {
 
 }  // namespace
 
+// Two stacked discs, a wide faint one and a narrow one, read as a patch that darkens to the middle.
+// It lies a few centimetres above the ground it was cast on, above thin decals such as a road.
+void RenderQueue::addBlob(const BlobShadow& blob, const ViewSetup& view) {
+    const Vec3 up = glm::normalize(blob.groundNormal());
+    const Vec3 forward = blob.groundForward();
+    const Vec3 side = glm::normalize(glm::cross(up, forward));
+    Mat4 base(1.0f);
+    base[0] = Vec4(side, 0);
+    base[1] = Vec4(up, 0);
+    base[2] = Vec4(glm::cross(side, up), 0);
+    base[3] = Vec4(blob.groundPoint() + up * 0.04f, 1);
+    const Vec3 d = blob.groundPoint() - view.position;
+    const uint64_t key = (uint64_t(1) << 63) | (uint64_t(blobMesh) << 2);
+    for (float part : {1.0f, 0.6f}) {
+        const Mat4 model = glm::scale(base, Vec3(blob.halfWidth * part, 1, blob.halfLength * part));
+        items_.push_back({key, glm::dot(d, d) - part * 1e-3f, static_cast<uint32_t>(scratch_.size())});
+        scratch_.push_back({model, Vec4(0, 0, 0, blob.opacity() * 0.55f), Vec4(0)});
+    }
+}
+
 void RenderQueue::batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end, std::vector<DrawBatch>& out) {
     for (auto it = begin; it != end; ++it) {
         if (it == begin || (it - 1)->key != it->key) {
@@ -124,6 +147,11 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
     for (const Scene* scene : scenes)
         scene->visitActive([&](SceneObject& o) {
             for (auto& c : o.components()) {
+                if (blobMesh != 0)
+                    if (auto* blob = dynamic_cast<BlobShadow*>(c.get()); blob && blob->enabled() && blob->visible()) {
+                        addBlob(*blob, view);
+                        continue;
+                    }
                 auto* r = dynamic_cast<MeshRenderer*>(c.get());
                 if (!r || !r->enabled()) continue;
                 const MeshFilter* filter = o.getComponent<MeshFilter>();

@@ -16,6 +16,7 @@ namespace engine {
 
 class Scene;
 class MeshFilter;
+class BlobShadow;
 
 struct InstanceData {
     Mat4 model;     // object to world
@@ -85,6 +86,7 @@ public:
     std::vector<DrawBatch> opaque;
     std::vector<DrawBatch> transparent;  // back to front
     std::vector<DrawBatch> shadowCasters;  // for the sun's shadow map
+    uint32_t blobMesh = 0;                 // flat unit disc for blob shadows; 0: blobs are not drawn
     int culled = 0;                        // objects the camera's frustum left out
 
 private:
@@ -93,6 +95,7 @@ private:
         float distance;  // (m^2) squared, from the camera
         uint32_t instance;
     };
+    void addBlob(const BlobShadow& blob, const ViewSetup& view);
     void batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end, std::vector<DrawBatch>& out);
     std::vector<Item> items_;
     std::vector<Item> shadowItems_;

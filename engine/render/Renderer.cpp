@@ -91,6 +91,7 @@ struct Renderer::Impl {
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
     std::vector<MeshBounds> bounds{MeshBounds{}};
+    uint32_t blobMesh = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -311,6 +312,12 @@ bool Renderer::init(std::string* error) {
     m.skyProgram = m.shadowProgram ? link(shaders::kSkyVertex, shaders::kSkyFragment, es, error) : 0;
     m.uiProgram = m.skyProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     if (!m.uiProgram) return false;
+    m.blobMesh = uint32_t(m.meshes.size());
+    {
+        const MeshData disc = meshes::cylinder(1.0f, 0.002f, 24);
+        m.meshes.push_back(m.upload(disc));
+        m.bounds.push_back(Impl::boundsOf(disc));
+    }
     glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
     glGenVertexArrays(1, &m.uiVao);
@@ -387,10 +394,6 @@ void appendText(UiDrawList& list, const std::string& text, int height) {
 
 }  // namespace
 
-RenderQuality Renderer::quality() const {
-    return qualityOverride_ ? *qualityOverride_ : RenderQuality::forTier(RenderQuality::tierOfLevel(Device::qualityLevel()));
-}
-
 void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, int height, uint32_t framebuffer) {
     Impl& m = *impl_;
     if (!m.ready || width <= 0 || height <= 0) return;
@@ -411,7 +414,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         passStart = now;
     };
 
-    const RenderQuality q = quality();
+    const RenderQuality q = RenderQuality::current();
+    queue_.blobMesh = q.blobShadows && !(q.shadowMap && shadowsEnabled) ? m.blobMesh : 0;
     queue_.gatherScene(scenes);
     double queueMs = ms(t0, Clock::now());
     if (viewOverride) {

@@ -62,9 +62,6 @@ public:
     bool shadowsEnabled = true;
     bool timePasses = false;  // benchmarks and the F3 readout: finish and time every pass
 
-    // The tier follows the device's quality level unless a quality is set here.
-    void setQuality(std::optional<RenderQuality> quality) { qualityOverride_ = quality; }
-    RenderQuality quality() const;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }
@@ -79,7 +76,6 @@ private:
     RenderQueue queue_;
     RenderStats stats_;
     ViewSetup lastMainView_;
-    std::optional<RenderQuality> qualityOverride_;
 };
 
 }  // namespace engine

@@ -15,7 +15,13 @@ namespace fs = std::filesystem;
 std::vector<char> wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<char>& data,
                       bool extraChunk = false) {
     std::vector<char> out;
-    auto put = [&](const void* p, size_t n) { out.insert(out.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n); };
+    // resize + memcpy rather than insert: GCC 12 at -O3 reports a false stringop-overflow for an
+    // insert at the end of a vector that starts empty.
+    auto put = [&](const void* p, size_t n) {
+        const size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(out.data() + at, p, n);
+    };
     auto u32 = [&](uint32_t v) { put(&v, 4); };
     auto u16 = [&](uint16_t v) { put(&v, 2); };
     put("RIFF", 4);

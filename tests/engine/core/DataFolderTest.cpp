@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDataDir.h"
 
@@ -189,6 +191,66 @@ INSTANTIATE_TEST_SUITE_P(Env, DataDirLookUpTest,
                                            LookUpCase{nullptr, "/x", "/h", "/x/motostunt"},
                                            LookUpCase{"", "", "/h", "/h/.local/share/motostunt"},
                                            LookUpCase{nullptr, nullptr, "/h", "/h/.local/share/motostunt"}));
+
+struct UserFoldersCase {
+    const char* dataDirVar;
+    const char* commandLine;
+    const char* xdgConfig;
+    const char* xdgState;
+    const char* config;
+    const char* state;
+};
+
+class UserFoldersTest : public ::testing::TestWithParam<UserFoldersCase> {};
+
+TEST_P(UserFoldersTest, ConfigAndStateFollowXdgUnlessOneFolderWasNamed) {
+    const UserFoldersCase& c = GetParam();
+    EnvVar a("MOTOSTUNT_DATA_DIR", c.dataDirVar), b("XDG_DATA_HOME", nullptr), h("HOME", "/h");
+    EnvVar x("XDG_CONFIG_HOME", c.xdgConfig), y("XDG_STATE_HOME", c.xdgState);
+    setDataDir(c.commandLine ? fs::path(c.commandLine) : fs::path());
+    EXPECT_EQ(configDir(), fs::path(c.config));
+    EXPECT_EQ(stateDir(), fs::path(c.state));
+    setDataDir({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Env, UserFoldersTest,
+    ::testing::Values(UserFoldersCase{nullptr, nullptr, nullptr, nullptr, "/h/.config/motostunt", "/h/.local/state/motostunt"},
+                      UserFoldersCase{nullptr, nullptr, "/c", "/s", "/c/motostunt", "/s/motostunt"},
+                      // relative XDG paths are invalid by the XDG rules and ignored
+                      UserFoldersCase{nullptr, nullptr, "rel", "", "/h/.config/motostunt", "/h/.local/state/motostunt"},
+                      UserFoldersCase{nullptr, "/one", "/c", "/s", "/one", "/one"},
+                      UserFoldersCase{"/env", nullptr, "/c", "/s", "/env", "/env"}));
+
+TEST(UserFoldersTest, OldFilesMoveToTheConfigFolderAndNothingIsLost) {
+    TempDataDir home;  // the look-up below runs inside it
+    EnvVar h("HOME", home.path().c_str()), d("XDG_DATA_HOME", nullptr), m("MOTOSTUNT_DATA_DIR", nullptr);
+    EnvVar x("XDG_CONFIG_HOME", nullptr);
+    setDataDir({});
+    const fs::path oldDir = dataDir();
+    ASSERT_EQ(oldDir, home.path() / ".local/share/motostunt");
+    ASSERT_EQ(configDir(), home.path() / ".config/motostunt");
+    fs::create_directories(oldDir);
+    fs::create_directories(configDir());
+    std::ofstream(oldDir / "Preferences.json") << R"({"old": 1})";
+    std::ofstream(oldDir / "bindings.json") << "old bindings";
+    std::ofstream(configDir() / "bindings.json") << "new bindings";
+
+    const auto moved = moveFromDataFolder(UserFolder::Config, {"Preferences.json", "bindings.json", "absent.json"});
+    EXPECT_EQ(moved, std::vector<std::string>{"Preferences.json"});
+    EXPECT_FALSE(fs::exists(oldDir / "Preferences.json"));
+    EXPECT_TRUE(readUserFile(UserFolder::Config, "Preferences.json").ok());
+    EXPECT_EQ(readUserFile(UserFolder::Config, "bindings.json").text, "new bindings") << "the newer file wins";
+    EXPECT_TRUE(fs::exists(oldDir / "bindings.json")) << "and the old one is kept, not deleted";
+    EXPECT_TRUE(moveFromDataFolder(UserFolder::Config, {"Preferences.json"}).empty()) << "a second start moves nothing";
+}
+
+TEST(UserFoldersTest, OneNamedFolderMovesNothing) {
+    TempDataDir data;
+    data.put("Preferences.json", "{}");
+    EXPECT_TRUE(moveFromDataFolder(UserFolder::Config, {"Preferences.json"}).empty());
+    EXPECT_TRUE(fs::exists(data.file("Preferences.json")));
+}
 
 TEST(DataFolderTest, RedirectingBumpsTheGeneration) {
     uint64_t before = dataDirGeneration();
