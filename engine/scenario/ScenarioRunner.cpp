@@ -4,10 +4,12 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
@@ -207,13 +209,15 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
 
 class Runner {
 public:
-    Runner(App& app, double frameSeconds, LogCapture& logs) : app_(app), frameSeconds_(frameSeconds), logs_(logs) {}
+    Runner(App& app, double frameSeconds, LogCapture& logs, bool realTime)
+        : app_(app), frameSeconds_(frameSeconds), logs_(logs), realTime_(realTime) {}
 
     int frames() const { return frames_; }
 
     void frame() {
         app_.frame(frameSeconds_);
         ++frames_;
+        if (realTime_) std::this_thread::sleep_until(started_ + std::chrono::duration<double>(frames_ * frameSeconds_));
     }
 
     bool run(const json& s, const std::string& kind, std::string& detail) {
@@ -475,6 +479,8 @@ private:
     App& app_;
     double frameSeconds_;
     LogCapture& logs_;
+    bool realTime_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     int frames_ = 0;
 };
 
@@ -573,7 +579,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
 
     App app;
     if (options.setupApp) options.setupApp(app);
-    Runner runner(app, frameSeconds, logs);
+    Runner runner(app, frameSeconds, logs, options.realTime);
     if (auto s = doc.find("start"); s != doc.end() && setupError.empty()) {
         const std::string name = s->get<std::string>();
         if (app.sceneIndex(name) < 0) {

@@ -66,7 +66,6 @@ engine::SceneObject* BikeSkid::nextCopy() {
     }
     copy->transform().setPositionAndRotation(skidMarkPos, rotationToLastSkidmark);
     if (auto* fade = copy->getComponent<SkidMarksDestr>()) fade->relay();
-    copy->setActive(true);
     return copy;
 }
 
@@ -80,7 +79,8 @@ void BikeSkid::layCopy() {
 int BikeSkid::copiesOnGround() const {
     int n = 0;
     for (const auto& r : ring_)
-        if (const engine::SceneObject* o = r.get(); o && o->activeSelf()) ++n;
+        if (const engine::SceneObject* o = r.get())
+            if (const auto* fade = o->getComponent<SkidMarksDestr>(); fade && fade->onGround()) ++n;
     return n;
 }
 

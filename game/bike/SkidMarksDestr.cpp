@@ -24,7 +24,11 @@ void SkidMarksDestr::start() {
 void SkidMarksDestr::relay() {
     takeMaterial();
     age_ = 0;
-    if (engine::MeshRenderer* r = skidMat.get()) r->material.color.a = startAlpha_;
+    if (engine::MeshRenderer* r = skidMat.get()) {
+        r->material.color.a = startAlpha_;
+        r->setEnabled(true);
+    }
+    setEnabled(true);
 }
 
 void SkidMarksDestr::update() {
@@ -37,8 +41,13 @@ void SkidMarksDestr::update() {
 }
 
 void SkidMarksDestr::retire() {
-    if (pool_) object().setActive(false);
-    else object().scene()->destroy(object());
+    if (!pool_) {
+        object().scene()->destroy(object());
+        return;
+    }
+    // Switched off rather than deactivated: a copy laid sixty times a second must not allocate.
+    if (engine::MeshRenderer* r = skidMat.get()) r->setEnabled(false);
+    setEnabled(false);
 }
 
 }  // namespace game

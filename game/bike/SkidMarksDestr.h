@@ -1,7 +1,8 @@
 #pragma once
 // On each skid-mark copy: fades its own material by `alphaFade` every frame and, after
 // `destoryThisTime` seconds of scaled time, retires the copy. A copy that came from a bike's
-// pool goes back to it (switched off, ready to be laid again); any other copy is destroyed.
+// pool goes back to it (its renderer and this component switched off, ready to be laid again);
+// any other copy is destroyed.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -35,6 +36,7 @@ public:
     void setPool(BikeSkid* owner) { pool_ = owner; }
     void relay();
     float age() const { return age_; }  // (s) scaled time since it was laid
+    bool onGround() const { return isActiveAndEnabled(); }
     engine::MeshRenderer* material() const { return skidMat.get(); }
 
 private:

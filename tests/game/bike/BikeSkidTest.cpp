@@ -48,7 +48,7 @@ struct BikeSkidTest : ::testing::Test {
     engine::SceneObject* newestCopy() {
         engine::SceneObject* newest = nullptr;
         for (engine::SceneObject* r : rig.app.scene().roots())
-            if (r->name == "SkidMark(Clone)" && r->activeSelf() &&
+            if (r->name == "SkidMark(Clone)" && r->getComponent<SkidMarksDestr>()->onGround() &&
                 (!newest || r->transform().position().z > newest->transform().position().z))
                 newest = r;
         return newest;
@@ -121,7 +121,8 @@ TEST_F(BikeSkidTest, EachCopyFadesOnItsOwnAndRetiresAfterItsLifetime) {
     rig.app.runFrames(10, 1.0 / 60.0);
     EXPECT_NEAR(fade->material()->material.color.a, start - 10 * fade->alphaFade, 1e-5f);
     rig.app.runFrames(190, 1.0 / 60.0);  // 3.3 s in all
-    EXPECT_FALSE(copy->activeSelf()) << "back in the bike's ring";
+    EXPECT_FALSE(fade->onGround()) << "back in the bike's ring";
+    EXPECT_FALSE(fade->material()->enabled()) << "and no longer drawn";
     EXPECT_EQ(copies(), 0);
 }
 
