@@ -5,10 +5,12 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/ServiceOptions.h"
 #include "app/Startup.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentFormat.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Preferences.h"
@@ -30,6 +32,8 @@ struct Flags {
     int frames = -1;  // -1: windowed runs until closed, headless runs 60 frames
     bool headless = false;
     std::string screenshot;
+    std::string remoteConfig;
+    std::string ads;
     int width = 1280, height = 720;  // (px) --size
     bool realTime = false;           // scenario --realtime
 };
@@ -57,7 +61,38 @@ void applyDeviceFlags(const Flags& f) {
     }
 }
 
+// The folder must be one we can keep a save in: an empty name or a file in its place would only
+// surface later as a misleading "modification detected" or a silent fall-back to the default.
+bool useDataDir(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (dir.empty()) {
+        std::cerr << "motostunt: --data-dir needs a folder name\n";
+        return false;
+    }
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        std::cerr << "motostunt: --data-dir " << dir << ": not a folder\n";
+        return false;
+    }
+    // A folder still to be made is made by the first save; here only its nearest existing parent
+    // is checked, so that nothing is written before the display check.
+    for (fs::path p = fs::absolute(dir, ec).parent_path(); !ec && !fs::exists(p, ec); p = p.parent_path()) {
+        if (!p.has_relative_path()) break;
+        if (fs::exists(p.parent_path(), ec) && !fs::is_directory(p.parent_path(), ec)) {
+            std::cerr << "motostunt: --data-dir " << dir << ": " << p.parent_path().string() << " is not a folder\n";
+            return false;
+        }
+    }
+    engine::setDataDir(dir);
+    return true;
+}
+
 int runGame(const Flags& f) {
+    // Before anything is loaded or written: a run that cannot show a window does nothing at all.
+    if (!f.headless && !engine::displayReady()) {
+        std::cerr << engine::kNoDisplayHint << "\n";
+        return 1;
+    }
     engine::App app;
     if (!app::setupApp(app)) return 1;
     const std::string first = f.scene.empty() ? app.sceneName(0) : f.scene;
@@ -84,8 +119,12 @@ int runGame(const Flags& f) {
     if (!f.screenshot.empty()) {
         auto& d = engine::scenarioDrivers();
         std::string error;
-        if (!d.screenshot) engine::log::warning("--screenshot is not supported by this build yet");
-        else if (!d.screenshot(f.screenshot, error)) engine::log::error("screenshot: {}", error);
+        if (!d.screenshot) error = "this build cannot take screenshots";
+        else d.screenshot(f.screenshot, error);
+        if (!error.empty()) {
+            std::cerr << "motostunt: --screenshot " << f.screenshot << ": " << error << "\n";
+            return 1;
+        }
     }
     return 0;
 }
@@ -98,7 +137,10 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     opts.offline = f.offline;
     opts.realTime = f.realTime;
     const bool silent = !f.realTime;  // a run at wall-clock pace is one to be heard
-    opts.setupApp = [silent](engine::App& app) { app::setupApp(app, silent); };
+    opts.setupApp = [silent](engine::App& app) {
+        app::useScenarioServices();
+        app::setupApp(app, silent);
+    };
     int worst = 0;
     nlohmann::json all = nlohmann::json::array();
     for (const std::string& file : files) {
@@ -110,7 +152,7 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
         if (status == 2)
             for (auto& e : all.back().value("errors", nlohmann::json::array())) std::cerr << e.get<std::string>() << "\n";
     }
-    std::cout << (files.size() == 1 ? all[0] : all).dump(2) << std::endl;
+    std::cout << engine::dumpJson(files.size() == 1 ? all[0] : all, 2) << std::endl;
     return worst;
 }
 
@@ -137,13 +179,19 @@ int main(int argc, char** argv) {
     CLI::App cli{"MotoStunt: a motorbike stunt game", "motostunt"};
     Flags f;
     cli.add_option("--scene", f.scene, "open this scene first");
-    cli.add_option("--data-dir", f.dataDir, "the persistent data folder (else $MOTOSTUNT_DATA_DIR or ~/.local/share/motostunt)");
-    cli.add_option("--memory-mb", f.memoryMB, "pretend the device has this much memory (MB)")->check(CLI::PositiveNumber);
+    auto* dataDir = cli.add_option("--data-dir", f.dataDir,
+                                   "the persistent data folder (else $MOTOSTUNT_DATA_DIR or ~/.local/share/motostunt)");
+    // Ranges in plain numbers: CLI11's own NonNegativeNumber prints DBL_MAX in 300 digits.
+    cli.add_option("--memory-mb", f.memoryMB, "pretend the device has this much memory (MB)")
+        ->check(CLI::Range(1, 1 << 24).description("1 to 16777216"));
     cli.add_flag("--offline", f.offline, "pretend there is no network");
     auto* seed = cli.add_option("--seed", f.seed, "seed of the random source");
-    cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", f.frames, "frames to run, then quit (headless default 60)")
+        ->check(CLI::Range(0, 100000000).description("0 to 100000000"));
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.add_option("--remote-config", f.remoteConfig, "address of the remote ad switches (http, https or file; else $MOTOSTUNT_REMOTE_CONFIG_URL)");
+    cli.add_option("--ads", f.ads, "JSON file describing how the simulated ad networks behave")->check(CLI::ExistingFile);
     cli.set_version_flag("--version", std::string("motostunt ") + MOTOSTUNT_VERSION);
     cli.add_option_function<std::string>(
            "--size",
@@ -160,6 +208,11 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    bool analyticsJson = false;
+    int analyticsLast = 0;
+    auto* analytics = cli.add_subcommand("analytics", "print the analytics events recorded in the data folder");
+    analytics->add_flag("--json", analyticsJson, "as JSON");
+    analytics->add_option("--last", analyticsLast, "only the last N events")->check(CLI::NonNegativeNumber);
     bool formatCheck = false;
     std::vector<std::string> formatFiles;
     auto* format = cli.add_subcommand("format", "write content files in the one content layout (all of content/ by default)");
@@ -176,7 +229,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << e.what() << "\n\n" << cli.help();
+        std::cerr << "motostunt: " << e.what() << " (see --help)\n";
         return 2;
     }
     f.seedGiven = seed->count() > 0;
@@ -184,7 +237,7 @@ int main(int argc, char** argv) {
     if (*format) return formatContent(formatCheck, formatFiles);
 
     app::registerEverything();
-    if (!f.dataDir.empty()) engine::setDataDir(f.dataDir);
+    if (dataDir->count() > 0 && !useDataDir(f.dataDir)) return 2;
     // Preferences and bindings lived in the data folder before they got a config folder.
     engine::moveFromDataFolder(engine::UserFolder::Config,
                                {std::string(engine::Preferences::kFileName), std::string(engine::kPlayerBindingsFile)});
@@ -192,7 +245,9 @@ int main(int argc, char** argv) {
     applyDeviceFlags(f);
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
+    if (*analytics) return app::printAnalytics(analyticsJson, analyticsLast);
     if (*scenario) return runScenarios(f, scenarioFiles);
+    app::configureGameServices({f.remoteConfig, f.ads, f.offline});
     engine::log::openFile(engine::stateDir() / "motostunt.log");
     engine::log::info("MotoStunt {} starting", MOTOSTUNT_VERSION);
     const int status = runGame(f);

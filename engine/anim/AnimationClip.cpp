@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/JsonParse.h"
+
 namespace engine {
 
 namespace {
@@ -95,8 +97,9 @@ float AnimationClip::wrap(float seconds) const {
 
 bool AnimationClip::parse(std::string_view text, std::string_view clipName, AnimationClip& out,
                           std::vector<std::string>& warnings, std::string& error) {
-    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    json doc;
+    if (!parseJson(text, doc, error)) return false;
+    if (!doc.is_object()) {
         error = "not a JSON object";
         return false;
     }

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/JsonParse.h"
+
 #include "engine/core/Assets.h"
 
 namespace engine {
@@ -40,8 +42,9 @@ int AnimatorController::parameterIndex(std::string_view name) const {
 
 bool AnimatorController::parse(std::string_view text, std::string_view ctrlName, AnimatorController& out,
                                std::vector<std::string>& warnings, std::string& error) {
-    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    json doc;
+    if (!parseJson(text, doc, error)) return false;
+    if (!doc.is_object()) {
         error = "not a JSON object";
         return false;
     }

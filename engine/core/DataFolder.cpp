@@ -1,6 +1,7 @@
 #include "engine/core/DataFolder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ bool gDataDirNamed = false;  // set by setDataDir or the environment: one folder
 std::optional<fs::path> gConfigDir, gStateDir;
 uint64_t gGeneration = 1;
 std::function<bool(DataWriteStep)> gFailureHook;
+std::function<int(std::string_view)> gReadFailureHook;
 
 fs::path lookUpDataDir() {
     if (const char* d = std::getenv("MOTOSTUNT_DATA_DIR"); d && *d) {
@@ -54,6 +56,13 @@ bool fail(std::string* error, std::string text) {
 
 // Injected failures look like the system refusing the step, so callers see one kind of error.
 bool injected(DataWriteStep step) { return gFailureHook && gFailureHook(step); }
+
+// ".SavedGame.json.tmp-": every temporary of one file starts so, followed by "PID-N".
+std::string temporaryPrefix(std::string_view name) {
+    std::string p = ".";
+    p.append(name).append(".tmp-");
+    return p;
+}
 
 bool syncFolder(const fs::path& dir, std::string* error) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -163,10 +172,11 @@ DataReadResult readUserFile(UserFolder folder, std::string_view name, size_t max
         return r;
     }
     // O_NONBLOCK: a pipe left in the file's place must not hang the game; regular files ignore it.
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int injectedErr = gReadFailureHook ? gReadFailureHook(name) : 0;
+    int fd = injectedErr ? -1 : ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        int err = errno;
-        r.status = err == ENOENT ? DataReadResult::Status::Missing : DataReadResult::Status::Failed;
+        int err = injectedErr ? injectedErr : errno;
+        r.status = err == ENOENT ? DataReadResult::Status::Missing : DataReadResult::Status::Unreadable;
         r.error = errnoText("open", err);
         return r;
     }
@@ -194,7 +204,7 @@ DataReadResult readUserFile(UserFolder folder, std::string_view name, size_t max
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            r.status = DataReadResult::Status::Failed;
+            r.status = DataReadResult::Status::Unreadable;
             r.error = errnoText("read", errno);
             r.text.clear();
             ::close(fd);
@@ -230,8 +240,8 @@ bool writeUserFile(UserFolder folder, std::string_view name, std::string_view co
     // Unique per process and per call, so two writers never share a temporary.
     static std::atomic<uint64_t> counter{0};
     // (Built by appending: GCC 12 at -O3 warns falsely about a chain of string operator+.)
-    std::string tmpName = ".";
-    tmpName.append(name).append(".tmp-").append(std::to_string(::getpid())).append("-");
+    std::string tmpName = temporaryPrefix(name);
+    tmpName.append(std::to_string(::getpid())).append("-");
     tmpName.append(std::to_string(counter++));
     fs::path tmp = dir / tmpName;
 
@@ -299,6 +309,29 @@ bool dataFileExists(std::string_view name) {
     return ::stat(path->c_str(), &st) == 0;
 }
 
+int removeStaleTemporaries(std::string_view name) {
+    if (!isValidDataFileName(name)) return 0;
+    const std::string prefix = temporaryPrefix(name);
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dataDir(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.rfind(prefix, 0) != 0) continue;
+        // A writer that is still running owns its temporary (kill(pid, 0) fails with ESRCH only
+        // when no such process exists).
+        const std::string rest = file.substr(prefix.size());
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (pid > 0 && end && *end == '-' && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        std::error_code rm;
+        if (it->is_regular_file(rm) && fs::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
+}
+
 void setDataWriteFailureHook(std::function<bool(DataWriteStep)> hook) { gFailureHook = std::move(hook); }
+
+void setDataReadFailureHook(std::function<int(std::string_view)> hook) { gReadFailureHook = std::move(hook); }
 
 }  // namespace engine

@@ -49,7 +49,10 @@ struct DataReadResult {
         Missing,   // no such file
         Refused,   // the name would leave the folder
         TooLarge,  // larger than the caller's limit; nothing was read
-        Failed,    // not a regular file, or reading failed
+        // The file is there but the system would not give its bytes (permission, an I/O error):
+        // it may well be intact, so callers must not treat it as broken and write over it.
+        Unreadable,
+        Failed,  // not a regular file
     };
     Status status = Status::Failed;
     std::string text;   // the whole content when Ok
@@ -72,10 +75,17 @@ bool writeUserFile(UserFolder folder, std::string_view name, std::string_view co
 bool deleteDataFile(std::string_view name, std::string* error = nullptr);
 bool dataFileExists(std::string_view name);
 
+// Removes temporaries that an interrupted writeDataFile(name) left behind (a kill during a save),
+// except those of processes still running. Returns how many were removed.
+int removeStaleTemporaries(std::string_view name);
+
 // The steps of writeDataFile, in order, for the failure hook below.
 enum class DataWriteStep { Open, Write, Flush, Sync, Rename, SyncFolder };
 // Test hook: called before each step; returning true makes that step fail as if the system had
 // refused it (a full disk, a crash). Pass an empty function to remove it.
 void setDataWriteFailureHook(std::function<bool(DataWriteStep)> hook);
+// Test hook: an errno (EACCES, EIO) that opening the named file for reading fails with, or 0.
+// Root ignores file permissions, so tests cannot count on chmod for this.
+void setDataReadFailureHook(std::function<int(std::string_view name)> hook);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/FloatText.h"
 #include "engine/core/Log.h"
 
@@ -39,10 +40,15 @@ void load(Store& s) {
                      Preferences::kFileName, r.error);
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(r.text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json doc;
+    std::string why;
+    if (!parseJson(r.text, doc, why, {.maxBytes = kMaxFileBytes, .maxDepth = 8, .maxStringBytes = 64u << 10})) {
+        log::warning("Preferences file {} is not valid JSON ({}); starting with no preferences", Preferences::kFileName,
+                     why);
+        return;
+    }
     if (!doc.is_object()) {
-        log::warning("Preferences file {} is {}; starting with no preferences", Preferences::kFileName,
-                     doc.is_discarded() ? "not valid JSON" : "not a JSON object");
+        log::warning("Preferences file {} is not a JSON object; starting with no preferences", Preferences::kFileName);
         return;
     }
     for (auto& [key, v] : doc.items()) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,10 @@ struct TypeInfo {
     void (*setInt)(void*, int64_t) = nullptr;
     double (*getFloat)(const void*) = nullptr;
     void (*setFloat)(void*, double) = nullptr;
+    // The values the C++ type holds (Int), or its largest magnitude (Float): readers refuse the
+    // rest instead of wrapping or rounding to infinity.
+    int64_t intMin = 0, intMax = 0;
+    double floatMax = 0;
     const EnumInfo* enumInfo = nullptr;
     // List
     const TypeInfo* element = nullptr;
@@ -370,11 +375,16 @@ template <class T> TypeInfo makeTypeInfo() {
         t.name = "int";
         t.getInt = [](const void* p) { return static_cast<int64_t>(*static_cast<const T*>(p)); };
         t.setInt = [](void* p, int64_t v) { *static_cast<T*>(p) = static_cast<T>(v); };
+        t.intMin = static_cast<int64_t>(std::numeric_limits<T>::min());
+        t.intMax = static_cast<uint64_t>(std::numeric_limits<T>::max()) > static_cast<uint64_t>(INT64_MAX)
+                       ? INT64_MAX
+                       : static_cast<int64_t>(std::numeric_limits<T>::max());
     } else if constexpr (std::is_floating_point_v<T>) {
         t.kind = Kind::Float;
         t.name = std::is_same_v<T, float> ? "float" : "double";
         t.getFloat = [](const void* p) { return static_cast<double>(*static_cast<const T*>(p)); };
         t.setFloat = [](void* p, double v) { *static_cast<T*>(p) = static_cast<T>(v); };
+        t.floatMax = static_cast<double>(std::numeric_limits<T>::max());
     } else if constexpr (std::is_same_v<T, std::string>) {
         t.kind = Kind::String;
         t.name = "string";

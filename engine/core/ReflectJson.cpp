@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Paths.h"
 #include "engine/core/ContentLoader.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -39,10 +42,13 @@ bool wrongType(JsonReader& r, const std::string& loc, const TypeInfo& t, const j
     return false;
 }
 
+bool finiteIn(double d, double max) { return std::isfinite(d) && std::abs(d) <= max; }
+
+// Parts outside float's range are refused: rounding them would make infinities.
 bool readFloats(const json& j, float* out, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number() || !finiteIn(j[i].get<double>(), std::numeric_limits<float>::max())) return false;
         out[i] = j[i].get<float>();
     }
     return true;
@@ -94,204 +100,279 @@ bool JsonReader::reference(Value field, const std::string& path, const std::stri
     return true;
 }
 
-bool readJson(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+namespace {
+
+// One reader per kind of value; each reports its own errors and returns false on any.
+
+bool readBool(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    if (!j.is_boolean()) return wrongType(r, loc, *dst.type, j, "true or false");
+    dst.type->setInt(dst.ptr, j.get<bool>() ? 1 : 0);
+    return true;
+}
+
+// A whole number in the field's own range: 3 and 3.0 are read; 3.5, 1e300 and 2^63 into an int are not.
+bool readInt(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    const TypeInfo& t = *dst.type;
+    int64_t v = 0;
+    bool inRange = true;
+    if (j.is_number_unsigned()) {
+        inRange = j.get<uint64_t>() <= static_cast<uint64_t>(t.intMax);
+        v = inRange ? static_cast<int64_t>(j.get<uint64_t>()) : 0;
+    } else if (j.is_number_integer()) {
+        v = j.get<int64_t>();
+    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
+        // Cast only what an int64 holds (2^63 itself does not).
+        const double d = j.get<double>();
+        inRange = d > -9.2e18 && d < 9.2e18;
+        v = inRange ? static_cast<int64_t>(d) : 0;
+    } else {
+        return wrongType(r, loc, t, j, "a whole number");
+    }
+    if (!inRange || v < t.intMin || v > t.intMax) {
+        r.fail(loc, fmt::format("{} is outside the range of {} ({} .. {})", dumpJson(j), t.name, t.intMin, t.intMax));
+        return false;
+    }
+    t.setInt(dst.ptr, v);
+    return true;
+}
+
+bool readFloat(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    const TypeInfo& t = *dst.type;
+    if (!j.is_number()) return wrongType(r, loc, t, j, "a number");
+    const double d = j.get<double>();
+    if (!finiteIn(d, t.floatMax)) {
+        r.fail(loc, fmt::format("{} is outside the range of {}", dumpJson(j), t.name));
+        return false;
+    }
+    t.setFloat(dst.ptr, d);
+    return true;
+}
+
+bool readString(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    if (!j.is_string()) return wrongType(r, loc, *dst.type, j, "a string");
+    *static_cast<std::string*>(dst.ptr) = j.get<std::string>();
+    return true;
+}
+
+bool readEnum(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    const TypeInfo& t = *dst.type;
+    int64_t v = 0;
+    if (j.is_string()) {
+        if (!t.enumInfo->valueOf(j.get_ref<const std::string&>(), v)) {
+            std::string names;
+            for (auto& [n, _] : t.enumInfo->members) {
+                if (!names.empty()) names += ", ";
+                names += n;
+            }
+            r.fail(loc, fmt::format("'{}' is not a member of {} ({})", printable(j.get_ref<const std::string&>()), t.name,
+                                    names));
+            return false;
+        }
+    } else if (j.is_number_integer()) {
+        // An unsigned value above INT64_MAX is no member either; read it as one that cannot match.
+        v = j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MIN : j.get<int64_t>();
+        if (!t.enumInfo->hasValue(v)) {
+            r.fail(loc, fmt::format("{} has no member with value {}", t.name, dumpJson(j)));
+            return false;
+        }
+    } else {
+        return wrongType(r, loc, t, j, "a member name or value");
+    }
+    t.setInt(dst.ptr, v);
+    return true;
+}
+
+bool readVector(Value dst, const json& j, JsonReader& r, const std::string& loc) {
     const TypeInfo& t = *dst.type;
     switch (t.kind) {
-        case Kind::Bool:
-            if (!j.is_boolean()) return wrongType(r, loc, t, j, "true or false");
-            t.setInt(dst.ptr, j.get<bool>() ? 1 : 0);
-            return true;
-        case Kind::Int:
-            if (j.is_number_integer()) {
-                t.setInt(dst.ptr, j.get<int64_t>());
-                return true;
-            }
-            if (j.is_number_float()) {
-                const double d = j.get<double>();
-                if (std::floor(d) == d && std::abs(d) < 9e15) {
-                    t.setInt(dst.ptr, static_cast<int64_t>(d));
-                    return true;
-                }
-            }
-            return wrongType(r, loc, t, j, "a whole number");
-        case Kind::Float:
-            if (!j.is_number()) return wrongType(r, loc, t, j, "a number");
-            t.setFloat(dst.ptr, j.get<double>());
-            return true;
-        case Kind::String:
-            if (!j.is_string()) return wrongType(r, loc, t, j, "a string");
-            *static_cast<std::string*>(dst.ptr) = j.get<std::string>();
-            return true;
-        case Kind::Enum: {
-            int64_t v = 0;
-            if (j.is_string()) {
-                if (!t.enumInfo->valueOf(j.get_ref<const std::string&>(), v)) {
-                    std::string names;
-                    for (auto& [n, _] : t.enumInfo->members) {
-                        if (!names.empty()) names += ", ";
-                        names += n;
-                    }
-                    r.fail(loc, fmt::format("'{}' is not a member of {} ({})", j.get<std::string>(), t.name, names));
-                    return false;
-                }
-            } else if (j.is_number_integer()) {
-                v = j.get<int64_t>();
-                if (!t.enumInfo->hasValue(v)) {
-                    r.fail(loc, fmt::format("{} has no member with value {}", t.name, v));
-                    return false;
-                }
-            } else {
-                return wrongType(r, loc, t, j, "a member name or value");
-            }
-            t.setInt(dst.ptr, v);
-            return true;
-        }
         case Kind::Vec2:
             if (!readFloats(j, &static_cast<Vec2*>(dst.ptr)->x, 2)) return wrongType(r, loc, t, j, "[x, y]");
             return true;
         case Kind::Vec3:
             if (!readFloats(j, &static_cast<Vec3*>(dst.ptr)->x, 3)) return wrongType(r, loc, t, j, "[x, y, z]");
             return true;
-        case Kind::Vec4:
+        default:
             if (!readFloats(j, &static_cast<Vec4*>(dst.ptr)->x, 4)) return wrongType(r, loc, t, j, "[x, y, z, w]");
             return true;
-        case Kind::Quat: {
-            Vec3 e;
-            if (!readFloats(j, &e.x, 3)) return wrongType(r, loc, t, j, "Euler angles [x, y, z] in degrees");
-            *static_cast<Quat*>(dst.ptr) = math::fromEuler(e);
-            return true;
+    }
+}
+
+bool readRotation(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    Vec3 e;
+    if (!readFloats(j, &e.x, 3)) return wrongType(r, loc, *dst.type, j, "Euler angles [x, y, z] in degrees");
+    *static_cast<Quat*>(dst.ptr) = math::fromEuler(e);
+    return true;
+}
+
+bool readColor(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    Color c;
+    float f[4] = {1, 1, 1, 1};
+    if (j.is_string() ? !parseHexColor(j.get_ref<const std::string&>(), c)
+                      : !(readFloats(j, f, 3) || readFloats(j, f, 4)))
+        return wrongType(r, loc, *dst.type, j, "[r, g, b], [r, g, b, a] or \"#rrggbb[aa]\"");
+    if (!j.is_string()) c = Color{f[0], f[1], f[2], f[3]};
+    *static_cast<Color*>(dst.ptr) = c;
+    return true;
+}
+
+bool readRawJson(Value dst, const json& j) {
+    static_cast<JsonText*>(dst.ptr)->text = j.is_null() ? std::string() : dumpJson(j);
+    return true;
+}
+
+bool readList(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    const TypeInfo& t = *dst.type;
+    if (!j.is_array()) return wrongType(r, loc, t, j, "an array");
+    t.listResize(dst.ptr, j.size());
+    bool ok = true;
+    for (size_t i = 0; i < j.size(); ++i)
+        ok &= readJson(Value{t.listAt(dst.ptr, i), t.element}, j[i], r, loc + "/" + std::to_string(i));
+    return ok;
+}
+
+// A record's members by name: its fields, and the properties (accessor pairs) it declares.
+struct RecordMembers : FieldSink {
+    struct Slot {
+        const char* name;
+        Value value;
+        int property;  // index into props, or -1
+    };
+    std::vector<Slot> slots;
+    std::vector<std::pair<PropertyInfo, void*>> props;
+
+    explicit RecordMembers(Value record) {
+        wantsMembers = true;
+        wantsMethods = false;
+        slots.reserve(32);
+        record.type->visit(record.ptr, *this);
+    }
+    void onField(const char* name, Value v) override { slots.push_back({name, v, -1}); }
+    void onProperty(const PropertyInfo& p, void* self) override {
+        slots.push_back({p.name, {}, static_cast<int>(props.size())});
+        props.emplace_back(p, self);
+    }
+    const Slot* find(const std::string& key) const {
+        for (const Slot& s : slots)
+            if (key == s.name) return &s;
+        return nullptr;
+    }
+};
+
+bool readProperty(const std::pair<PropertyInfo, void*>& property, const json& j, JsonReader& r, const std::string& at,
+                  const TypeInfo& record) {
+    auto& [prop, self] = property;
+    if (!prop.set) {
+        r.fail(at, fmt::format("'{}' of {} is read-only", prop.name, record.name));
+        return false;
+    }
+    Boxed box(*prop.type);
+    if (!readJson(box.value(), j, r, at)) return false;
+    prop.set(prop, self, box.value().ptr);
+    return true;
+}
+
+bool readRecord(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    const TypeInfo& t = *dst.type;
+    if (!j.is_object()) return wrongType(r, loc, t, j, "an object");
+    // Records list a few dozen members and content sets a few: walk the file's keys and look each
+    // up among the members (no per-member look-ups into the JSON object).
+    const RecordMembers members(dst);
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string at = loc + "/" + jsonPointerPart(it.key());
+        const RecordMembers::Slot* slot = members.find(it.key());
+        if (!slot) {
+            r.fail(at, fmt::format("unknown field '{}' of {}", printable(it.key()), t.name));
+            ok = false;
+        } else if (slot->property >= 0) {
+            ok &= readProperty(members.props[static_cast<size_t>(slot->property)], *it, r, at, t);
+        } else {
+            ok &= readJson(slot->value, *it, r, at);
         }
-        case Kind::Color: {
-            Color c;
-            float f[4] = {1, 1, 1, 1};
-            if (j.is_string()) {
-                if (!parseHexColor(j.get<std::string>(), c))
-                    return wrongType(r, loc, t, j, "[r, g, b], [r, g, b, a] or \"#rrggbb[aa]\"");
-            } else if (readFloats(j, f, 3) || readFloats(j, f, 4)) {
-                c = Color{f[0], f[1], f[2], f[3]};
-            } else {
-                return wrongType(r, loc, t, j, "[r, g, b], [r, g, b, a] or \"#rrggbb[aa]\"");
-            }
-            *static_cast<Color*>(dst.ptr) = c;
-            return true;
-        }
-        case Kind::Json:
-            static_cast<JsonText*>(dst.ptr)->text = j.is_null() ? std::string() : j.dump();
-            return true;
-        case Kind::List: {
-            if (!j.is_array()) return wrongType(r, loc, t, j, "an array");
-            t.listResize(dst.ptr, j.size());
-            bool ok = true;
-            for (size_t i = 0; i < j.size(); ++i)
-                ok &= readJson(Value{t.listAt(dst.ptr, i), t.element}, j[i], r, loc + "/" + std::to_string(i));
-            return ok;
-        }
-        case Kind::Record: {
-            if (!j.is_object()) return wrongType(r, loc, t, j, "an object");
-            // Records list a few dozen members and content sets a few: walk the file's keys and
-            // look each up among the members (no per-member look-ups into the JSON object).
-            struct LoadSink : FieldSink {
-                struct Slot {
-                    const char* name;
-                    Value value;
-                    int property;  // index into props, or -1
-                };
-                std::vector<Slot> slots;
-                std::vector<std::pair<PropertyInfo, void*>> props;
-                void onField(const char* name, Value v) override { slots.push_back({name, v, -1}); }
-                void onProperty(const PropertyInfo& p, void* self) override {
-                    slots.push_back({p.name, {}, static_cast<int>(props.size())});
-                    props.emplace_back(p, self);
-                }
-            } sink;
-            sink.wantsMembers = true;
-            sink.wantsMethods = false;
-            sink.slots.reserve(32);
-            t.visit(dst.ptr, sink);
-            bool ok = true;
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                const std::string& key = it.key();
-                const LoadSink::Slot* slot = nullptr;
-                for (const auto& s : sink.slots)
-                    if (key == s.name) {
-                        slot = &s;
-                        break;
-                    }
-                const std::string at = loc + "/" + jsonPointerPart(key);
-                if (!slot) {
-                    r.fail(at, fmt::format("unknown field '{}' of {}", key, t.name));
-                    ok = false;
-                } else if (slot->property >= 0) {
-                    auto& [prop, self] = sink.props[static_cast<size_t>(slot->property)];
-                    if (!prop.set) {
-                        r.fail(at, fmt::format("'{}' of {} is read-only", key, t.name));
-                        ok = false;
-                        continue;
-                    }
-                    Boxed box(*prop.type);
-                    if (readJson(box.value(), *it, r, at)) prop.set(prop, self, box.value().ptr);
-                    else ok = false;
-                } else {
-                    ok &= readJson(slot->value, *it, r, at);
-                }
-            }
-            if (ok) r.onRecord(dst, loc);
-            return ok;
-        }
+    }
+    if (ok) r.onRecord(dst, loc);
+    return ok;
+}
+
+bool readReference(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    const TypeInfo& t = *dst.type;
+    if (j.is_null()) {
+        t.setRef(dst.ptr, nullptr);
+        return true;
+    }
+    if (!j.is_string() || j.get_ref<const std::string&>().empty() || j.get_ref<const std::string&>()[0] != '/')
+        return wrongType(r, loc, t, j, "a path \"/A/B\" or \"/A/B#Type\"");
+    std::string error;
+    if (!r.reference(dst, j.get<std::string>(), loc, error)) {
+        r.fail(loc, error);
+        return false;
+    }
+    return true;
+}
+
+bool readAsset(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    const TypeInfo& t = *dst.type;
+    if (j.is_null()) {
+        t.setAsset(dst.ptr, nullptr);
+        return true;
+    }
+    if (!j.is_string()) return wrongType(r, loc, t, j, "\"asset:folder/file\"");
+    std::string rel, error;
+    if (!contentRelative(j.get_ref<const std::string&>(), "asset:", rel, error)) {
+        r.fail(loc, error);
+        return false;
+    }
+    auto asset = Assets::loadErased(*t.assetType, "asset:" + rel, error);
+    if (!asset) {
+        r.fail(loc, error);
+        return false;
+    }
+    t.setAsset(dst.ptr, std::move(asset));
+    return true;
+}
+
+bool readPrefab(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    if (j.is_null()) {
+        *static_cast<PrefabRef*>(dst.ptr) = PrefabRef();
+        return true;
+    }
+    if (!j.is_string()) return wrongType(r, loc, *dst.type, j, "\"prefab:folder/file.json\"");
+    std::string rel, error;
+    if (!contentRelative(j.get_ref<const std::string&>(), "prefab:", rel, error)) {
+        r.fail(loc, error);
+        return false;
+    }
+    std::vector<ContentError> errors;
+    PrefabRef ref = loadPrefabRef(rel, errors);
+    if (!errors.empty()) {
+        for (auto& e : errors) r.fail(loc, "in prefab:" + rel + ": " + e.text());
+        return false;
+    }
+    *static_cast<PrefabRef*>(dst.ptr) = std::move(ref);
+    return true;
+}
+
+}  // namespace
+
+bool readJson(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+    switch (dst.type->kind) {
+        case Kind::Bool: return readBool(dst, j, r, loc);
+        case Kind::Int: return readInt(dst, j, r, loc);
+        case Kind::Float: return readFloat(dst, j, r, loc);
+        case Kind::String: return readString(dst, j, r, loc);
+        case Kind::Enum: return readEnum(dst, j, r, loc);
+        case Kind::Vec2:
+        case Kind::Vec3:
+        case Kind::Vec4: return readVector(dst, j, r, loc);
+        case Kind::Quat: return readRotation(dst, j, r, loc);
+        case Kind::Color: return readColor(dst, j, r, loc);
+        case Kind::Json: return readRawJson(dst, j);
+        case Kind::List: return readList(dst, j, r, loc);
+        case Kind::Record: return readRecord(dst, j, r, loc);
         case Kind::ObjectRef:
-        case Kind::ComponentRef: {
-            if (j.is_null()) {
-                t.setRef(dst.ptr, nullptr);
-                return true;
-            }
-            if (!j.is_string() || j.get_ref<const std::string&>().empty() || j.get_ref<const std::string&>()[0] != '/')
-                return wrongType(r, loc, t, j, "a path \"/A/B\" or \"/A/B#Type\"");
-            std::string error;
-            if (!r.reference(dst, j.get<std::string>(), loc, error)) {
-                r.fail(loc, error);
-                return false;
-            }
-            return true;
-        }
-        case Kind::Asset: {
-            if (j.is_null()) {
-                t.setAsset(dst.ptr, nullptr);
-                return true;
-            }
-            if (!j.is_string()) return wrongType(r, loc, t, j, "\"asset:folder/file\"");
-            std::string rel, error;
-            if (!contentRelative(j.get_ref<const std::string&>(), "asset:", rel, error)) {
-                r.fail(loc, error);
-                return false;
-            }
-            auto asset = Assets::loadErased(*t.assetType, "asset:" + rel, error);
-            if (!asset) {
-                r.fail(loc, error);
-                return false;
-            }
-            t.setAsset(dst.ptr, std::move(asset));
-            return true;
-        }
-        case Kind::Prefab: {
-            if (j.is_null()) {
-                *static_cast<PrefabRef*>(dst.ptr) = PrefabRef();
-                return true;
-            }
-            if (!j.is_string()) return wrongType(r, loc, t, j, "\"prefab:folder/file.json\"");
-            std::string rel, error;
-            if (!contentRelative(j.get_ref<const std::string&>(), "prefab:", rel, error)) {
-                r.fail(loc, error);
-                return false;
-            }
-            std::vector<ContentError> errors;
-            PrefabRef ref = loadPrefabRef(rel, errors);
-            if (!errors.empty()) {
-                for (auto& e : errors) r.fail(loc, "in prefab:" + rel + ": " + e.text());
-                return false;
-            }
-            *static_cast<PrefabRef*>(dst.ptr) = std::move(ref);
-            return true;
-        }
+        case Kind::ComponentRef: return readReference(dst, j, r, loc);
+        case Kind::Asset: return readAsset(dst, j, r, loc);
+        case Kind::Prefab: return readPrefab(dst, j, r, loc);
     }
     return false;
 }
@@ -475,6 +556,17 @@ bool contentRelative(std::string_view ref, std::string_view prefix, std::string&
 
 bool readContentJson(const std::string& relative, json& out, std::string& error) {
     const auto file = contentPath(relative);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "missing file";
+        return false;
+    }
+    // Checked before reading: a content file far larger than any we ship is refused unread.
+    const JsonLimits limits;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > limits.maxBytes) {
+        error = fmt::format("a file of {} bytes is over the limit of {}", size, limits.maxBytes);
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "missing file";
@@ -482,25 +574,7 @@ bool readContentJson(const std::string& relative, json& out, std::string& error)
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
-    try {
-        out = json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        error = fmt::format("invalid JSON at line {}, column {}: {}", line, col, what);
-        return false;
-    }
-    return true;
+    return parseJson(ss.str(), out, error, limits);
 }
 
 }  // namespace engine

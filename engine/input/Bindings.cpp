@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/input/KeyNames.h"
@@ -29,12 +30,16 @@ struct BindingError {
     std::string message;
 };
 
+// A bindings file is a few kilobytes; anything near this is not one.
+const JsonLimits kBindingsLimits{.maxBytes = 256u << 10, .maxDepth = 16, .maxStringBytes = 256, .maxItems = 1000};
+
 [[noreturn]] void fail(const std::string& where, const std::string& what) { throw BindingError{where + ": " + what}; }
 
 float number(const json& v, const std::string& where, float lo, float hi) {
     if (!v.is_number()) fail(where, "expected a number");
-    const float f = v.get<float>();
-    if (f < lo || f > hi) fail(where, fmt::format("{} is outside {} .. {}", f, lo, hi));
+    const double d = v.get<double>();
+    if (d < lo || d > hi) fail(where, fmt::format("{} is outside {} .. {}", dumpJson(v), lo, hi));
+    const float f = static_cast<float>(d);
     return f;
 }
 
@@ -87,20 +92,6 @@ void applyAxis(AxisBinding& axis, const json& v, const std::string& where) {
     }
 }
 
-// Line and column of a byte offset, for parse errors.
-std::string lineColumn(const std::string& text, size_t byte) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return fmt::format("line {}, column {}", line, column);
-}
-
 // Applies one file; logs and leaves `into` alone when the file is malformed.
 void applyFile(Bindings& into, const std::filesystem::path& file, bool required) {
     std::error_code ec;
@@ -117,11 +108,8 @@ void applyFile(Bindings& into, const std::filesystem::path& file, bool required)
     }
     const std::string text = buf.str();
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        log::warning("bindings file {}: {}: not valid JSON; using the default bindings", file.string(),
-                     lineColumn(text, e.byte == 0 ? 0 : e.byte - 1));
+    if (std::string why; !parseJson(text, doc, why, kBindingsLimits)) {
+        log::warning("bindings file {}: {}; using the default bindings", file.string(), why);
         return;
     }
     std::string error;

@@ -321,6 +321,20 @@ void Input::releaseTouch(uintptr_t owner) {
 uint64_t Input::touchEpoch() { return state().touchEpoch; }
 
 void Input::releaseAll() {
+    releaseKeys();
+    State& s = state();
+    // Every pointer that is down, or will be once the queued events land, gets its up.
+    std::set<int> held = s.pointersHeld;
+    std::map<int, Vec2> where = s.pointerPositions;
+    for (const PointerEvent& e : s.pendingPointers) {
+        where[e.id] = e.position;
+        if (e.phase == PointerPhase::Down) held.insert(e.id);
+        if (e.phase == PointerPhase::Up) held.erase(e.id);
+    }
+    for (int id : held) s.pendingPointers.push_back({PointerPhase::Up, id, where[id]});
+}
+
+void Input::releaseKeys() {
     State& s = state();
     s.touchKeys.clear();
     for (auto& [axis, owners] : s.touchAxes) owners.clear();
@@ -338,15 +352,6 @@ void Input::releaseAll() {
         pad.axes.fill(0.0f);
         pad.buttons.clear();
     }
-    // Every pointer that is down, or will be once the queued events land, gets its up.
-    std::set<int> held = s.pointersHeld;
-    std::map<int, Vec2> where = s.pointerPositions;
-    for (const PointerEvent& e : s.pendingPointers) {
-        where[e.id] = e.position;
-        if (e.phase == PointerPhase::Down) held.insert(e.id);
-        if (e.phase == PointerPhase::Up) held.erase(e.id);
-    }
-    for (int id : held) s.pendingPointers.push_back({PointerPhase::Up, id, where[id]});
 }
 
 // --- bindings ---

@@ -81,6 +81,8 @@ public:
     // Focus loss: every held key, forced or moving axis, gamepad value, touch control and pointer
     // is let go.
     static void releaseAll();
+    // The same for keys, axes, gamepads and tilt only: pointers stay, so UI taps still work.
+    static void releaseKeys();
 
     // --- bindings ---
     static void setBindings(const Bindings& b);

@@ -21,9 +21,14 @@ void Curve::addKey(CurveKey k) {
 
 float Curve::evaluate(float t) const {
     if (keys_.empty()) return 0.0f;
-    if (t <= keys_.front().time) return keys_.front().value;
+    // Written so that NaN lands on the first key: no comparison holds for it, and the search
+    // below would run off the end.
+    if (!(t > keys_.front().time)) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     auto hi = std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const CurveKey& k) { return x < k.time; });
+    // Keys read straight into a field are not sorted by the constructor; out of order, the search
+    // can stop at either end.
+    if (hi == keys_.begin() || hi == keys_.end()) return keys_.back().value;
     const CurveKey& b = *hi;
     const CurveKey& a = *(hi - 1);
     const float dt = b.time - a.time;

@@ -28,6 +28,7 @@ bool buildShape(Collider& c, ColliderState& cs, bool onDynamicBody) {
     const Vec3 scale = glm::abs(c.transform().lossyScale());
 
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
+        cs.shapeOffset = box->meshCentre();
         const Vec3 half = glm::max(glm::abs(box->size()) * scale * 0.5f, Vec3(1e-4f));
         cs.shape = std::make_unique<btBoxShape>(toBt(half));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {

@@ -484,6 +484,12 @@ void PhysicsWorld::Impl::syncIn(float dt) {
             const btTransform wt(toBt(r), toBt(t.position() + r * bs.com));
             body.setWorldTransform(wt);
             if (!rb->isKinematic_) body.setInterpolationWorldTransform(wt);
+            // A teleport starts the shown pose afresh: blending from the pose before it would
+            // show the body on its way back for a frame.
+            if (!rb->isKinematic_ && t.poseVersion() != bs.poseVersion) {
+                bs.curPos = t.position();
+                bs.curRot = r;
+            }
             body.updateInertiaTensor();
             world.updateSingleAabb(&body);
             bs.poseVersion = t.poseVersion();

@@ -38,6 +38,13 @@ constexpr float kStrutLeanCut = 0.5f;    // sin 30°: from here the rolling-dire
 // make sense of such a hit; blended between.
 constexpr float kGroundRateFull = 0.766f;
 constexpr float kGroundRateNone = 0.5f;
+// Below this share of the along-strut response, the compression rate is measured along the push.
+constexpr float kMinRateResponse = 0.25f;
+// (m/s) fastest push back out of the stop at full compression. A wheel that finds the ground deep
+// inside its travel (a bike dropped on its tail or nose, resting on its own collider) was thrown
+// out at depth × 40 per second, and at a grazing strut the impulse grew without bound: a tail drop
+// from 1.5 m reached 10^21 m/s in one step.
+constexpr float kMaxStopRecovery = 1.0f;
 
 float spinInertia(const WheelCollider& w) {
     return std::max(0.5f * w.mass * w.radius * w.radius, 1e-3f);  // (kg·m²) solid disc
@@ -137,7 +144,7 @@ void solveSpring(btRigidBody& body, Scratch& s, float h, float g) {
     // Past full compression, push back out gently.
     u = -float(contactVelocity(body, s).dot(s.rate));
     float umax = (s.sd - s.x) / h;
-    if (umax < 0) umax *= 0.2f;
+    if (umax < 0) umax = std::max(umax * 0.2f, -kMaxStopRecovery);
     const float nb = std::max(s.pb + (u - umax) / s.ka, 0.0f);
     applyImpulse(body, s, s.push, nb - s.pb);
     s.pb = nb;
@@ -180,9 +187,9 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     FilteredRayCallback ray(from, to, layers::kDefaultRaycastLayers, &body);
     rayTest(world, from, to, ray);
     if (!ray.hasHit()) return;
+    const Vec3 normal = glm::normalize(toVec(ray.m_hitNormalWorld));
     s.grounded = true;
     s.x = reach * (1.0f - float(ray.m_closestHitFraction));
-    const Vec3 normal = glm::normalize(toVec(ray.m_hitNormalWorld));
     const Vec3 fwd0 = steered * Vec3(0, 0, 1);
     Vec3 fw = fwd0 - normal * glm::dot(fwd0, normal);
     if (glm::dot(fw, fw) < 1e-8f) fw = glm::cross(steered * Vec3(1, 0, 0), normal);
@@ -219,7 +226,15 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     // response near zero there would turn the stop into an unbounded impulse, so it never
     // counts for less than half the plain along-strut one.
     const float alongStrut = std::max(float(response(body, s.rel, s.push)), 1e-6f);
-    s.ka = std::max(float(response(body, s.rel, s.push, s.rate)), 0.5f * alongStrut);
+    const float alongRate = float(response(body, s.rel, s.push, s.rate));
+    if (!(alongRate >= kMinRateResponse * alongStrut)) {
+        // The push barely closes (or even opens) the gap measured along the ground: iterating on
+        // that rate would pile impulse on impulse. Measure along the push itself instead.
+        s.rate = s.push;
+        s.ka = alongStrut;
+    } else {
+        s.ka = std::max(alongRate, 0.5f * alongStrut);
+    }
     s.kb = std::max(float(response(body, s.rel, s.fwd)), 1e-6f);
     s.kf = s.kb + s.r * s.r / s.inertia;
     s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);

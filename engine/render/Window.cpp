@@ -54,8 +54,10 @@ FreeLookInput readFreeLook(const DevTools& tools, int mouseDx, int mouseDy) {
 void setWindowEventListener(WindowEventListener l) { eventListener() = std::move(l); }
 void setFocusLostHandler(std::function<void()> h) { focusLostHandler() = std::move(h); }
 
+bool displayReady() { return GlContext::offscreenRequested() || GlContext::displayAvailable(); }
+
 int runWindowed(App& app, const WindowOptions& options) {
-    if (!GlContext::offscreenRequested() && !GlContext::displayAvailable()) {
+    if (!displayReady()) {
         std::fprintf(stderr, "%s\n", kNoDisplayHint);
         return 1;
     }
@@ -94,7 +96,9 @@ int runWindowed(App& app, const WindowOptions& options) {
             switch (e.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Screen::focused = true;
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        Screen::focused = false;
                         Input::releaseAll();  // nothing may stay held while we cannot see it let go
                         if (focusLostHandler()) focusLostHandler()();
                     }

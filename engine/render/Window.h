@@ -27,6 +27,9 @@ struct WindowOptions {
 // Returns the process exit status: 0 after a clean quit, 1 when no window could be opened (with a
 // one-line hint on stderr when there is no display and offscreen rendering was not asked for).
 int runWindowed(App& app, const WindowOptions& options);
+// Whether runWindowed would find something to show a window on (or offscreen rendering was
+// asked for). The executable checks it before it loads or writes anything.
+bool displayReady();
 
 // Every SDL event goes to the input devices (SdlInput) and then to this listener, if set.
 using WindowEventListener = std::function<void(const SDL_Event&)>;

@@ -6,6 +6,7 @@
 
 #include "engine/core/ContentLoader.h"
 #include "engine/core/FloatText.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/ReflectJson.h"
 #include "engine/core/Scene.h"
 
@@ -50,7 +51,7 @@ void printObject(const SceneObject& o, int depth, std::ostream& out) {
                 j = toJson(m.value);
             }
             shortenFloats(j);
-            out << pad << "    " << m.name << " = " << j.dump() << "\n";
+            out << pad << "    " << m.name << " = " << dumpJson(j) << "\n";
         }
         std::vector<MethodInfo> ops = methodsOf(rec);
         if (!ops.empty()) {

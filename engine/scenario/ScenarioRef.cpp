@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/App.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/ReflectJson.h"
 
 namespace engine {
@@ -314,13 +315,15 @@ bool compareJson(const json& actual, const TypeInfo* type, const std::string& op
             for (auto& e : actual) ok |= equalAs(e, type && type->kind == Kind::List ? type->element : nullptr, expected);
     } else {
         if (!numeric(actual) || !numeric(expected)) {
-            detail = fmt::format("actual {} and expected {} are not both numbers", actual.dump(), expected.dump());
+            detail = fmt::format("actual {} and expected {} are not both numbers", dumpJson(actual), dumpJson(expected));
             return false;
         }
-        const double a = actual.get<double>(), b = expected.get<double>();
+        // true and false compare as 1 and 0 (get<double> would throw on them).
+        const auto number = [](const json& j) { return j.is_boolean() ? (j.get<bool>() ? 1.0 : 0.0) : j.get<double>(); };
+        const double a = number(actual), b = number(expected);
         ok = op == "lt" ? a < b : op == "le" ? a <= b : op == "gt" ? a > b : a >= b;
     }
-    detail = fmt::format("actual {} {} {}", actual.dump(), op, expected.dump());
+    detail = fmt::format("actual {} {} {}", dumpJson(actual), op, dumpJson(expected));
     if (op == "approx") detail += fmt::format(" (tol {})", tol);
     return ok;
 }

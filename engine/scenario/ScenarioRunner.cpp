@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <chrono>
+#include <climits>
+#include <limits>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/ReflectJson.h"
@@ -51,10 +54,17 @@ struct Invalid {
     std::string where, what;
 };
 
+// Values handed to the game as float or int must fit them (no infinities, no wrap-around).
+bool isFloat(const json& j) { return j.is_number() && std::abs(j.get<double>()) <= std::numeric_limits<float>::max(); }
+bool isInt(const json& j) {
+    return j.is_number_integer() && (j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(INT_MAX)
+                                                            : j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX);
+}
+
 bool isVec(const json& j, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
     for (auto& e : j)
-        if (!e.is_number()) return false;
+        if (!isFloat(e)) return false;
     return true;
 }
 
@@ -105,12 +115,12 @@ void validateStep(const json& s, const std::string& where, bool checkOnly, std::
     } else if (kind == "axis") {
         allowed.push_back("value");
         need(v.is_string(), "an axis name");
-        need(s.contains("value") && (s["value"].is_number() || s["value"].is_null()), "\"value\": a number or null");
+        need(s.contains("value") && (isFloat(s["value"]) || s["value"].is_null()), "\"value\": a number or null");
     } else if (kind == "accel") need(isVec(v, 3), "[x, y, z] in g");
     else if (kind == "pointer_down" || kind == "pointer_move" || kind == "pointer_up") {
         allowed.push_back("id");
         need(isVec(v, 2), "[x, y] in screen pixels");
-        need(!s.contains("id") || s["id"].is_number_integer(), "\"id\" is a whole number");
+        need(!s.contains("id") || isInt(s["id"]), "\"id\" is a whole number");
     } else if (kind == "call") {
         allowed.push_back("args");
         need(v.is_string(), "a REF to an operation");
@@ -173,13 +183,16 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
                 const std::string at = "/options/" + jsonPointerPart(it.key());
                 const json& v = it.value();
                 if (it.key() == "memory_mb") {
-                    if (!v.is_number_integer() || v.get<int64_t>() <= 0) out.push_back({at, "megabytes, a whole number > 0"});
+                    if (!isInt(v) || v.get<int64_t>() <= 0) out.push_back({at, "megabytes, a whole number > 0"});
                 } else if (it.key() == "online") {
                     if (!v.is_boolean()) out.push_back({at, "true or false"});
                 } else if (it.key() == "seed") {
                     if (!v.is_number_integer()) out.push_back({at, "a whole number"});
                 } else if (it.key() == "frame_seconds") {
                     if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1) out.push_back({at, "seconds in (0, 1]"});
+                } else if (auto why = scenarioDrivers().checkOption ? scenarioDrivers().checkOption(it.key(), v)
+                                                                      : std::nullopt) {
+                    if (!why->empty()) out.push_back({at, *why});
                 } else {
                     out.push_back({at, fmt::format("unknown option '{}'", it.key())});
                 }
@@ -196,7 +209,7 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
         if (!p->is_object()) out.push_back({"/prefs", "an object of key to value"});
         else
             for (auto it = p->begin(); it != p->end(); ++it)
-                if (!(it->is_number() || it->is_string() || it->is_boolean()))
+                if (!((it->is_number_integer() ? isInt(*it) : isFloat(*it)) || it->is_string() || it->is_boolean()))
                     out.push_back({"/prefs/" + jsonPointerPart(it.key()), "an int, float or string"});
     }
     if (auto s = doc.find("start"); s != doc.end() && !s->is_string()) out.push_back({"/start", "a scene name"});
@@ -209,15 +222,37 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
 
 class Runner {
 public:
-    Runner(App& app, double frameSeconds, LogCapture& logs, bool realTime)
-        : app_(app), frameSeconds_(frameSeconds), logs_(logs), realTime_(realTime) {}
+    Runner(App& app, double frameSeconds, LogCapture& logs, int64_t maxStepFrames, int64_t maxScenarioFrames,
+           bool realTime)
+        : app_(app), frameSeconds_(frameSeconds), logs_(logs), maxStepFrames_(maxStepFrames),
+          maxScenarioFrames_(maxScenarioFrames), realTime_(realTime) {}
 
-    int frames() const { return frames_; }
+    int64_t frames() const { return frames_; }
 
-    void frame() {
+    // False, without running, once the file has used up its frames.
+    bool frame() {
+        if (frames_ >= maxScenarioFrames_) return false;
         app_.frame(frameSeconds_);
         ++frames_;
-        if (realTime_) std::this_thread::sleep_until(started_ + std::chrono::duration<double>(frames_ * frameSeconds_));
+        if (realTime_)
+            std::this_thread::sleep_until(started_ + std::chrono::duration<double>(static_cast<double>(frames_) * frameSeconds_));
+        return true;
+    }
+
+    // Runs n frames of one step; false and the reason when a bound stops it first.
+    bool runFrames(double n, std::string& detail) {
+        if (!(n <= static_cast<double>(maxStepFrames_))) {
+            detail = fmt::format("{} frames is over the limit of {} frames for one step", n, maxStepFrames_);
+            return false;
+        }
+        for (int64_t i = 0, count = static_cast<int64_t>(n); i < count; ++i)
+            if (!frame()) return outOfFrames(detail);
+        return true;
+    }
+
+    bool outOfFrames(std::string& detail) const {
+        detail = fmt::format("stopped: the scenario reached its limit of {} frames", maxScenarioFrames_);
+        return false;
     }
 
     bool run(const json& s, const std::string& kind, std::string& detail) {
@@ -226,18 +261,12 @@ public:
             detail = fmt::format("'{}' needs {}, which this build does not provide", kind, what);
             return false;
         };
-        if (kind == "frames") {
-            for (int64_t i = 0, n = s[kind].get<int64_t>(); i < n; ++i) frame();
-            return true;
-        }
-        if (kind == "seconds") {
-            const int64_t n = std::llround(s[kind].get<double>() / frameSeconds_);
-            for (int64_t i = 0; i < n; ++i) frame();
-            return true;
-        }
+        if (kind == "frames") return runFrames(static_cast<double>(s[kind].get<int64_t>()), detail);
+        // Rounded to the nearest frame, halves away from zero (as llround, without its overflow).
+        if (kind == "seconds") return runFrames(std::floor(s[kind].get<double>() / frameSeconds_ + 0.5), detail);
         if (kind == "until") {
             const double timeout = s["timeout"].get<double>();
-            const int start = frames_;
+            const int64_t start = frames_;
             const json& c = s["until"];
             while (true) {
                 std::string why;
@@ -245,11 +274,15 @@ public:
                     detail = fmt::format("held after {} frames", frames_ - start);
                     return true;
                 }
-                if ((frames_ - start) * frameSeconds_ >= timeout - 1e-9) {
+                if (static_cast<double>(frames_ - start) * frameSeconds_ >= timeout - 1e-9) {
                     detail = fmt::format("timed out after {} s: {}", timeout, why);
                     return false;
                 }
-                frame();
+                if (frames_ - start >= maxStepFrames_) {
+                    detail = fmt::format("stopped after {} frames, the limit of one step: {}", maxStepFrames_, why);
+                    return false;
+                }
+                if (!frame()) return outOfFrames(detail);
             }
         }
         if (kind == "press" || kind == "release" || kind == "tap_key") {
@@ -259,9 +292,9 @@ public:
             if (kind == "press") known = d.pressKey(key);
             else if (kind == "release") known = d.releaseKey(key);
             else if ((known = d.pressKey(key))) {
-                frame();
+                const bool ran = frame();
                 d.releaseKey(key);
-                frame();
+                if (!(frame() && ran)) return outOfFrames(detail);
             }
             if (!known) detail = fmt::format("no key named '{}'", key);
             return known;
@@ -296,8 +329,7 @@ public:
                 detail = why;
                 return false;
             }
-            frame();
-            return true;
+            return frame() || outOfFrames(detail);
         }
         if (kind == "call") return call(s, detail);
         if (kind == "set") return set(s, detail);
@@ -308,7 +340,7 @@ public:
                 return false;
             }
             app_.loadScene(name);
-            frame();
+            if (!frame()) return outOfFrames(detail);
             if (app_.scene().name() != name) {
                 detail = fmt::format("scene '{}' did not start (see the log)", name);
                 return false;
@@ -376,7 +408,7 @@ public:
                 n = logs_.count(text);
             }
             detail = fmt::format("seen {} times", n);
-            return s.contains("count") ? n == s["count"].get<int>() : n > 0;
+            return s.contains("count") ? n == s["count"].get<int64_t>() : n > 0;
         }
         if (kind == "expect_scene") {
             detail = "scene " + app_.scene().name();
@@ -394,9 +426,9 @@ public:
                 detail = fmt::format("{}: {}", name, r.error.empty() ? "cannot be read" : r.error);
                 return false;
             }
-            json doc = json::parse(r.text, nullptr, false);
-            if (doc.is_discarded()) {
-                detail = name + " is not JSON";
+            json doc;
+            if (std::string why; !parseJson(r.text, doc, why)) {
+                detail = fmt::format("{} is not JSON: {}", name, why);
                 return false;
             }
             const json* cur = &doc;
@@ -446,7 +478,7 @@ private:
             values[i] = boxes.back().value();
         }
         Boxed result = m.invoke(m, t.methodSelf, values);
-        detail = result ? "returned " + toJson(result.value()).dump() : "called";
+        detail = result ? "returned " + dumpJson(toJson(result.value())) : "called";
         return true;
     }
 
@@ -472,21 +504,22 @@ private:
         } else {
             t.value.type->copy(t.value.ptr, box.value().ptr);
         }
-        detail = "set to " + toJson(box.value()).dump();
+        detail = "set to " + dumpJson(toJson(box.value()));
         return true;
     }
 
     App& app_;
     double frameSeconds_;
     LogCapture& logs_;
+    int64_t frames_ = 0;
+    int64_t maxStepFrames_, maxScenarioFrames_;
     bool realTime_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-    int frames_ = 0;
 };
 
 json invalidReport(const fs::path& file, const std::vector<Invalid>& problems) {
     json errs = json::array();
-    for (auto& p : problems) errs.push_back(fmt::format("{}:{}: {}", file.string(), p.where, p.what));
+    for (auto& p : problems) errs.push_back(fmt::format("{}:{}: {}", printable(file.string(), 1000), p.where, p.what));
     return {{"passed", false}, {"frames", 0}, {"steps", json::array()}, {"errors", errs}};
 }
 
@@ -501,6 +534,12 @@ fs::path makeTempDir() {
 ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& options, json& report) {
     json doc;
     {
+        const JsonLimits limits;
+        std::error_code ec;
+        if (const auto size = fs::file_size(file, ec); !ec && size > limits.maxBytes) {
+            report = invalidReport(file, {{"", fmt::format("a file of {} bytes is over the limit of {}", size, limits.maxBytes)}});
+            return ScenarioStatus::Invalid;
+        }
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             report = invalidReport(file, {{"", "cannot be read"}});
@@ -508,10 +547,8 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
         }
         std::stringstream ss;
         ss << in.rdbuf();
-        try {
-            doc = json::parse(ss.str());
-        } catch (const json::parse_error& e) {
-            report = invalidReport(file, {{"", std::string("invalid JSON: ") + e.what()}});
+        if (std::string why; !parseJson(ss.str(), doc, why, limits)) {
+            report = invalidReport(file, {{"", why}});
             return ScenarioStatus::Invalid;
         }
     }
@@ -552,7 +589,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
     if (auto f = doc.find("files"); f != doc.end())
         for (auto it = f->begin(); it != f->end(); ++it) {
             std::string err;
-            if (!writeDataFile(it.key(), it->is_string() ? it->get<std::string>() : it->dump(), &err))
+            if (!writeDataFile(it.key(), it->is_string() ? it->get<std::string>() : dumpJson(*it), &err))
                 setupError = fmt::format("files/{}: {}", it.key(), err);
         }
     if (auto p = doc.find("prefs"); p != doc.end())
@@ -577,9 +614,11 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
     }
     Random::seed(options.seed ? *options.seed : opts.value("seed", uint64_t{1}));
 
+    if (drivers.applyOption)
+        for (auto it = opts.begin(); it != opts.end(); ++it) drivers.applyOption(it.key(), it.value());
     App app;
     if (options.setupApp) options.setupApp(app);
-    Runner runner(app, frameSeconds, logs, options.realTime);
+    Runner runner(app, frameSeconds, logs, options.maxStepFrames, options.maxScenarioFrames, options.realTime);
     if (auto s = doc.find("start"); s != doc.end() && setupError.empty()) {
         const std::string name = s->get<std::string>();
         if (app.sceneIndex(name) < 0) {

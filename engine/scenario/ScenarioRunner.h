@@ -37,9 +37,19 @@ struct ScenarioDrivers {
     std::function<void(bool online)> setOnline;
     // Writes a PNG of the current frame; false and a reason when it cannot.
     std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+    // Options of other layers ("ads", "remote_config"): check gives nothing for an unknown key,
+    // "" for a good value, else the reason; apply runs before the file's app is set up.
+    std::function<std::optional<std::string>(const std::string& key, const nlohmann::json& value)> checkOption;
+    std::function<void(const std::string& key, const nlohmann::json& value)> applyOption;
 };
 ScenarioDrivers& scenarioDrivers();
 void installDefaultScenarioDrivers();
+
+// Time bounds, so that no file runs forever: one step (`frames`, `seconds`, `until`) runs at most
+// kMaxStepFrames frames, a whole file at most kMaxScenarioFrames; the step that meets a bound
+// fails and its detail says which.
+constexpr int64_t kMaxStepFrames = 36000;  // ten minutes at 60 frames a second
+constexpr int64_t kMaxScenarioFrames = 6 * kMaxStepFrames;
 
 enum class ScenarioStatus { Passed = 0, Failed = 1, Invalid = 2 };
 
@@ -53,6 +63,9 @@ struct ScenarioRunOptions {
     bool realTime = false;
     // Prepares a fresh app: systems and scene registration (app/ passes its start-up here).
     std::function<void(App&)> setupApp;
+    // The time bounds above; the fuzzing harness runs with smaller ones.
+    int64_t maxStepFrames = kMaxStepFrames;
+    int64_t maxScenarioFrames = kMaxScenarioFrames;
 };
 
 // Runs one file. `report` receives the report (or {"passed": false, "error": ...} for an invalid file).

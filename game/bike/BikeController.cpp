@@ -61,6 +61,23 @@ constexpr float kRakeDivisor = -5.0f;
 constexpr float kRestartLift = 0.1f;  // (m) per step while restart is held
 const Vec3 kFullRestartPosition(0.0f, 1.0f, -11.0f);  // (m) world
 
+// The rotation q with its roll replaced by `roll` (degrees). Read back as Euler angles, a bike
+// pitched past the vertical (over backwards or over the bars) shows its pitch mirrored, its yaw
+// turned by 180° and a roll of 180°: writing (pitch, yaw, roll) from those would turn it round in
+// one step and drive its colliders into whatever it touches. There the roll is replaced about the
+// bike's own forward axis instead, which is what the Euler write does for every other pose.
+engine::Quat rollReplaced(const engine::Quat& q, float roll) {
+    const Vec3 e = math::toEuler(q);
+    if (!(e.z > 90.0f && e.z < 270.0f)) return math::fromEuler(e.x, e.y, roll);
+    const Vec3 forward = q * Vec3(0, 0, 1);
+    const Vec3 currentRight = q * Vec3(1, 0, 0);
+    Vec3 right = glm::cross(Vec3(0, 1, 0), forward);  // level, across the bike
+    if (glm::dot(right, right) < 1e-8f) right = currentRight;
+    right = glm::normalize(right);
+    if (glm::dot(right, currentRight) < 0) right = -right;
+    return math::lookRotation(forward, glm::cross(forward, right)) * math::angleAxis(roll, Vec3(0, 0, 1));
+}
+
 }  // namespace
 
 BikeController::BikeController() {
@@ -124,8 +141,10 @@ void BikeController::fixedUpdate() {
 
 // The engine speed is not recomputed after a shift.
 void BikeController::updateEngineSpeed() {
-    EngineRPM = bikeRules::engineRpm(coll_rearWheel->rpm(), GearRatio[static_cast<size_t>(CurrentGear)], EngineRedline,
-                                     MaxEngineRPM);
+    // The gear and its table both come from content: a gear outside the table drives no engine speed.
+    const bool gearKnown = CurrentGear >= 0 && static_cast<size_t>(CurrentGear) < GearRatio.size();
+    EngineRPM = bikeRules::engineRpm(coll_rearWheel->rpm(), gearKnown ? GearRatio[static_cast<size_t>(CurrentGear)] : 0.0f,
+                                     EngineRedline, MaxEngineRPM);
     ShiftGears();
 }
 
@@ -257,16 +276,13 @@ void BikeController::applySteeringAndLean(const controlHub& hub) {
         front.steerAngle = tempMaxWheelAngle * h;
         if (bikeSpeed != 0) {
             speed = bikeSpeed < kLeanSpeedCap ? bikeSpeed : kLeanSpeedCap;
-            const float roll = bikeRules::leanRoll(h, speed);
-            const Vec3 e = self.eulerAngles();
-            self.setEulerAngles(Vec3(e.x, e.y, roll));
+            self.setRotation(rollReplaced(self.rotation(), bikeRules::leanRoll(h, speed)));
         }
         const engine::Quat q = front.transform().rotation();
         steeringWheel->transform().setRotation(q * math::fromEuler(0.0f, front.steerAngle, q.z));
     } else {
         front.steerAngle = 0;
-        const Vec3 e = self.eulerAngles();
-        self.setEulerAngles(Vec3(e.x, e.y, 0.0f));
+        self.setRotation(rollReplaced(self.rotation(), 0.0f));
     }
 }
 
@@ -397,8 +413,7 @@ engine::Sequence BikeController::uprightAfterBarrier() {
     // Sequences resume after the frame's steps; in a frame without a step the object still shows
     // an interpolated blend, so the upright pose is built from the simulated one.
     const engine::RigidBody& body = *m_body;
-    const Vec3 e = math::toEuler(body.rotation());
-    transform().setPositionAndRotation(body.position(), math::fromEuler(e.x, e.y, 0.0f));
+    transform().setPositionAndRotation(body.position(), rollReplaced(body.rotation(), 0.0f));
     reset = false;
 }
 

@@ -45,7 +45,8 @@ inline float steeringRange(float kmh) {
 
 // Limits an angle (degrees) to min .. max, measured in the turn nearest to the middle of the range.
 inline float clampAngle(float angle, float min, float max) {
-    const float base = static_cast<float>(static_cast<int>(std::floor((angle - ((min + max) * 0.5f - 180.0f)) / 360.0f))) * 360.0f;
+    // floor stays in float: a NaN or huge angle from a blown-up body must not go through an int.
+    const float base = std::floor((angle - ((min + max) * 0.5f - 180.0f)) / 360.0f) * 360.0f;
     return engine::math::clamp(angle, min + base, max + base);
 }
 

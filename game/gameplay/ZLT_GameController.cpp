@@ -11,7 +11,8 @@
 #include "engine/render/ScreenFader.h"
 #include "game/SceneNames.h"
 #include "game/bike/BikeController.h"
-#include "game/gameplay/GameplayServices.h"
+#include "game/ads/MyAdsManager.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/gameplay/PanelSwitch.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
@@ -191,9 +192,9 @@ void ZLT_GameController::start() {
     engine::AudioListener::pause = false;
     if (auto* fader = object().scene()->findObjectOfType<engine::ScreenFader>()) fader->fadeOut(1);
     ChangeControl(SaveData::Instance->controlSelect);
-    gameplay_services::ShowBanner();
+    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->showBanenr();
     const std::string started = "gameplay_" + std::to_string(currentLevel) + "_started";
-    gameplay_services::Event(started, started, "started");
+    AnalyticsEvents::Event(started, started, "started");
 }
 
 void ZLT_GameController::update() {

@@ -80,6 +80,8 @@ public:
     void OnLevelCheck(int reasonIndex);
     void Disable_GameComplete_Data();
     void RewardGiven();
+    engine::Sequence loadAd();
+    engine::Sequence CountingAdsTime();
     void SetTimerPaused(bool paused) override { TimerPaused = paused; }
 
     // ---- controls, pause, navigation (ZLT_GameControllerControls.cpp) ----
@@ -105,6 +107,9 @@ public:
     // Read-outs for tests, scenarios and the inspector.
     int currentLevelNumber() const { return currentLevel; }
     int finishCount() const { return FinishCount; }
+    int adCount() const { return adTimeCount; }
+    bool outcomeGateOpened() const { return gateOpened; }
+    bool isPaused() const { return paused; }
     bool timerEnabled() const { return isTimerEnabled; }
     bool timerRunning() const { return isInvoking("GameTimer"); }
     int shownMinutes() const { return minutes; }
@@ -141,6 +146,9 @@ public:
         v.property("currentLevel", &ZLT_GameController::currentLevelNumber);
         v.property("FinishCount", &ZLT_GameController::finishCount);
         v.property("isTimerEnabled", &ZLT_GameController::timerEnabled);
+        v.property("adTimeCount", &ZLT_GameController::adCount);
+        v.property("gateOpened", &ZLT_GameController::outcomeGateOpened);
+        v.property("paused", &ZLT_GameController::isPaused);
         v.method("LevelSpecificDecisions", &ZLT_GameController::LevelSpecificDecisions);
         v.method("StartGame", &ZLT_GameController::StartGame);
         v.method("DeActivePlayer", &ZLT_GameController::DeActivePlayer);
@@ -202,6 +210,9 @@ private:
     engine::Ref<engine::SceneObject> FX_AudioSource;      // generated under "SFXController"
     engine::Ref<engine::SceneObject> soundFX;             // "Sound-SFX", the music source
     int adTimeCount = 0;
+    bool gateOpened = false;  // the end-of-run gate ran: the outcome is settled
+    bool paused = false;      // between PauseGame and ResumeGame
+    void setSlowMotion();
 };
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "engine/physics/RigidBody.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/keyboardControls.h"
-#include "game/gameplay/GameplayServices.h"
+#include "game/ads/MyAdsManager.h"
 #include "game/gameplay/PanelSwitch.h"
 #include "game/gameplay/StorePage.h"
 #include "game/gameplay/ZLT_GameController.h"
@@ -24,14 +24,16 @@ namespace game {
 
 void ZLT_GameController::PauseGame() {
     Update_Type(engine::tween::UpdateMode::Normal);
-    gameplay_services::ShowGameplayInterstitial();
+    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::Gameplay);
     engine::Time::timeScale = 0;
     engine::AudioListener::pause = true;
+    paused = true;
     setActive(playerControls, false);
     GameManager::Instance().gameComplete = true;
 }
 
 void ZLT_GameController::ResumeGame() {
+    paused = false;
     engine::Time::timeScale = 1;
     engine::AudioListener::pause = false;
     setActive(playerControls, true);
@@ -67,9 +69,13 @@ void ZLT_GameController::RateUs() {
     engine::Device::openURL(StorePageUrl());
 }
 
-void ZLT_GameController::HideBanner() { gameplay_services::HideBanner(); }
+void ZLT_GameController::HideBanner() {
+    if (MyAdsManager* ads = MyAdsManager::Instance()) startCoroutine(ads->hideBanner());
+}
 
-void ZLT_GameController::watchVideoAd() { gameplay_services::ShowRewardedVideo(); }
+void ZLT_GameController::watchVideoAd() {
+    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->ShowRewardedVideo();
+}
 
 // ---- steering and on-screen controls ---------------------------------------------------------
 

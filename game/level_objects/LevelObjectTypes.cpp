@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/tween/TweenAnimation.h"
+#include "game/level_objects/BikeWatchdog.h"
 #include "game/level_objects/CarDestroyer.h"
 #include "game/level_objects/FinishPointer.h"
 #include "game/level_objects/Motion.h"
@@ -21,6 +22,7 @@ void registerLevelObjectTypes() {
     engine::registerComponent<Point>();
     engine::registerComponent<coinController>();
     engine::registerComponent<positionReset>();
+    engine::registerComponent<BikeWatchdog>();
     engine::registerComponent<carScript>();
     engine::registerComponent<CarDestroyer>();
     engine::registerComponent<bikeStunts>();

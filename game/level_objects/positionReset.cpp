@@ -10,7 +10,12 @@ namespace game {
 void positionReset::awake() { _GameController = object().scene()->findObjectOfType<ZLT_GameController>(); }
 
 void positionReset::onTriggerEnter(engine::Collider& other) {
-    if (other.tag() != tagTOFall || fallen) return;
+    if (other.tag() != tagTOFall) return;
+    startFall();
+}
+
+void positionReset::startFall() {
+    if (fallen) return;
     fallen = true;
     startCoroutine(fallenReset());
 }

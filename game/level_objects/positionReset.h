@@ -33,6 +33,9 @@ public:
 
     void awake() override;
     void onTriggerEnter(engine::Collider& other) override;
+    // A fall found some other way than a fall volume (the bike's watchdog): the same notice and
+    // put-back, and the same latch.
+    void startFall();
     engine::Sequence fallenReset();
 
     template <class V> void reflect(V& v) {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's progress and settings: one record, one loaded instance, written whole by
 // ZLT_SaveLoad after every change. Field order is the file's member order and feeds its stamp.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,17 @@ public:
              float buttonPress, int controlSelect, int rateUs);
 
     bool operator==(const SaveData&) const = default;
+
+    // What a save may hold. A stamped file outside these (made by hand with a recomputed stamp)
+    // is reset like a tampered one, so no later arithmetic starts from a wrapped or absurd value.
+    static constexpr int kMaxLevel = 10000;          // far beyond any level catalogue
+    static constexpr size_t kMaxPlayers = 1000;      // garage bikes
+    // Empty when every field is in range, else which field is not and why.
+    std::string OutOfRange() const;
+
+    // The balance after adding `amount` (negative when spending), held to 0 .. INT_MAX: a long
+    // career or a hand-made balance never wraps and never goes below zero.
+    static int CoinsAfter(int balance, int64_t amount);
 
     template <class V> void reflect(V& v) {
         v.field("Level", Level);

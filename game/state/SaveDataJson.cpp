@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/FloatText.h"
+#include "engine/core/JsonParse.h"
 
 namespace game {
 
@@ -155,11 +156,10 @@ std::string SaveDataToJson(const SaveData& d) {
 }
 
 bool SaveDataFromJson(std::string_view text, SaveData& into, std::string& error) {
-    Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        error = "not valid JSON (or not UTF-8)";
+    Json doc;
+    // A save holds one short list (the garage's bikes); the limits leave it room to grow.
+    if (!engine::parseJson(text, doc, error, {.maxBytes = 1u << 20, .maxDepth = 8, .maxStringBytes = 4096, .maxItems = 10000}))
         return false;
-    }
     if (!doc.is_object()) {
         error = "not a JSON object";
         return false;

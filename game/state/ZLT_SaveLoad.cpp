@@ -11,6 +11,10 @@ namespace {
 
 const SaveData kEmpty{};
 
+// Set while the file on disk could not be read (permission, I/O error): it may hold the player's
+// progress, so this run plays on in memory and never writes over it.
+bool gKeepFileUntouched = false;
+
 // Reading with no record loaded sees the initial values; writing needs a record (see SaveProgress).
 const SaveData& current() { return SaveData::Instance ? *SaveData::Instance : kEmpty; }
 
@@ -33,6 +37,7 @@ bool ZLT_SaveLoad::SaveProgress() {
         engine::log::error("Save skipped --> {}: no progress record is loaded", GetSavePath());
         return false;
     }
+    if (gKeepFileUntouched) return false;  // said once, at load
     SaveData& d = *SaveData::Instance;
     d.hashOfSaveData = HashGenerator(SaveObjectJSON());
     std::string error;
@@ -44,7 +49,16 @@ bool ZLT_SaveLoad::SaveProgress() {
 void ZLT_SaveLoad::LoadProgress() {
     if (!SaveData::Instance) SaveData::Instance = std::make_unique<SaveData>();
     SaveData& d = *SaveData::Instance;
+    gKeepFileUntouched = false;
+    engine::removeStaleTemporaries(kFileName);
     engine::DataReadResult file = engine::readDataFile(kFileName, kMaxFileBytes);
+    if (file.status == engine::DataReadResult::Status::Unreadable) {
+        // An I/O error is not a modification: the progress in that file is not ours to discard.
+        gKeepFileUntouched = true;
+        engine::log::warning("Save file could not be read --> {}: {}; playing on without saving", GetSavePath(),
+                             file.error);
+        return;
+    }
     if (file.status == engine::DataReadResult::Status::Missing) {
         engine::log::info("New Game Creation Successful --> {}", GetSavePath());
         SaveProgress();
@@ -54,10 +68,14 @@ void ZLT_SaveLoad::LoadProgress() {
     bool intact = false;
     if (file.ok()) {
         std::string error;
-        if (SaveDataFromJson(file.text, d, error))
-            intact = HashGenerator(SaveObjectJSON()) == d.hashOfSaveData;
-        else
+        if (!SaveDataFromJson(file.text, d, error))
             engine::log::info("Save file unusable --> {}: {}", GetSavePath(), error);
+        else if (HashGenerator(SaveObjectJSON()) != d.hashOfSaveData)
+            intact = false;
+        else if (const std::string why = d.OutOfRange(); !why.empty())
+            engine::log::info("Save file unusable --> {}: {}", GetSavePath(), why);
+        else
+            intact = true;
     } else {
         engine::log::info("Save file unusable --> {}: {}", GetSavePath(), file.error);
     }

@@ -3,8 +3,11 @@
 // its own text (stamp field empty), and on loading starts afresh when the stamp does not match.
 //
 // Beyond a hand-edited file, anything that cannot be trusted (not JSON, not UTF-8, a member of the
-// wrong type, over 1 MB, unreadable, a folder in its place) resets the same way, with the same
-// warning. Every write is the data folder's atomic replace: a crash mid-save keeps the old file.
+// wrong type or outside its range even with a matching stamp, over 1 MB, a folder in its place)
+// resets the same way, with the same warning. A file the system will not let us read (permission,
+// an I/O error) is not untrustworthy, only out of reach: it is left as it is, the run plays on in
+// memory and saves nothing, with one warning. Every write is the data folder's atomic replace: a
+// crash mid-save keeps the old file, and the temporaries such a crash leaves are removed at load.
 #include <cstddef>
 #include <string>
 #include <string_view>

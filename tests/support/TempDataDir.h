@@ -24,6 +24,7 @@ public:
     }
     ~TempDataDir() {
         engine::setDataWriteFailureHook({});
+        engine::setDataReadFailureHook({});
         engine::setDataDir({});
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

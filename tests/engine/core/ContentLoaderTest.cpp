@@ -194,6 +194,18 @@ const ErrorCase kErrorCases[] = {
      "/objects/0/components/0/_comment", "/A", "\"_comment\" must be a string"},
     {"persistent not a flag", R"([{"name": "A", "persistent": "yes"}])", "/objects/0/persistent", "/A",
      "\"persistent\" is a boolean"},
+    // Numbers a field cannot hold are refused, not wrapped or rounded to infinity.
+    {"int overflow", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"count": 2147483648}}]}])",
+     "/objects/0/components/0/fields/count", "/A", "2147483648 is outside the range of int (-2147483648 .. 2147483647)"},
+    {"int beyond 64 bits", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"count": 18446744073709551615}}]}])",
+     "/objects/0/components/0/fields/count", "/A", "is outside the range of int"},
+    {"whole float beyond int", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"count": -1e300}}]}])",
+     "/objects/0/components/0/fields/count", "/A", "-1e+300 is outside the range of int"},
+    {"float overflow", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"speed": 1e39}}]}])",
+     "/objects/0/components/0/fields/speed", "/A", "1e+39 is outside the range of float"},
+    {"vector part overflow", R"([{"name": "A", "position": [0, 1e39, 0]}])", "/objects/0/position", "/A", "expects [x, y, z]"},
+    {"enum value beyond 64 bits", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"mode": 18446744073709551615}}]}])",
+     "/objects/0/components/0/fields/mode", "/A", "ProbeMode has no member with value 18446744073709551615"},
 };
 
 class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -234,7 +246,18 @@ TEST_F(ContentTest, FileLevelErrors) {
     } cases[] = {{"scenes/broken.json", "scenes/broken.json", "invalid JSON at line 3, column 14"},
                  {"scenes/absent.json", "scenes/absent.json", "missing file"},
                  {"scenes/loop.json", "prefabs/loop.json", "prefab:prefabs/loop.json contains an instance of itself"},
-                 {"scenes/badname.json", "prefabs/badname.json", "wrong type"}};
+                 {"scenes/badname.json", "prefabs/badname.json", "wrong type"},
+                 {"scenes/overflow.json", "scenes/overflow.json",
+                  "invalid JSON at line 1, column 47: number overflow parsing '1e99999'"},
+                 {"scenes/deep.json", "scenes/deep.json", "/objects/0/children/0/children/0/children/0"},
+                 {"scenes/huge.json", "scenes/huge.json", "bytes is over the limit of 2097152"}};
+    content.put("scenes/overflow.json", R"({"objects": [{"name": "A", "position": [1e99999, 0, 0]}]})");
+    // Each level is an object and its children array: 5000 levels would overflow the stack of any
+    // recursive reader.
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 5000; ++i) deep += R"({"children": [)";
+    content.put("scenes/deep.json", deep);
+    content.put("scenes/huge.json", R"({"objects": [], "pad": ")" + std::string(3u << 20, ' ') + "\"}");
     for (auto& c : cases) {
         Scene scene("x", 0);
         std::vector<ContentError> errors;

@@ -1,5 +1,6 @@
 #include "engine/input/Bindings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,9 @@
 #include "tests/support/TempDataDir.h"
 
 using namespace engine;
+using testing::AllOf;
+using testing::EndsWith;
+using testing::StartsWith;
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,10 +94,15 @@ TEST_F(BindingsTest, PlayerFileOverridesEntryByEntry) {
 }
 
 TEST_F(BindingsTest, MalformedPlayerFileWarnsWithPlaceAndKeepsDefaults) {
-    struct Case { const char* text; const char* place; };
+    struct Case { std::string text; std::string place; };
     const Case cases[] = {
-        {"{\n  \"axes\": {\n    \"Horizontal\": {\"positive\": [\"Right\",]}\n  }\n}", "line 3, column 41: not valid JSON"},
-        {"", "line 1, column 1: not valid JSON"},
+        {"{\n  \"axes\": {\n    \"Horizontal\": {\"positive\": [\"Right\",]}\n  }\n}", "invalid JSON at line 3, column 41: syntax error"},
+        {"", "invalid JSON at line 1, column 1: syntax error"},
+        // Hostile files: a number no double holds, nesting that would recurse without end, a
+        // value that would be infinite as a float.
+        {R"({"gamepad_dead_zone": 1e99999})", "invalid JSON at line 1, column 29: number overflow parsing '1e99999'"},
+        {"{\"axes\": " + std::string(5000, '[') , "/axes/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nesting deeper than 16 levels"},
+        {R"({"axes": {"Horizontal": {"gravity": 1e300}}})", "axes.Horizontal.gravity: 1e+300 is outside 0 .. 1000000"},
         {R"({"axes": {"Horizontal": {"positive": ["Right", "Rigth"]}}})",
          "axes.Horizontal.positive[1]: unknown key \"Rigth\""},
         {R"({"axes": {"Horizontal": {"sensitivty": 3}}})", "axes.Horizontal.sensitivty: unknown field"},
@@ -115,8 +124,10 @@ TEST_F(BindingsTest, MalformedPlayerFileWarnsWithPlaceAndKeepsDefaults) {
         const Bindings b = Bindings::load(defaults, player);
         ASSERT_EQ(log.lines().size(), 1u) << c.text;
         EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
-        EXPECT_EQ(log.lines()[0].text,
-                  fmt::format("bindings file {}: {}; using the default bindings", player.string(), c.place));
+        // Parser messages go on after the place; what matters is where and why.
+        EXPECT_THAT(log.lines()[0].text,
+                    AllOf(StartsWith(fmt::format("bindings file {}: {}", player.string(), c.place)),
+                          EndsWith("; using the default bindings")));
         // Nothing of a half-applied file leaks in.
         EXPECT_EQ(names(b.axis("Horizontal")->positive), names(expected.axis("Horizontal")->positive)) << c.text;
         EXPECT_FLOAT_EQ(b.axis("Horizontal")->gravity, expected.axis("Horizontal")->gravity);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/math/Curve.h"
 #include "engine/math/Math.h"
 #include "engine/math/Random.h"
@@ -82,6 +85,16 @@ TEST(MathTest, CurvesAreHermiteAndClamped) {
     EXPECT_NEAR(c.evaluate(0.25f), 0.15625f, 1e-6f);
     Curve line = Curve::linear(0, 0, 2, 4);
     EXPECT_NEAR(line.evaluate(0.5f), 1.0f, 1e-6f);
+}
+
+// A speed that went NaN in a blown-up step, or keys a content file wrote out of order, once made
+// the search read past the keys (found under the address sanitizer).
+TEST(MathTest, CurvesStayInsideTheirKeysForNaNAndUnsortedKeys) {
+    Curve c({{0, 5, 0, 0}, {1, 1, 0, 0}, {2, 3, 0, 0}});
+    EXPECT_FLOAT_EQ(c.evaluate(std::numeric_limits<float>::quiet_NaN()), 5.0f);
+    Curve unsorted;
+    unsorted.keys() = {{2, 3, 0, 0}, {0, 5, 0, 0}, {1, 1, 0, 0}};
+    for (float t : {-1.0f, 0.5f, 1.5f, 2.5f}) EXPECT_TRUE(std::isfinite(unsorted.evaluate(t))) << t;
 }
 
 TEST(MathTest, RandomRangesAndSeeding) {

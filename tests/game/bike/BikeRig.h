@@ -22,6 +22,7 @@
 #include "game/bike/BikeController.h"
 #include "game/bike/BikeTypes.h"
 #include "game/bike/controlHub.h"
+#include "game/level_objects/LevelObjectTypes.h"
 #include "game/rider/RiderTypes.h"
 
 namespace game::test {
@@ -130,6 +131,7 @@ struct BikeRig {
         engine::registerRenderComponents();
         engine::registerAudioComponents();
         game::registerBikeTypes();
+        game::registerLevelObjectTypes();  // the template's watchdog
         engine::registerAnimComponents();
         game::registerRiderTypes();
         std::vector<engine::ContentError> errors;

@@ -1,4 +1,5 @@
 // Creation and level set-up of the gameplay controller, and the start of the run.
+#include "platform/Services.h"
 #include "game/gameplay/ZLT_GameController.h"
 
 #include "GameplayFixture.h"
@@ -169,7 +170,11 @@ TEST_F(SetUpTest, FirstFrameClearsTheStatusAppliesTheSteeringModeAndSendsTheStar
     EXPECT_FLOAT_EQ(Time::timeScale, 1);
     EXPECT_FALSE(steeringButton->activeSelf());
     EXPECT_EQ(gameScenario->getComponent<game::keyboardControls>()->controls, game::control::accelaration);
-    EXPECT_TRUE(log.contains("Analytics event gameplay_1_started (gameplay_1_started): started"));
+    const auto& events = platform::services().analytics().events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "gameplay_1_started");
+    EXPECT_EQ(events.back().parameter, "gameplay_1_started");
+    EXPECT_EQ(events.back().value, "started");
 }
 
 TEST_F(SetUpTest, CutSceneShowsAfterPointEightSecondsAndStartGameHidesIt) {

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -356,3 +359,99 @@ TEST_F(SaveLoadTest, AStampMadeOutsideTheGameIsAcceptedAndATamperedCopyIsNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hand-made save whose stamp was recomputed: the values are what the file says.
+void forge(std::function<void(SaveData&)> edit) {
+    SaveData::Instance = std::make_unique<SaveData>();
+    edit(*SaveData::Instance);
+    ASSERT_TRUE(ZLT_SaveLoad::SaveProgress());
+}
+
+}  // namespace
+
+TEST_F(SaveLoadTest, AStampedSaveWithValuesOutOfRangeIsReset) {
+    struct Case {
+        const char* what;
+        std::function<void(SaveData&)> edit;
+    } cases[] = {
+        {"negative coins", [](SaveData& d) { d.Coins = -1; }},
+        {"Level below 1", [](SaveData& d) { d.Level = -7; }},
+        {"Level INT_MAX", [](SaveData& d) { d.Level = INT_MAX; }},
+        {"controlSelect 99", [](SaveData& d) { d.controlSelect = 99; }},
+        {"rateUs 2", [](SaveData& d) { d.rateUs = 2; }},
+        {"volume -1", [](SaveData& d) { d.volume = -1; }},
+        {"buttonPress 3.4e38", [](SaveData& d) { d.buttonPress = 3.4e38f; }},
+        {"12,000 players", [](SaveData& d) { d.players.assign(12000, {"Sport", false}); }},
+    };
+    for (const Case& c : cases) {
+        forge(c.edit);
+        LogCapture log;
+        startGame();
+        EXPECT_EQ(withoutStamp(*SaveData::Instance), SaveData()) << c.what;
+        EXPECT_EQ(log.count(LogLevel::Warning, kResetWarning), 1) << c.what;
+    }
+    // The edges themselves are a player's real progress.
+    forge([](SaveData& d) {
+        d.Coins = INT_MAX;
+        d.Level = SaveData::kMaxLevel;
+        d.volume = 0;
+        d.buttonPress = 1;
+    });
+    LogCapture log;
+    startGame();
+    EXPECT_EQ(log.count(kResetWarning), 0);
+    EXPECT_EQ(SaveData::Instance->Coins, INT_MAX);
+}
+
+TEST_F(SaveLoadTest, CoinsSaturateInsteadOfWrapping) {
+    struct Case {
+        int balance;
+        int64_t amount;
+        int expected;
+    } cases[] = {{100, 50, 150}, {INT_MAX, 1, INT_MAX}, {INT_MAX - 5, 2 * int64_t{INT_MAX}, INT_MAX},
+                 {100, -150, 0}, {0, INT64_C(-4294967296), 0}, {5, -5, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveData::CoinsAfter(c.balance, c.amount), c.expected) << c.balance << " + " << c.amount;
+}
+
+TEST_F(SaveLoadTest, ASaveThatCannotBeReadIsLeftAloneAndTheRunPlaysOnInMemory) {
+    for (int err : {EACCES, EIO}) {
+        writeProgress();
+        const std::string before = text();
+        setDataReadFailureHook([err](std::string_view name) { return name == kFile ? err : 0; });
+        LogCapture log;
+        startGame();
+        EXPECT_EQ(log.count(kResetWarning), 0) << "an I/O error is not a modification";
+        EXPECT_EQ(log.count(LogLevel::Warning, "Save file could not be read --> " + path() + ": open: " +
+                                                   std::strerror(err) + "; playing on without saving"),
+                  1);
+        // Progress made in this run stays in memory and is never written over the player's file.
+        SaveData::Instance->Coins = 99;
+        EXPECT_FALSE(ZLT_SaveLoad::SaveProgress());
+        EXPECT_FALSE(ZLT_SaveLoad::SaveProgress());
+        EXPECT_EQ(log.lines().size(), 1u) << "said once";
+        EXPECT_EQ(text(), before);
+        // Once the file can be read again, the progress in it is all there.
+        setDataReadFailureHook({});
+        startGame();
+        EXPECT_EQ(withoutStamp(*SaveData::Instance), progress());
+    }
+}
+
+TEST_F(SaveLoadTest, TemporariesOfAnInterruptedSaveAreRemovedAtLoad) {
+    writeProgress();
+    // A kill during a save leaves ".SavedGame.json.tmp-PID-N"; a process id that cannot be live
+    // stands for the killed game. A running writer's temporary and other files stay.
+    const std::string stale = ".SavedGame.json.tmp-2147483646-3";
+    const std::string live = ".SavedGame.json.tmp-1-0";  // pid 1 always runs
+    dir.put(stale, "{\"Level\": 3");
+    dir.put(live, "{");
+    dir.put(".prefs.json.tmp-2147483646-1", "{");
+    startGame();
+    EXPECT_FALSE(std::filesystem::exists(dir.file(stale)));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(live)));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(".prefs.json.tmp-2147483646-1")));
+    EXPECT_EQ(withoutStamp(*SaveData::Instance), progress());
+}

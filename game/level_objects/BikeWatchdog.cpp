@@ -1,0 +1,119 @@
+#include "game/level_objects/BikeWatchdog.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "game/gameplay/ZLT_GameController.h"
+#include "game/level_objects/positionReset.h"
+
+namespace game {
+
+using engine::Vec3;
+
+namespace {
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const engine::Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// A move longer than this many steps' worth of the body's speed was a teleport (a put-back, a
+// restart, a script), not motion the solver produced.
+constexpr float kTeleportFactor = 3.0f;
+constexpr float kTeleportSlack = 0.5f;  // (m)
+
+}  // namespace
+
+void BikeWatchdog::start() {
+    body_ = getComponent<engine::RigidBody>();
+    startPosition_ = transform().position();
+    startRotation_ = transform().rotation();
+}
+
+void BikeWatchdog::fixedUpdate() {
+    engine::RigidBody* body = body_.get();
+    if (!body) return;
+    const Vec3 position = body->position();
+    const Vec3 velocity = body->velocity();
+    const Vec3 spin = body->angularVelocity();
+    if (!finite(position) || !finite(body->rotation()) || !finite(velocity) || !finite(spin)) {
+        putBack("non-finite body");
+        return;
+    }
+    const float speed = glm::length(velocity);
+    const float spinRate = glm::length(spin);
+    if (speed > maxSpeed || spinRate > maxSpin) {
+        putBack(fmt::format("runaway body ({:.0f} m/s, {:.0f} rad/s)", speed, spinRate).c_str());
+        return;
+    }
+    // The object's origin, not the centre of mass: the controller moves the centre of mass about
+    // (below the wheels' contact in a wheelie) and would make it cross the ground on its own.
+    const Vec3 centre = position;
+    std::string what;
+    if (!body->isKinematic() && wentThrough(centre, speed, what)) {
+        putBack(fmt::format("went through {}", what).c_str());
+        return;
+    }
+    const Vec3 away = position - startPosition_;
+    if (std::hypot(away.x, away.z) > maxDistance) {
+        putBack("far outside the level");
+        return;
+    }
+    lastCentre_ = centre;
+    lastSpeed_ = speed;
+    haveLast_ = true;
+
+    if (position.y >= worldFloor) {
+        belowFloor_ = false;
+        return;
+    }
+    if (belowFloor_) return;
+    belowFloor_ = true;
+    ++catches_;
+    auto* detector = getComponent<positionReset>();
+    if (detector && ZLT_GameController::_gameController) {
+        // Where it left the level: a place the level's fall volumes do not cover yet.
+        engine::log::warning("Bike watchdog: below the world floor at ({:.0f}, {:.0f}); counted as a fall", position.x,
+                             position.z);
+        detector->startFall();
+    } else {
+        // No level to put it back: the sandboxes start it again where it began.
+        putBack("below the world floor");
+    }
+}
+
+// The bike's origin crossed a surface since the last step: it is inside or beyond something it
+// should have stopped at.
+bool BikeWatchdog::wentThrough(const Vec3& centre, float speed, std::string& what) const {
+    if (!haveLast_) return false;
+    const Vec3 move = centre - lastCentre_;
+    const float length = glm::length(move);
+    const float step = engine::Time::fixedDeltaTime;
+    if (length < 1e-4f || length > (std::max(speed, lastSpeed_) * step) * kTeleportFactor + kTeleportSlack) return false;
+    engine::RaycastHit hit;
+    if (!engine::Physics::raycast(lastCentre_, move, hit, length, engine::layers::kDefaultRaycastLayers, body_.get()))
+        return false;
+    what = hit.collider ? hit.collider->object().name : std::string("a collider");
+    return true;
+}
+
+void BikeWatchdog::putBack(const char* why) {
+    ++catches_;
+    haveLast_ = false;
+    engine::RigidBody& body = *body_;
+    engine::log::warning("Bike watchdog: {}; put back", why);
+    body.setVelocity(Vec3(0.0f));
+    body.setAngularVelocity(Vec3(0.0f));
+    ZLT_GameController* controller = ZLT_GameController::_gameController.get();
+    if (controller && controller->resetPosition) {
+        controller->Reset_Player();
+        return;
+    }
+    transform().setPositionAndRotation(startPosition_, startRotation_);
+}
+
+}  // namespace game
