@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -57,7 +58,8 @@ void AudioSystem::endOfFrame() {
     const Vec3 ear = listener ? listener->transform().position() : Vec3(0.0f);
     const Quat toEar = listener ? glm::inverse(listener->transform().rotation()) : Quat(1, 0, 0, 0);
     candidates_.clear();
-    const float master = std::clamp(AudioListener::volume, 0.0f, 1.0f);
+    // Out of focus the game goes quiet but keeps its time: sources run on, silent.
+    const float master = Device::hasFocus() ? std::clamp(AudioListener::volume, 0.0f, 1.0f) : 0.0f;
     for (AudioSource* s : AudioSource::all()) {
         if (!s->isPlaying() || s->mute) continue;
         const float gain = std::clamp(s->volume, 0.0f, 1.0f) * master;
