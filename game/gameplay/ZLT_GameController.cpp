@@ -5,6 +5,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
@@ -198,6 +199,8 @@ void ZLT_GameController::start() {
 }
 
 void ZLT_GameController::update() {
+    followFocus();
+    if (engine::Input::backKeyDown()) BackKey();
     SceneObject* black = blackImage.get();
     if (black && black->activeSelf() != engine::Device::online()) black->setActive(engine::Device::online());
 }
