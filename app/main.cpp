@@ -5,6 +5,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/RecordsCommand.h"
 #include "app/ServiceOptions.h"
 #include "app/Startup.h"
 #include "engine/core/App.h"
@@ -225,6 +226,9 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    bool recordsJson = false;
+    auto* records = cli.add_subcommand("records", "print the best ride of every level and bike");
+    records->add_flag("--json", recordsJson, "as JSON");
     bool analyticsJson = false;
     int analyticsLast = 0;
     auto* analytics = cli.add_subcommand("analytics", "print the analytics events recorded in the data folder");
@@ -262,6 +266,7 @@ int main(int argc, char** argv) {
     applyDeviceFlags(f);
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
+    if (*records) return app::printRecords(recordsJson);
     if (*analytics) return app::printAnalytics(analyticsJson, analyticsLast);
     if (*scenario) return runScenarios(f, scenarioFiles);
     app::configureGameServices({f.remoteConfig, f.ads, f.offline});

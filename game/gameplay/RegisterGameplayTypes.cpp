@@ -2,9 +2,13 @@
 
 #include "engine/core/Reflect.h"
 #include "game/gameplay/ZLT_GameController.h"
+#include "game/records/RideRecorder.h"
 
 namespace game {
 
-void registerGameplayTypes() { engine::registerComponent<ZLT_GameController>(); }
+void registerGameplayTypes() {
+    engine::registerComponent<ZLT_GameController>();
+    engine::registerComponent<RideRecorder>();
+}
 
 }  // namespace game

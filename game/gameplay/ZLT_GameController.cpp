@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/App.h"
+#include "game/records/RideRecorder.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -237,6 +238,7 @@ void ZLT_GameController::StartGame() {
     bikeAudioSources(sources);
     for (engine::AudioSource* s : sources) s->setEnabled(true);
     GameManager::Instance().gameComplete = false;
+    if (auto* recorder = getComponent<RideRecorder>()) recorder->runStarted();
 }
 
 void ZLT_GameController::DeActivePlayer(bool value) { setActive(player, value); }
