@@ -247,6 +247,9 @@ void BikeController::applyStickBrake(const controlHub& hub, const Motion& motion
     engine::WheelCollider& front = *coll_frontWheel;
     engine::WheelCollider& rear = *coll_rearWheel;
     if (!crashed && hub.Vertical < 0 && motion.forward > 0) {
+        // Braking ends the drive. Left at its last value, full throttle's 552 N·m stayed on the
+        // rear wheel against its 540 N·m brake: straight off the throttle the bike did not stop.
+        rear.motorTorque = 0;
         rear.brakeTorque = kStickBrakeShare * frontBrakePower;
         const float pitch = transform().localEulerAngles().x;
         if (pitch > kNoseUpPitchLow && pitch < kNoseUpPitchHigh) {

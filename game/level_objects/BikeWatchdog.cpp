@@ -73,8 +73,9 @@ void BikeWatchdog::fixedUpdate() {
     }
     if (belowFloor_) return;
     belowFloor_ = true;
-    ++catches_;
     auto* detector = getComponent<positionReset>();
+    if (detector && detector->fallen) return;  // a fall volume caught it; its put-back is coming
+    ++catches_;
     if (detector && ZLT_GameController::_gameController) {
         // Where it left the level: a place the level's fall volumes do not cover yet.
         engine::log::warning("Bike watchdog: below the world floor at ({:.0f}, {:.0f}); counted as a fall", position.x,
