@@ -46,7 +46,8 @@ void BikeWatchdog::fixedUpdate() {
     }
     const float speed = glm::length(velocity);
     const float spinRate = glm::length(spin);
-    if (speed > maxSpeed || spinRate > maxSpin) {
+    // A kinematic body's velocity is only its last move over one step (a put-back reads 190 m/s).
+    if (!body->isKinematic() && (speed > maxSpeed || spinRate > maxSpin)) {
         putBack(fmt::format("runaway body ({:.0f} m/s, {:.0f} rad/s)", speed, spinRate).c_str());
         return;
     }
