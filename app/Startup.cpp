@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/ServiceOptions.h"
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
@@ -13,15 +15,20 @@
 #include "engine/core/Reflect.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "game/Game.h"
+#include "platform/Services.h"
 
 namespace app {
 
 void registerEverything() {
     game::registerAllTypes();
     engine::installDefaultScenarioDrivers();
+    installScenarioServiceOptions();
 }
 
 bool setupApp(engine::App& app, bool silentAudio) {
+    // First: it drains service callbacks and swallows game input under a full-screen ad before
+    // the input system samples.
+    app.addSystem<platform::ServicesSystem>();
     app.addSystem<engine::InputSystem>();
     app.addSystem<engine::PhysicsSystem>();
     app.addSystem<engine::TweenSystem>();

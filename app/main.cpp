@@ -5,6 +5,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/RecordsCommand.h"
+#include "app/ServiceOptions.h"
 #include "app/Startup.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentFormat.h"
@@ -31,6 +33,8 @@ struct Flags {
     int frames = -1;  // -1: windowed runs until closed, headless runs 60 frames
     bool headless = false;
     std::string screenshot;
+    std::string remoteConfig;
+    std::string ads;
     int width = 1280, height = 720;  // (px) --size
 };
 
@@ -131,7 +135,10 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     if (f.seedGiven) opts.seed = f.seed;
     if (f.memoryMB > 0) opts.memoryMB = f.memoryMB;
     opts.offline = f.offline;
-    opts.setupApp = [](engine::App& app) { app::setupApp(app, /*silentAudio=*/true); };
+    opts.setupApp = [](engine::App& app) {
+        app::useScenarioServices();
+        app::setupApp(app, /*silentAudio=*/true);
+    };
     int worst = 0;
     nlohmann::json all = nlohmann::json::array();
     for (const std::string& file : files) {
@@ -181,6 +188,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 100000000).description("0 to 100000000"));
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
+    cli.add_option("--remote-config", f.remoteConfig, "address of the remote ad switches (http, https or file; else $MOTOSTUNT_REMOTE_CONFIG_URL)");
+    cli.add_option("--ads", f.ads, "JSON file describing how the simulated ad networks behave")->check(CLI::ExistingFile);
     cli.set_version_flag("--version", std::string("motostunt ") + MOTOSTUNT_VERSION);
     cli.add_option_function<std::string>(
            "--size",
@@ -196,6 +205,14 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    bool recordsJson = false;
+    auto* records = cli.add_subcommand("records", "print the best ride of every level and bike");
+    records->add_flag("--json", recordsJson, "as JSON");
+    bool analyticsJson = false;
+    int analyticsLast = 0;
+    auto* analytics = cli.add_subcommand("analytics", "print the analytics events recorded in the data folder");
+    analytics->add_flag("--json", analyticsJson, "as JSON");
+    analytics->add_option("--last", analyticsLast, "only the last N events")->check(CLI::NonNegativeNumber);
     bool formatCheck = false;
     std::vector<std::string> formatFiles;
     auto* format = cli.add_subcommand("format", "write content files in the one content layout (all of content/ by default)");
@@ -228,7 +245,10 @@ int main(int argc, char** argv) {
     applyDeviceFlags(f);
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
+    if (*records) return app::printRecords(recordsJson);
+    if (*analytics) return app::printAnalytics(analyticsJson, analyticsLast);
     if (*scenario) return runScenarios(f, scenarioFiles);
+    app::configureGameServices({f.remoteConfig, f.ads, f.offline});
     engine::log::openFile(engine::stateDir() / "motostunt.log");
     engine::log::info("MotoStunt {} starting", MOTOSTUNT_VERSION);
     const int status = runGame(f);

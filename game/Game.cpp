@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/ads/RegisterAdsTypes.h"
 #include "game/bike/BikeTypes.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/state/StateGlobals.h"
@@ -20,6 +21,7 @@ void registerGameTypes() {
     registerBikeTypes();
     registerGameplayTypes();
     registerLevelObjectTypes();
+    registerAdsAndServiceTypes();
     registerRiderTypes();
 }
 

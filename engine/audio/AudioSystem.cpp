@@ -5,6 +5,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -34,7 +35,8 @@ void AudioSystem::endOfFrame() {
         int priority;
     };
     std::vector<Candidate> voices;
-    const float listener = std::clamp(AudioListener::volume, 0.0f, 1.0f);
+    // Out of focus the game goes quiet but keeps its time: sources run on, silent.
+    const float listener = Device::hasFocus() ? std::clamp(AudioListener::volume, 0.0f, 1.0f) : 0.0f;
     for (AudioSource* s : AudioSource::all()) {
         if (!s->isPlaying() || s->mute) continue;
         const float gain = std::clamp(s->volume, 0.0f, 1.0f) * listener;

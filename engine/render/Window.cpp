@@ -96,11 +96,18 @@ int runWindowed(App& app, const WindowOptions& options) {
             switch (e.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Screen::focused = true;
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        Screen::focused = false;
                         Input::releaseAll();  // nothing may stay held while we cannot see it let go
+                        Device::setFocus(false);
                         if (focusLostHandler()) focusLostHandler()();
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        Device::setFocus(true);
                     }
                     break;
+                case SDL_APP_WILLENTERBACKGROUND: Device::setFocus(false); break;
+                case SDL_APP_DIDENTERFOREGROUND: Device::setFocus(true); break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     if (e.key.keysym.sym == SDLK_F11) context->setFullscreen(!context->fullscreen());

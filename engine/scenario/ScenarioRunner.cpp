@@ -14,6 +14,7 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/GlobalState.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -188,6 +189,9 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
                     if (!v.is_number_integer()) out.push_back({at, "a whole number"});
                 } else if (it.key() == "frame_seconds") {
                     if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1) out.push_back({at, "seconds in (0, 1]"});
+                } else if (auto why = scenarioDrivers().checkOption ? scenarioDrivers().checkOption(it.key(), v)
+                                                                      : std::nullopt) {
+                    if (!why->empty()) out.push_back({at, *why});
                 } else {
                     out.push_back({at, fmt::format("unknown option '{}'", it.key())});
                 }
@@ -548,6 +552,8 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
         report = invalidReport(file, problems);
         return ScenarioStatus::Invalid;
     }
+    // Each file starts from the same state, however many ran before it in this process.
+    resetGlobalState();
     const json opts = doc.value("options", json::object());
     const double frameSeconds = opts.value("frame_seconds", 1.0 / 60.0);
 
@@ -604,6 +610,8 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
     }
     Random::seed(options.seed ? *options.seed : opts.value("seed", uint64_t{1}));
 
+    if (drivers.applyOption)
+        for (auto it = opts.begin(); it != opts.end(); ++it) drivers.applyOption(it.key(), it.value());
     App app;
     if (options.setupApp) options.setupApp(app);
     Runner runner(app, frameSeconds, logs, options.maxStepFrames, options.maxScenarioFrames);
@@ -633,6 +641,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
                          {"detail", detail}});
     }
     report = {{"passed", passed}, {"frames", runner.frames()}, {"steps", steps}};
+    if (options.atEnd) options.atEnd(app);
     return passed ? ScenarioStatus::Passed : ScenarioStatus::Failed;
 }
 

@@ -37,6 +37,10 @@ struct ScenarioDrivers {
     std::function<void(bool online)> setOnline;
     // Writes a PNG of the current frame; false and a reason when it cannot.
     std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+    // Options of other layers ("ads", "remote_config"): check gives nothing for an unknown key,
+    // "" for a good value, else the reason; apply runs before the file's app is set up.
+    std::function<std::optional<std::string>(const std::string& key, const nlohmann::json& value)> checkOption;
+    std::function<void(const std::string& key, const nlohmann::json& value)> applyOption;
 };
 ScenarioDrivers& scenarioDrivers();
 void installDefaultScenarioDrivers();
@@ -56,6 +60,8 @@ struct ScenarioRunOptions {
     bool offline = false;
     // Prepares a fresh app: systems and scene registration (app/ passes its start-up here).
     std::function<void(App&)> setupApp;
+    // Called with the app after the last step, before it goes (tests read the final state).
+    std::function<void(App&)> atEnd;
     // The time bounds above; the fuzzing harness runs with smaller ones.
     int64_t maxStepFrames = kMaxStepFrames;
     int64_t maxScenarioFrames = kMaxScenarioFrames;

@@ -3,15 +3,18 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/App.h"
+#include "game/records/RideRecorder.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ScreenFader.h"
 #include "game/SceneNames.h"
 #include "game/bike/BikeController.h"
-#include "game/gameplay/GameplayServices.h"
+#include "game/ads/MyAdsManager.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/gameplay/PanelSwitch.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
@@ -191,12 +194,14 @@ void ZLT_GameController::start() {
     engine::AudioListener::pause = false;
     if (auto* fader = object().scene()->findObjectOfType<engine::ScreenFader>()) fader->fadeOut(1);
     ChangeControl(SaveData::Instance->controlSelect);
-    gameplay_services::ShowBanner();
+    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->showBanenr();
     const std::string started = "gameplay_" + std::to_string(currentLevel) + "_started";
-    gameplay_services::Event(started, started, "started");
+    AnalyticsEvents::Event(started, started, "started");
 }
 
 void ZLT_GameController::update() {
+    followFocus();
+    if (engine::Input::backKeyDown()) BackKey();
     SceneObject* black = blackImage.get();
     if (black && black->activeSelf() != engine::Device::online()) black->setActive(engine::Device::online());
 }
@@ -233,6 +238,7 @@ void ZLT_GameController::StartGame() {
     bikeAudioSources(sources);
     for (engine::AudioSource* s : sources) s->setEnabled(true);
     GameManager::Instance().gameComplete = false;
+    if (auto* recorder = getComponent<RideRecorder>()) recorder->runStarted();
 }
 
 void ZLT_GameController::DeActivePlayer(bool value) { setActive(player, value); }

@@ -8,11 +8,13 @@
 //   ZLT_GameController.cpp          creation, set-up, first frame, StartGame, volumes
 //   ZLT_GameControllerOutcome.cpp   objectives, countdown, ad gate, outcome, rewards
 //   ZLT_GameControllerControls.cpp  pause, navigation, steering mode, put-back, sounds off
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Device.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneObject.h"
@@ -80,6 +82,8 @@ public:
     void OnLevelCheck(int reasonIndex);
     void Disable_GameComplete_Data();
     void RewardGiven();
+    engine::Sequence loadAd();
+    engine::Sequence CountingAdsTime();
     void SetTimerPaused(bool paused) override { TimerPaused = paused; }
 
     // ---- controls, pause, navigation (ZLT_GameControllerControls.cpp) ----
@@ -90,6 +94,8 @@ public:
     void MainMenu();
     void LoadSceme();
     void SetTimeScale(float value);
+    // The device's back key: closes the open panel, else pauses a run (see the .cpp).
+    void BackKey();
     void ActiveControls(bool value);
     void RateUs();
     void HideBanner();
@@ -105,6 +111,9 @@ public:
     // Read-outs for tests, scenarios and the inspector.
     int currentLevelNumber() const { return currentLevel; }
     int finishCount() const { return FinishCount; }
+    int adCount() const { return adTimeCount; }
+    bool outcomeGateOpened() const { return gateOpened; }
+    bool isPaused() const { return paused; }
     bool timerEnabled() const { return isTimerEnabled; }
     bool timerRunning() const { return isInvoking("GameTimer"); }
     int shownMinutes() const { return minutes; }
@@ -141,6 +150,9 @@ public:
         v.property("currentLevel", &ZLT_GameController::currentLevelNumber);
         v.property("FinishCount", &ZLT_GameController::finishCount);
         v.property("isTimerEnabled", &ZLT_GameController::timerEnabled);
+        v.property("adTimeCount", &ZLT_GameController::adCount);
+        v.property("gateOpened", &ZLT_GameController::outcomeGateOpened);
+        v.property("paused", &ZLT_GameController::isPaused);
         v.method("LevelSpecificDecisions", &ZLT_GameController::LevelSpecificDecisions);
         v.method("StartGame", &ZLT_GameController::StartGame);
         v.method("DeActivePlayer", &ZLT_GameController::DeActivePlayer);
@@ -158,6 +170,7 @@ public:
         v.method("MainMenu", &ZLT_GameController::MainMenu);
         v.method("LoadSceme", &ZLT_GameController::LoadSceme);
         v.method("SetTimeScale", &ZLT_GameController::SetTimeScale);
+        v.method("BackKey", &ZLT_GameController::BackKey);
         v.method("ActiveControls", &ZLT_GameController::ActiveControls);
         v.method("RateUs", &ZLT_GameController::RateUs);
         v.method("HideBanner", &ZLT_GameController::HideBanner);
@@ -194,6 +207,13 @@ private:
 
     engine::Sequence Reset_Timed();
 
+    // back key and focus
+    bool runIsLive() const;
+    void pauseWithoutAd();
+    void followFocus();
+    uint64_t focusChangesSeen = engine::Device::focusChanges();
+    std::optional<float> heldTimeScale;  // the time scale to restore when focus comes back
+
     int currentLevel = 1;
     int FinishCount = 0;
     bool isTimerEnabled = false;
@@ -202,6 +222,9 @@ private:
     engine::Ref<engine::SceneObject> FX_AudioSource;      // generated under "SFXController"
     engine::Ref<engine::SceneObject> soundFX;             // "Sound-SFX", the music source
     int adTimeCount = 0;
+    bool gateOpened = false;  // the end-of-run gate ran: the outcome is settled
+    bool paused = false;      // between PauseGame and ResumeGame
+    void setSlowMotion();
 };
 
 }  // namespace game

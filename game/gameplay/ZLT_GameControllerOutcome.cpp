@@ -4,7 +4,9 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/gameplay/GameplayServices.h"
+#include "game/ads/MyAdsManager.h"
+#include "game/records/RideRecorder.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/gameplay/PanelSwitch.h"
 #include "game/gameplay/ZLT_GameController.h"
 #include "game/state/GameManager.h"
@@ -72,7 +74,9 @@ void ZLT_GameController::GameTimer() {
         if (gm.Objectives <= 0) setActive(SFX_Elements.CountDown, false);
         return;
     }
-    if (LevelTime == 0 && !lost() && gm.Objectives >= 1) {
+    // Once the end-of-run gate has opened the run is settled: the clock may still tick down on
+    // screen, but it can no longer turn a completed level into a loss.
+    if (LevelTime == 0 && !lost() && gm.Objectives >= 1 && !gateOpened) {
         setActive(SFX_Elements.CountDown, false);
         gm.GameLoose(0);
     }
@@ -81,12 +85,51 @@ void ZLT_GameController::GameTimer() {
 // ---- outcome ---------------------------------------------------------------------------------
 
 void ZLT_GameController::CheckAds() {
-    if (engine::Device::online() && gameplay_services::InterstitialReady()) {
-        // The slow-motion ad countdown in front of the result joins with the ad mediator; it ends
-        // in OnLevelCheck(0) like the path below.
-        OnLevelCheck(0);
+    // One outcome per run: a second report (a late countdown loss, a checkpoint after the finish)
+    // must not start a second gate.
+    if (gateOpened) {
+        engine::log::info("CheckAds: the run is already settled");
         return;
     }
+    gateOpened = true;
+    MyAdsManager* ads = MyAdsManager::Instance();
+    if (engine::Device::online() && ads && (ads->IsInterstitialLoaded() || ads->interstitalAdLoaded)) {
+        startCoroutine(loadAd());
+        return;
+    }
+    OnLevelCheck(0);
+}
+
+// ---- the ad countdown ------------------------------------------------------------------------
+
+void ZLT_GameController::setSlowMotion() {
+    // A pause menu opened during the countdown or the outcome keeps the game stopped.
+    if (!paused) engine::Time::timeScale = 0.1f;
+}
+
+engine::Sequence ZLT_GameController::loadAd() {
+    co_await engine::WaitForSeconds{0.3f};
+    setActive(Game_Elements.ShowingAd, true);
+    setSlowMotion();
+    adTimeCount = 3;
+    setText(Game_Elements.countAd, std::to_string(adTimeCount));
+    co_await engine::WaitForSecondsRealtime{0.8f};
+    startCoroutine(CountingAdsTime());
+}
+
+engine::Sequence ZLT_GameController::CountingAdsTime() {
+    setText(Game_Elements.countAd, std::to_string(adTimeCount));
+    co_await engine::WaitForSecondsRealtime{0.3f};
+    adTimeCount -= 1;
+    engine::log::info("Ad countdown {}", adTimeCount);
+    if (adTimeCount >= 0) {
+        startCoroutine(CountingAdsTime());
+        co_return;
+    }
+    engine::log::info("Ad countdown over; asking for the interstitial");
+    co_await engine::WaitForSecondsRealtime{0.1f};
+    setActive(Game_Elements.ShowingAd, false);
+    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::Gameplay);
     OnLevelCheck(0);
 }
 
@@ -106,6 +149,7 @@ void ZLT_GameController::OnLevelCheck(int reasonIndex) {
             save.Coins = SaveData::CoinsAfter(save.Coins, L.coinsReward);
             ZLT_SaveLoad::SaveProgress();
         }
+        if (auto* recorder = getComponent<RideRecorder>()) recorder->runWon();
         DisableAudio();
         playEffect(SFX_Elements.LevelCompleteSFX);
         startCoroutine(OnLevelStatus());
@@ -143,17 +187,17 @@ engine::Sequence ZLT_GameController::OnLevelStatus() {
     if (lost()) {
         co_await engine::WaitForSeconds{GameLooseDelay};
         setActive(Game_Elements.LevelFailed, true);
-        gameplay_services::Event(prefix + "_failed", prefix + "_failed", "levelfailed");
+        AnalyticsEvents::Event(prefix + "_failed", prefix + "_failed", "levelfailed");
     } else {
         UpdateLevel();
         co_await engine::WaitForSeconds{GameWinDelay};
         setActive(currentLevel == PlayableLevels ? Game_Elements.FinalComplete : Game_Elements.LevelComplete, true);
-        gameplay_services::Event(prefix + "_completed", prefix + "_completed", "completed");
+        AnalyticsEvents::Event(prefix + "_completed", prefix + "_completed", "completed");
         if ((currentLevel == 3 || currentLevel == 4) && SaveData::Instance->rateUs == 0)
             setActive(Game_Elements.rateUs, true);
     }
     // Slow motion behind the panel until the player leaves; the next scene's set-up restores 1.
-    engine::Time::timeScale = 0.1f;
+    setSlowMotion();
     co_await engine::WaitForSecondsRealtime{2};
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "tests/support/TempContentDir.h"
@@ -97,6 +98,51 @@ TEST_F(ScenarioRunnerTest, ReportsEveryStepAndFailsOnAnyFailedCheck) {
     EXPECT_EQ(s[7]["detail"].get<std::string>().rfind("timed out after 0.1 s", 0), 0u);
     // 3 frames, then the until runs 6 frames (0.1 s at 1/60 s) before it gives up.
     EXPECT_EQ(report["frames"], 9);
+}
+
+// Files that once ran forever, passed after 0 frames, or threw out of the runner.
+TEST_F(ScenarioRunnerTest, HostileFilesFailAStepThatSaysWhyOrAreRefused) {
+    options.maxStepFrames = 50;
+    options.maxScenarioFrames = 120;
+    struct Case {
+        const char* text;
+        ScenarioStatus status;
+        const char* detail;  // a part of the first failed step's detail, or of the first error
+    } cases[] = {
+        {R"({"steps": [{"seconds": 1e308}]})", ScenarioStatus::Failed, "over the limit of 50 frames for one step"},
+        {R"({"options": {"frame_seconds": 1e-300}, "steps": [{"seconds": 1}]})", ScenarioStatus::Failed,
+         "over the limit of 50 frames for one step"},
+        {R"({"steps": [{"frames": 9223372036854775807}]})", ScenarioStatus::Failed, "over the limit of 50 frames"},
+        {R"({"steps": [{"until": {"expect_scene": "Nowhere"}, "timeout": 1e300}]})", ScenarioStatus::Failed,
+         "stopped after 50 frames, the limit of one step"},
+        {R"({"steps": [{"frames": 50}, {"frames": 50}, {"frames": 50}]})", ScenarioStatus::Failed,
+         "the scenario reached its limit of 120 frames"},
+        {R"({"start": "S", "steps": [{"expect": "/P#Probe.enabled", "lt": 2}, {"expect": "/P#Probe.count", "gt": true}]})",
+         ScenarioStatus::Passed, ""},
+        {R"({"steps": [{"axis": "Horizontal", "value": 1e39}]})", ScenarioStatus::Invalid, "a number or null"},
+        {R"({"steps": [{"pointer_down": [1e300, 0]}]})", ScenarioStatus::Invalid, "[x, y] in screen pixels"},
+        {R"({"options": {"memory_mb": 4294967296}, "steps": []})", ScenarioStatus::Invalid, "megabytes"},
+        {R"({"steps": [{"frames": 1e99999}]})", ScenarioStatus::Invalid, "number overflow parsing '1e99999'"},
+        {"{\"steps\": [\xff]}", ScenarioStatus::Invalid, "invalid JSON at line 1, column 12"},
+    };
+    for (auto& c : cases) {
+        json report;
+        EXPECT_EQ(run(c.text, report), c.status) << c.text;
+        // The report is printed as the executable prints it: invalid UTF-8 must not throw there.
+        EXPECT_NO_THROW(dumpJson(report, 2)) << c.text;
+        if (c.status == ScenarioStatus::Invalid) {
+            ASSERT_FALSE(report["errors"].empty()) << c.text;
+            EXPECT_NE(report["errors"][0].get<std::string>().find(c.detail), std::string::npos) << report["errors"][0];
+            continue;
+        }
+        std::string detail;
+        for (const json& step : report["steps"])
+            if (!step["ok"].get<bool>()) {
+                detail = step["detail"];
+                break;
+            }
+        EXPECT_NE(detail.find(c.detail), std::string::npos) << c.text << " -> " << dumpJson(report);
+    }
 }
 
 TEST_F(ScenarioRunnerTest, FileChecksFollowKeysAndIndicesIntoTheJson) {

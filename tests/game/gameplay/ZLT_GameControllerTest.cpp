@@ -1,7 +1,9 @@
 // Creation and level set-up of the gameplay controller, and the start of the run.
+#include "platform/Services.h"
 #include "game/gameplay/ZLT_GameController.h"
 
 #include "GameplayFixture.h"
+#include "engine/core/GlobalState.h"
 #include "engine/tween/Tween.h"
 
 namespace gameplaytest {
@@ -21,7 +23,7 @@ TEST_F(SetUpTest, EmptyObjectivesAndEmptyInstructionsAreReportedWithTheirTexts) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        TearDown();
+        engine::resetGlobalState();  // each case starts as a fresh test would
         SetUp();
         levelRoots.clear(); spawnPoints.clear(); cutScenes.clear(); finishPoints.clear();
         app.scene().destroyAll();
@@ -169,7 +171,11 @@ TEST_F(SetUpTest, FirstFrameClearsTheStatusAppliesTheSteeringModeAndSendsTheStar
     EXPECT_FLOAT_EQ(Time::timeScale, 1);
     EXPECT_FALSE(steeringButton->activeSelf());
     EXPECT_EQ(gameScenario->getComponent<game::keyboardControls>()->controls, game::control::accelaration);
-    EXPECT_TRUE(log.contains("Analytics event gameplay_1_started (gameplay_1_started): started"));
+    const auto& events = platform::services().analytics().events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "gameplay_1_started");
+    EXPECT_EQ(events.back().parameter, "gameplay_1_started");
+    EXPECT_EQ(events.back().value, "started");
 }
 
 TEST_F(SetUpTest, CutSceneShowsAfterPointEightSecondsAndStartGameHidesIt) {

@@ -1,0 +1,175 @@
+#include "platform/analytics/AnalyticsService.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "platform/MainThreadQueue.h"
+#include "platform/analytics/AnalyticsStore.h"
+
+namespace platform {
+
+namespace {
+
+double wallClock() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string newSession() {
+    std::random_device rd;
+    return fmt::format("{:08x}{:08x}", rd(), rd());
+}
+
+}  // namespace
+
+AnalyticsService::AnalyticsService(MainThreadQueue& mainThread, std::string databasePath)
+    : mainThread_(mainThread), path_(std::move(databasePath)), session_(newSession()) {
+    queue_.reserve(kBatch);
+    writer_ = std::thread([this] { run(); });
+}
+
+AnalyticsService::~AnalyticsService() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();
+}
+
+void AnalyticsService::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+    {
+        std::lock_guard lock(mutex_);
+        checks_.push_back(std::move(done));
+    }
+    wake_.notify_all();
+}
+
+void AnalyticsService::setUserProperty(std::string name, std::string value) {
+    UserProperty p{std::move(name), std::move(value), wallClock()};
+    bool found = false;
+    for (auto& q : properties_)
+        if (q.name == p.name) q = p, found = true;
+    if (!found) properties_.push_back(p);
+    std::lock_guard lock(mutex_);
+    if (!path_.empty()) queuedProperties_.push_back(std::move(p));
+}
+
+void AnalyticsService::logEvent(std::string name, std::string parameter, std::string value) {
+    AnalyticsEvent e{wallClock(), session_, std::move(name), std::move(parameter), std::move(value)};
+    recorded_.push_back(e);
+    if (path_.empty()) return;
+    bool full = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_.size() < kMemoryLimit) queue_.push_back(std::move(e));
+        full = queue_.size() == kBatch;
+    }
+    if (full) wake_.notify_one();
+}
+
+void AnalyticsService::flush() {
+    std::unique_lock lock(mutex_);
+    flushAsked_ = true;
+    wake_.notify_all();
+    const int target = flushes_ + 1;
+    idle_.wait(lock, [&] { return flushes_ >= target || stop_; });
+}
+
+bool AnalyticsService::storeOpen() const {
+    std::lock_guard lock(mutex_);
+    return store_ && store_->isOpen();
+}
+
+size_t AnalyticsService::queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+int AnalyticsService::flushes() const {
+    std::lock_guard lock(mutex_);
+    return flushes_;
+}
+
+// The log belongs to the main thread; the writer's warnings go there.
+void AnalyticsService::warnLater(std::string line) {
+    mainThread_.post([line = std::move(line)] { engine::log::warning(line); });
+}
+
+void AnalyticsService::openStore() {
+    // Called on the writer with the lock released: opening may take a while.
+    auto store = std::make_unique<AnalyticsStore>();
+    std::vector<std::string> notes;
+    std::string error;
+    const bool ok = !path_.empty() && store->open(path_, notes, error);
+    for (auto& n : notes) warnLater("Analytics: " + n);
+    if (!ok && !path_.empty()) warnLater("Analytics: no database (" + error + "); events are kept in memory for this run");
+    std::lock_guard lock(mutex_);
+    if (ok) store_ = std::move(store);
+    else storeFailed_ = true;
+}
+
+void AnalyticsService::writeQueued(std::unique_lock<std::mutex>& lock) {
+    while (!queue_.empty() || !queuedProperties_.empty()) {
+        if (!store_ || storeFailed_) {
+            // Memory only: the events stay in recorded_; the queue would only grow.
+            queue_.clear();
+            queuedProperties_.clear();
+            return;
+        }
+        const size_t n = std::min(queue_.size(), kBatch);
+        std::vector<AnalyticsEvent> batch(std::make_move_iterator(queue_.begin()),
+                                          std::make_move_iterator(queue_.begin() + static_cast<long>(n)));
+        std::vector<UserProperty> props;
+        props.swap(queuedProperties_);
+        writing_ = true;
+        lock.unlock();
+        std::string error;
+        const bool ok = store_->write(batch, props, error);
+        lock.lock();
+        writing_ = false;
+        if (!ok) {
+            // Keep the batch for a later try (the disk may free up); say so once per run.
+            queuedProperties_.insert(queuedProperties_.begin(), props.begin(), props.end());
+            if (!warnedWrite_) warnLater("Analytics: events not stored yet: " + error);
+            warnedWrite_ = true;
+            return;
+        }
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(n));
+    }
+}
+
+void AnalyticsService::run() {
+    using namespace std::chrono_literals;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait_for(lock, 500ms, [&] { return stop_ || flushAsked_ || !checks_.empty() || queue_.size() >= kBatch; });
+        if (!checks_.empty() || (!store_ && !storeFailed_ && (!queue_.empty() || !queuedProperties_.empty() || stop_ || flushAsked_))) {
+            auto checks = std::move(checks_);
+            checks_.clear();
+            if (!store_ && !storeFailed_) {
+                lock.unlock();
+                openStore();
+                lock.lock();
+            }
+            const DependencyStatus status =
+                store_ || path_.empty() ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
+            for (auto& done : checks)
+                mainThread_.post([done = std::move(done), status] { done(status); });
+        }
+        writeQueued(lock);
+        if (flushAsked_) {
+            flushAsked_ = false;
+            ++flushes_;
+            idle_.notify_all();
+        }
+        if (stop_) break;
+    }
+    ++flushes_;
+    idle_.notify_all();
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// The analytics database: an SQLite file in the data folder, in WAL mode. Opening it migrates the
+// schema; a file that is not a readable database is moved aside ("<name>.broken-<time>") and a
+// new one started. Used from the analytics writer thread only (and by `motostunt analytics`).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/analytics/AnalyticsTypes.h"
+
+struct sqlite3;
+
+namespace platform {
+
+class AnalyticsStore {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    AnalyticsStore() = default;
+    ~AnalyticsStore();
+    AnalyticsStore(const AnalyticsStore&) = delete;
+
+    // Opens (creating or repairing) the database at `path`. `notes` gets one line per repair.
+    bool open(const std::string& path, std::vector<std::string>& notes, std::string& error);
+    // Opens an existing database read-only (no repair).
+    bool openReadOnly(const std::string& path, std::string& error);
+    bool isOpen() const { return db_ != nullptr; }
+
+    // One transaction; on failure (a full disk) nothing of the batch is kept and `error` says why.
+    bool write(const std::vector<AnalyticsEvent>& events, const std::vector<UserProperty>& properties,
+               std::string& error);
+
+    // The last `limit` events in time order (all when limit is 0), and every user property by name.
+    bool readEvents(size_t limit, std::vector<AnalyticsEvent>& out, std::string& error) const;
+    bool readProperties(std::vector<UserProperty>& out, std::string& error) const;
+
+private:
+    bool migrate(std::string& error);
+    void close();
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace platform
