@@ -60,6 +60,8 @@ void AnalyticsService::setUserProperty(std::string name, std::string value) {
 
 void AnalyticsService::logEvent(std::string name, std::string parameter, std::string value) {
     AnalyticsEvent e{wallClock(), session_, std::move(name), std::move(parameter), std::move(value)};
+    // One in, the oldest out: a few hundred moves, once per event.
+    if (recorded_.size() >= kRecordedLimit) recorded_.erase(recorded_.begin());
     recorded_.push_back(e);
     if (path_.empty()) return;
     bool full = false;
