@@ -171,9 +171,16 @@ void Device::reset() {
     qualityNames_ = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
     qualityLevel_ = 3;
     quitRequested_ = false;
+    focused_ = true;
     openedUrls_.clear();
     urlMode_ = UrlMode::Record;
     urlOpener_ = "xdg-open";
+}
+
+void Device::setFocus(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    ++focusChanges_;
 }
 
 namespace {
@@ -197,6 +204,8 @@ struct DeviceRecord {
     std::vector<std::string> openedUrls() const { return Device::openedUrls(); }
     bool OpenURL(std::string address) { return Device::openURL(address); }
     void Quit() { Device::quit(); }
+    bool focused() const { return Device::hasFocus(); }
+    void setFocused(bool on) { Device::setFocus(on); }
 
     template <class V> void reflect(V& v) {
         v.property("systemMemorySize", &DeviceRecord::systemMemorySize, &DeviceRecord::setSystemMemorySize);
@@ -208,6 +217,7 @@ struct DeviceRecord {
         v.property("targetFrameRate", &DeviceRecord::targetFrameRate, &DeviceRecord::setTargetFrameRate);
         v.property("qualityLevel", &DeviceRecord::qualityLevel, &DeviceRecord::setQualityLevel);
         v.property("quitRequested", &DeviceRecord::quitRequested);
+        v.property("focused", &DeviceRecord::focused, &DeviceRecord::setFocused);
         v.property("openedUrls", &DeviceRecord::openedUrls);
         v.method("OpenURL", &DeviceRecord::OpenURL);
         v.method("Quit", &DeviceRecord::Quit);

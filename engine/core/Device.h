@@ -69,6 +69,14 @@ public:
     static const std::vector<std::string>& qualityNames() { return qualityNames_; }
     static void setQualityNames(std::vector<std::string> names);
 
+    // --- focus: whether the player is looking at the game (the window has the keyboard focus,
+    // the app is in the foreground). The window writes it; the audio mutes while it is false and
+    // the gameplay pauses on losing it. `focusChanges` counts every change, so a poller cannot
+    // miss a loss and regain between two of its frames.
+    static bool hasFocus() { return focused_; }
+    static void setFocus(bool focused);
+    static uint64_t focusChanges() { return focusChanges_; }
+
     // --- quitting: recorded here and passed to the running App ---
     static void quit();
     static bool quitRequested() { return quitRequested_; }
@@ -107,6 +115,8 @@ private:
     static inline std::vector<std::string> qualityNames_{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
     static inline int qualityLevel_ = 3;
     static inline bool quitRequested_ = false;
+    static inline bool focused_ = true;
+    static inline uint64_t focusChanges_ = 0;
     static inline std::vector<std::string> openedUrls_;
     static inline UrlMode urlMode_ = UrlMode::Record;
     static inline std::string urlOpener_ = "xdg-open";

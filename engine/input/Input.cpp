@@ -49,6 +49,8 @@ struct State {
     std::vector<ResolvedTerm> tiltXTerms, tiltYTerms;
     std::map<std::string, float, std::less<>> forcedAxes;
     std::map<int, PadState> pads;
+    std::set<std::string, std::less<>> padPressedSince;  // buttons gone down since the last update
+    std::set<std::string, std::less<>> padDown;          // ... as seen this frame
     std::optional<Vec3> forcedAccel, sensorAccel;
     std::vector<PointerEvent> pendingPointers;
     std::map<int, Vec2> pointerPositions;
@@ -259,8 +261,11 @@ void Input::setSensorAcceleration(std::optional<Vec3> g) { state().sensorAccel =
 void Input::gamepadButton(int pad, std::string_view button, bool down) {
     State& s = state();
     PadState& p = s.pads[pad];
-    if (down) p.buttons.insert(std::string(button));
-    else p.buttons.erase(std::string(button));
+    if (down) {
+        if (p.buttons.insert(std::string(button)).second) s.padPressedSince.insert(std::string(button));
+    } else {
+        p.buttons.erase(std::string(button));
+    }
     for (const GamepadButtonBinding& b : s.bindings.gamepadButtons)
         if (b.button == button) setKeySource(b.key, padBit(pad), down);
 }
@@ -271,6 +276,17 @@ void Input::gamepadAxis(int pad, std::string_view axis, float value) {
     if (i < 0) return;
     const float v = std::abs(value) < s.bindings.gamepadDeadZone ? 0.0f : math::clamp(value, -1.0f, 1.0f);
     s.pads[pad].axes[static_cast<size_t>(i)] = v;
+}
+
+bool Input::getGamepadButtonDown(std::string_view button) { return state().padDown.contains(button); }
+
+float Input::getGamepadAxis(std::string_view axis) {
+    const int i = gamepadAxisIndex(axis);
+    if (i < 0) return 0.0f;
+    float v = 0.0f;
+    for (const auto& [index, pad] : state().pads)
+        if (std::abs(pad.axes[static_cast<size_t>(i)]) > std::abs(v)) v = pad.axes[static_cast<size_t>(i)];
+    return v;
 }
 
 void Input::gamepadRemoved(int pad) {
@@ -381,6 +397,8 @@ const Bindings& Input::bindings() { return state().bindings; }
 void Input::update(float dt) {
     State& s = state();
     ++s.frame;
+    s.padDown.clear();
+    s.padDown.swap(s.padPressedSince);
     // A tap between two frames is held for exactly one frame: it comes down here and, with no
     // source left, goes up at the next update.
     std::vector<bool> touched(s.keys.size(), false);

@@ -63,6 +63,10 @@ public:
     static void gamepadButton(int pad, std::string_view button, bool down);
     static void gamepadAxis(int pad, std::string_view axis, float value);  // sticks -1 .. 1, triggers 0 .. 1
     static void gamepadRemoved(int pad);
+    // Raw gamepad reads for menus, whatever the buttons are bound to: a button (any pad) went down
+    // since the previous frame, and the strongest value of an axis over every pad.
+    static bool getGamepadButtonDown(std::string_view button);
+    static float getGamepadAxis(std::string_view axis);
     static void pointerDown(int id, Vec2 position);
     static void pointerMove(int id, Vec2 position);
     static void pointerUp(int id, Vec2 position);

@@ -100,9 +100,14 @@ int runWindowed(App& app, const WindowOptions& options) {
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         Screen::focused = false;
                         Input::releaseAll();  // nothing may stay held while we cannot see it let go
+                        Device::setFocus(false);
                         if (focusLostHandler()) focusLostHandler()();
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        Device::setFocus(true);
                     }
                     break;
+                case SDL_APP_WILLENTERBACKGROUND: Device::setFocus(false); break;
+                case SDL_APP_DIDENTERFOREGROUND: Device::setFocus(true); break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     if (e.key.keysym.sym == SDLK_F11) context->setFullscreen(!context->fullscreen());

@@ -15,7 +15,7 @@ void Selectable::setInteractable(bool on) {
 Selectable::State Selectable::currentState() const {
     if (!isInteractable()) return State::Disabled;
     if (pointerDown_) return State::Pressed;
-    if (pointerInside_) return State::Highlighted;
+    if (pointerInside_ || focused_) return State::Highlighted;
     return State::Normal;
 }
 
@@ -31,6 +31,12 @@ void Selectable::applyTint() {
     }
     const float m = colors.colorMultiplier;
     g->tint = {math::clamp01(c.r * m), math::clamp01(c.g * m), math::clamp01(c.b * m), math::clamp01(c.a * m)};
+}
+
+void Selectable::setFocused(bool on) {
+    if (focused_ == on) return;
+    focused_ = on;
+    applyTint();
 }
 
 void Selectable::onPointerEnter(PointerEventData&) {

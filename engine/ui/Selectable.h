@@ -37,6 +37,15 @@ public:
     ColorBlock colors;
     // The graphic that shows the tint; the graphic on the same object when left empty.
     Ref<Graphic> targetGraphic;
+    // Keyboard and gamepad navigation (UiNavigation): whether focus can land here (off for
+    // controls the keys already drive, such as an on-screen pause button), and whether this is the
+    // one focused first when its panel comes up.
+    bool navigable = true;
+    bool navigationDefault = false;
+
+    // Navigation focus: tinted as highlighted while focused.
+    bool focused() const { return focused_; }
+    void setFocused(bool on);
 
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
@@ -57,6 +66,9 @@ protected:
         v.property("interactable", &Selectable::interactable, &Selectable::setInteractable);
         v.field("colors", colors);
         v.field("targetGraphic", targetGraphic);
+        v.field("navigable", navigable);
+        v.field("navigationDefault", navigationDefault);
+        v.property("focused", &Selectable::focused);
     }
     void applyTint();
 
@@ -64,6 +76,7 @@ private:
     bool interactable_ = true;
     bool pointerInside_ = false;
     bool pointerDown_ = false;
+    bool focused_ = false;
 };
 
 }  // namespace engine

@@ -123,6 +123,7 @@ const UiDrawList& UiSystem::buildDrawList() {
             drawList_.cmds.push_back({texId, first, count});
         }
     });
+    navigation.appendFrame(drawList_);
     return drawList_;
 }
 
@@ -170,7 +171,11 @@ void UiSystem::dispatchUi() {
     // Handlers may queue more input (a scripted tap from a click); that waits for the next pass.
     std::vector<Queued> batch;
     batch.swap(queue_);
-    for (const Queued& q : batch) handle(q);
+    for (const Queued& q : batch) {
+        if (q.kind == Kind::Down) navigation.pointerPressed();
+        handle(q);
+    }
+    navigation.update(*this);
 }
 
 void UiSystem::sceneUnloading(Scene&) {

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/UiNavigation.h"
 
 namespace engine {
 
@@ -29,6 +30,9 @@ public:
     UiSystem();
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
+
+    // Keyboard and gamepad focus over the buttons and sliders (runs after the pointer events).
+    UiNavigation navigation;
 
     // (px) screen pixels a pressed pointer must travel before a drag begins (drag handlers may
     // turn the threshold off for their drags).

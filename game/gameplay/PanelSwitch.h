@@ -10,4 +10,9 @@ inline void setActive(const engine::Ref<engine::SceneObject>& target, bool on) {
     if (engine::SceneObject* o = target.get()) o->setActive(on);
 }
 
+inline bool isActive(const engine::Ref<engine::SceneObject>& target) {
+    const engine::SceneObject* o = target.get();
+    return o && o->activeInHierarchy();
+}
+
 }  // namespace game

@@ -1,10 +1,16 @@
 #include "game/gameplay/RegisterGameplayTypes.h"
 
+#include "engine/core/GlobalState.h"
 #include "engine/core/Reflect.h"
 #include "game/gameplay/ZLT_GameController.h"
+#include "game/records/RideRecorder.h"
 
 namespace game {
 
-void registerGameplayTypes() { engine::registerComponent<ZLT_GameController>(); }
+void registerGameplayTypes() {
+    engine::registerComponent<ZLT_GameController>();
+    engine::registerComponent<RideRecorder>();
+    engine::addGlobalReset("the running gameplay controller", [] { ZLT_GameController::_gameController.reset(); });
+}
 
 }  // namespace game

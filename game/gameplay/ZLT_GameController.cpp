@@ -3,8 +3,10 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/App.h"
+#include "game/records/RideRecorder.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
@@ -198,6 +200,8 @@ void ZLT_GameController::start() {
 }
 
 void ZLT_GameController::update() {
+    followFocus();
+    if (engine::Input::backKeyDown()) BackKey();
     SceneObject* black = blackImage.get();
     if (black && black->activeSelf() != engine::Device::online()) black->setActive(engine::Device::online());
 }
@@ -234,6 +238,7 @@ void ZLT_GameController::StartGame() {
     bikeAudioSources(sources);
     for (engine::AudioSource* s : sources) s->setEnabled(true);
     GameManager::Instance().gameComplete = false;
+    if (auto* recorder = getComponent<RideRecorder>()) recorder->runStarted();
 }
 
 void ZLT_GameController::DeActivePlayer(bool value) { setActive(player, value); }

@@ -8,11 +8,13 @@
 //   ZLT_GameController.cpp          creation, set-up, first frame, StartGame, volumes
 //   ZLT_GameControllerOutcome.cpp   objectives, countdown, ad gate, outcome, rewards
 //   ZLT_GameControllerControls.cpp  pause, navigation, steering mode, put-back, sounds off
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Device.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneObject.h"
@@ -92,6 +94,8 @@ public:
     void MainMenu();
     void LoadSceme();
     void SetTimeScale(float value);
+    // The device's back key: closes the open panel, else pauses a run (see the .cpp).
+    void BackKey();
     void ActiveControls(bool value);
     void RateUs();
     void HideBanner();
@@ -166,6 +170,7 @@ public:
         v.method("MainMenu", &ZLT_GameController::MainMenu);
         v.method("LoadSceme", &ZLT_GameController::LoadSceme);
         v.method("SetTimeScale", &ZLT_GameController::SetTimeScale);
+        v.method("BackKey", &ZLT_GameController::BackKey);
         v.method("ActiveControls", &ZLT_GameController::ActiveControls);
         v.method("RateUs", &ZLT_GameController::RateUs);
         v.method("HideBanner", &ZLT_GameController::HideBanner);
@@ -201,6 +206,13 @@ private:
     void playEffect(const std::shared_ptr<engine::AudioClip>& clip);
 
     engine::Sequence Reset_Timed();
+
+    // back key and focus
+    bool runIsLive() const;
+    void pauseWithoutAd();
+    void followFocus();
+    uint64_t focusChangesSeen = engine::Device::focusChanges();
+    std::optional<float> heldTimeScale;  // the time scale to restore when focus comes back
 
     int currentLevel = 1;
     int FinishCount = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/keyboardControls.h"
@@ -25,6 +26,10 @@ namespace game {
 void ZLT_GameController::PauseGame() {
     Update_Type(engine::tween::UpdateMode::Normal);
     if (MyAdsManager* ads = MyAdsManager::Instance()) ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::Gameplay);
+    pauseWithoutAd();
+}
+
+void ZLT_GameController::pauseWithoutAd() {
     engine::Time::timeScale = 0;
     engine::AudioListener::pause = true;
     paused = true;
@@ -41,6 +46,49 @@ void ZLT_GameController::ResumeGame() {
 }
 
 void ZLT_GameController::SetTimeScale(float value) { engine::Time::timeScale = value; }
+
+// ---- the back key and focus ------------------------------------------------------------------
+// The phone's back key (Escape, a gamepad's Start) closes the panel on top, else pauses a run,
+// like the on-screen buttons for the same panels do. Losing focus pauses a run too, with no
+// interstitial: nobody is looking. Outside a run (before the start tap, behind the result panels)
+// the clocks are held until focus comes back, so a timed level loses nothing.
+
+bool ZLT_GameController::runIsLive() const {
+    return !GameManager::Instance().gameComplete && !isActive(Game_Elements.PauseMenu);
+}
+
+void ZLT_GameController::BackKey() {
+    if (isActive(Game_Elements.HelpScreen)) {
+        setActive(Game_Elements.HelpScreen, false);
+    } else if (isActive(Game_Elements.GameExit)) {
+        setActive(Game_Elements.GameExit, false);
+    } else if (isActive(Game_Elements.PauseMenu)) {
+        setActive(Game_Elements.PauseMenu, false);
+        ResumeGame();
+    } else if (runIsLive()) {
+        setActive(Game_Elements.PauseMenu, true);
+        PauseGame();
+    }
+}
+
+void ZLT_GameController::followFocus() {
+    if (focusChangesSeen == engine::Device::focusChanges()) return;
+    focusChangesSeen = engine::Device::focusChanges();
+    if (!engine::Device::hasFocus()) {
+        if (runIsLive()) {
+            setActive(Game_Elements.PauseMenu, true);
+            pauseWithoutAd();
+        } else if (!heldTimeScale && engine::Time::timeScale > 0) {
+            heldTimeScale = engine::Time::timeScale;
+            engine::Time::timeScale = 0;
+            engine::AudioListener::pause = true;
+        }
+    } else if (heldTimeScale) {
+        engine::Time::timeScale = *heldTimeScale;
+        engine::AudioListener::pause = false;
+        heldTimeScale.reset();
+    }
+}
 
 // ---- navigation ------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/ads/MyAdsManager.h"
+#include "game/records/RideRecorder.h"
 #include "game/services/AnalyticsEvents.h"
 #include "game/gameplay/PanelSwitch.h"
 #include "game/gameplay/ZLT_GameController.h"
@@ -148,6 +149,7 @@ void ZLT_GameController::OnLevelCheck(int reasonIndex) {
             save.Coins = SaveData::CoinsAfter(save.Coins, L.coinsReward);
             ZLT_SaveLoad::SaveProgress();
         }
+        if (auto* recorder = getComponent<RideRecorder>()) recorder->runWon();
         DisableAudio();
         playEffect(SFX_Elements.LevelCompleteSFX);
         startCoroutine(OnLevelStatus());
