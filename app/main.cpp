@@ -11,6 +11,7 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentFormat.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/Device.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -131,6 +132,8 @@ int runGame(const Flags& f) {
         options.rememberSettings = options.frames == 0;
         options.screenshot = f.screenshot;
         if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
+        // A player at the window gets the browser; timed captures and headless runs only record.
+        if (options.frames == 0) engine::Device::setUrlMode(engine::UrlMode::Open);
         return engine::runWindowed(app, options);
     }
     const int frames = f.frames < 0 ? 60 : f.frames;
