@@ -11,13 +11,17 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentFormat.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/Device.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Preferences.h"
 #include "engine/input/Bindings.h"
 #include "engine/math/Random.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowSettings.h"
+#include "engine/ui/Canvas.h"
 #include "engine/scenario/Inspect.h"
 #include "engine/scenario/ScenarioRunner.h"
 
@@ -36,6 +40,9 @@ struct Flags {
     std::string remoteConfig;
     std::string ads;
     int width = 1280, height = 720;  // (px) --size
+    bool sizeGiven = false;
+    bool fullscreen = false, windowed = false;
+    bool realTime = false;           // scenario --realtime
 };
 
 // "WIDTHxHEIGHT", each side 64..16384 pixels.
@@ -106,14 +113,33 @@ int runGame(const Flags& f) {
     }
     if (!app.loadSceneNow(first)) return 1;
     if (!f.headless) {
+        engine::WindowSettings kept = engine::WindowSettings::load();
+        if (f.sizeGiven) {
+            kept.width = f.width;
+            kept.height = f.height;
+        }
+        if (f.fullscreen || f.windowed) kept.fullscreen = f.fullscreen;
+        engine::Canvas::uiScale = kept.uiScale;
         engine::WindowOptions options;
-        options.width = f.width;
-        options.height = f.height;
+        options.width = kept.width;
+        options.height = kept.height;
+        options.x = kept.x;
+        options.y = kept.y;
+        options.fullscreen = kept.fullscreen;
+        options.vsync = kept.vsync;
+        options.targetFrameRate = kept.fpsCap;
         options.frames = std::max(f.frames, 0);
+        // A run of a set number of frames is a script or a test: it leaves the player's window alone.
+        options.rememberSettings = options.frames == 0;
         options.screenshot = f.screenshot;
         if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
+        // A player at the window gets the browser; timed captures and headless runs only record.
+        if (options.frames == 0) engine::Device::setUrlMode(engine::UrlMode::Open);
         return engine::runWindowed(app, options);
     }
+    // Headless, --size is the screen the UI lays out on and the screenshot's size.
+    engine::Screen::width = f.width;
+    engine::Screen::height = f.height;
     const int frames = f.frames < 0 ? 60 : f.frames;
     for (int i = 0; i < frames && !app.quitRequested(); ++i) app.frame(1.0 / 60.0);
     if (!f.screenshot.empty()) {
@@ -135,9 +161,11 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     if (f.seedGiven) opts.seed = f.seed;
     if (f.memoryMB > 0) opts.memoryMB = f.memoryMB;
     opts.offline = f.offline;
-    opts.setupApp = [](engine::App& app) {
+    opts.realTime = f.realTime;
+    const bool silent = !f.realTime;  // a run at wall-clock pace is one to be heard
+    opts.setupApp = [silent](engine::App& app) {
         app::useScenarioServices();
-        app::setupApp(app, /*silentAudio=*/true);
+        app::setupApp(app, silent);
     };
     int worst = 0;
     nlohmann::json all = nlohmann::json::array();
@@ -195,13 +223,17 @@ int main(int argc, char** argv) {
            "--size",
            [&f](const std::string& text) {
                if (!parseSize(text, f.width, f.height)) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 64 to 16384 each, e.g. 1920x1080");
+               f.sizeGiven = true;
            },
-           "window size in pixels, WIDTHxHEIGHT (default 1280x720)");
+           "window size in pixels, WIDTHxHEIGHT (default: as last time, else 1280x720); kept for the next start");
+    auto* fullscreen = cli.add_flag("--fullscreen", f.fullscreen, "start fullscreen; kept for the next start");
+    cli.add_flag("--windowed", f.windowed, "start in a window; kept for the next start")->excludes(fullscreen);
     cli.fallthrough();
 
     std::vector<std::string> scenarioFiles;
     auto* scenario = cli.add_subcommand("scenario", "run scenario files headless; prints a JSON report");
     scenario->add_option("files", scenarioFiles, "scenario files")->required()->check(CLI::ExistingFile);
+    scenario->add_flag("--realtime", f.realTime, "keep pace with the clock and play through the sound device");
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();

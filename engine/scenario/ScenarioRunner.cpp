@@ -4,16 +4,19 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <limits>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/GlobalState.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -220,9 +223,10 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
 
 class Runner {
 public:
-    Runner(App& app, double frameSeconds, LogCapture& logs, int64_t maxStepFrames, int64_t maxScenarioFrames)
+    Runner(App& app, double frameSeconds, LogCapture& logs, int64_t maxStepFrames, int64_t maxScenarioFrames,
+           bool realTime)
         : app_(app), frameSeconds_(frameSeconds), logs_(logs), maxStepFrames_(maxStepFrames),
-          maxScenarioFrames_(maxScenarioFrames) {}
+          maxScenarioFrames_(maxScenarioFrames), realTime_(realTime) {}
 
     int64_t frames() const { return frames_; }
 
@@ -231,6 +235,8 @@ public:
         if (frames_ >= maxScenarioFrames_) return false;
         app_.frame(frameSeconds_);
         ++frames_;
+        if (realTime_)
+            std::this_thread::sleep_until(started_ + std::chrono::duration<double>(static_cast<double>(frames_) * frameSeconds_));
         return true;
     }
 
@@ -508,6 +514,8 @@ private:
     LogCapture& logs_;
     int64_t frames_ = 0;
     int64_t maxStepFrames_, maxScenarioFrames_;
+    bool realTime_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 json invalidReport(const fs::path& file, const std::vector<Invalid>& problems) {
@@ -551,6 +559,8 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
         report = invalidReport(file, problems);
         return ScenarioStatus::Invalid;
     }
+    // Each file starts from the same state, however many ran before it in this process.
+    resetGlobalState();
     const json opts = doc.value("options", json::object());
     const double frameSeconds = opts.value("frame_seconds", 1.0 / 60.0);
 
@@ -611,7 +621,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
         for (auto it = opts.begin(); it != opts.end(); ++it) drivers.applyOption(it.key(), it.value());
     App app;
     if (options.setupApp) options.setupApp(app);
-    Runner runner(app, frameSeconds, logs, options.maxStepFrames, options.maxScenarioFrames);
+    Runner runner(app, frameSeconds, logs, options.maxStepFrames, options.maxScenarioFrames, options.realTime);
     if (auto s = doc.find("start"); s != doc.end() && setupError.empty()) {
         const std::string name = s->get<std::string>();
         if (app.sceneIndex(name) < 0) {
@@ -638,6 +648,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
                          {"detail", detail}});
     }
     report = {{"passed", passed}, {"frames", runner.frames()}, {"steps", steps}};
+    if (options.atEnd) options.atEnd(app);
     return passed ? ScenarioStatus::Passed : ScenarioStatus::Failed;
 }
 

@@ -67,6 +67,8 @@ bool AnalyticsStore::migrate(std::string& error) {
         }
     }
     if (!exec(db_, "PRAGMA journal_mode=WAL", error)) return false;
+    // In WAL mode NORMAL cannot corrupt the database; a power cut may only lose the last batch.
+    if (!exec(db_, "PRAGMA synchronous=NORMAL", error)) return false;
     int version = 0;
     {
         Statement v(db_, "PRAGMA user_version");
@@ -104,7 +106,9 @@ bool AnalyticsStore::open(const std::string& path, std::vector<std::string>& not
         close();
         if (attempt == 1) break;
         std::error_code ec;
-        if (!fs::exists(path, ec)) break;  // nothing to move aside: the folder itself is the problem
+        // Only a file of ours is moved aside; anything else in its place (a folder, a missing data
+        // folder) is left as it is, and the events stay in memory.
+        if (!fs::is_regular_file(path, ec)) break;
         const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch()).count();
         const std::string aside = path + ".broken-" + std::to_string(stamp);
@@ -130,7 +134,7 @@ bool AnalyticsStore::openReadOnly(const std::string& path, std::string& error) {
     return true;
 }
 
-bool AnalyticsStore::write(const std::vector<AnalyticsEvent>& events, const std::vector<UserProperty>& properties,
+bool AnalyticsStore::write(const std::deque<AnalyticsEvent>& events, const std::vector<UserProperty>& properties,
                            std::string& error) {
     if (!db_) {
         error = "the database is not open";
