@@ -210,14 +210,28 @@ void Scheduler::runTimed() {
         conditionsSwap_.swap(conditions_);
         for (const Parked& p : conditionsSwap_) {
             if (!live(p)) continue;
-            if (p.tick < frame && slots_[p.slot].condition()) {
-                slots_[p.slot].condition = nullptr;
-                resume(p.slot);
-            } else {
-                conditions_.push_back(p);
-            }
+            if (p.tick < frame && conditionMet(p.slot)) resume(p.slot);
+            else if (live(p)) conditions_.push_back(p);
         }
     }
+}
+
+bool Scheduler::conditionMet(uint32_t idx) {
+    // An owner that is going away polls nothing more; resume() stops its sequence.
+    if (Behaviour* owner = slots_[idx].owner.get(); !owner || owner->object().destroyed()) return true;
+    // The condition is game code: it may start sequences (the slot list grows and moves), or stop its
+    // own sequence, directly or by switching its object off. It runs out of the slot, and counts as
+    // the sequence's body so that a stop waits until it has returned.
+    std::function<bool()> condition = std::move(slots_[idx].condition);
+    slots_[idx].executing = true;
+    const bool met = condition();
+    slots_[idx].executing = false;
+    if (slots_[idx].stopRequested) {
+        stopNow(idx);
+        return false;
+    }
+    if (!met) slots_[idx].condition = std::move(condition);
+    return met;
 }
 
 void Scheduler::addCall(Behaviour& owner, std::string name, std::function<void()> fn, double delay,

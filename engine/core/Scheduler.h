@@ -75,6 +75,7 @@ private:
     void resume(uint32_t slot);
     void finish(uint32_t slot);
     void stopNow(uint32_t slot);
+    bool conditionMet(uint32_t slot);  // polls a waiting condition; false once its sequence stopped
     std::vector<std::pair<uint32_t, uint32_t>> release(uint32_t slot);
     bool live(const Parked& p) const { return slots_[p.slot].active && slots_[p.slot].generation == p.generation; }
 

@@ -18,6 +18,8 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -36,8 +38,43 @@ struct WaitForSeconds { float seconds; };
 struct WaitForSecondsRealtime { float seconds; };
 struct NextFrame {};
 struct WaitForFixedUpdate {};
-struct WaitUntil { std::function<bool()> condition; };
-struct WaitWhile { std::function<bool()> condition; };
+// GCC before 13 mishandles temporaries in a co_await expression that are built by brace
+// initialisation (aggregates, lambda closures): it copies them bit for bit inside the coroutine frame
+// and destroys both copies. For the wait itself that is avoided by giving it a constructor. A lambda
+// written inline in the co_await is still destroyed twice: harmless when it only captures references
+// and plain values, a double free when it owns memory (a std::string, a shared_ptr, a vector by
+// value). Such a condition is refused at compile time; name it first:
+//     auto ready = [name = std::string(id)] { return loaded(name); };
+//     co_await engine::WaitUntil{ready};
+namespace detail {
+template <class F>
+inline constexpr bool safeWaitCondition =
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+#else
+    true;
+#endif
+
+template <class F>
+concept WaitCondition = std::is_invocable_r_v<bool, std::remove_cvref_t<F>&>;
+}  // namespace detail
+
+struct WaitUntil {
+    template <detail::WaitCondition F>
+    WaitUntil(F&& f) : condition(std::forward<F>(f)) {
+        static_assert(detail::safeWaitCondition<F>,
+                      "a condition that owns memory by value must be named before the co_await (GCC 12)");
+    }
+    std::function<bool()> condition;
+};
+struct WaitWhile {
+    template <detail::WaitCondition F>
+    WaitWhile(F&& f) : condition(std::forward<F>(f)) {
+        static_assert(detail::safeWaitCondition<F>,
+                      "a condition that owns memory by value must be named before the co_await (GCC 12)");
+    }
+    std::function<bool()> condition;
+};
 
 class Sequence {
 public:
