@@ -14,6 +14,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Preferences.h"
 #include "engine/input/Bindings.h"
@@ -136,6 +137,9 @@ int runGame(const Flags& f) {
         if (options.frames == 0) engine::Device::setUrlMode(engine::UrlMode::Open);
         return engine::runWindowed(app, options);
     }
+    // Headless, --size is the screen the UI lays out on and the screenshot's size.
+    engine::Screen::width = f.width;
+    engine::Screen::height = f.height;
     const int frames = f.frames < 0 ? 60 : f.frames;
     for (int i = 0; i < frames && !app.quitRequested(); ++i) app.frame(1.0 / 60.0);
     if (!f.screenshot.empty()) {
