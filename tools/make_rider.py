@@ -5,7 +5,10 @@ the animator controller that blends them.
 Standard library only, and the output is the same on every run, so the files can be committed and
 rebuilt at will:
 
-    python3 tools/make_rider.py            # writes into content/
+    python3 tools/make_rider.py --format build/motostunt   # writes into content/, in the content layout
+
+The files are then put in the one content layout by `motostunt format` (the test suite fails on a
+file that drifts from it), which --format runs on every file written.
 
 Writes
     content/prefabs/rider/Rider.json        the animated rider (root "Rider"), for BikerAnim
@@ -24,6 +27,7 @@ import argparse
 import json
 import math
 import os
+import subprocess
 
 # --- quaternions (w, x, y, z), the engine's Euler convention: q = yaw(y) * pitch(x) * roll(z) ---------
 
@@ -50,6 +54,20 @@ def qaxis(deg, axis):
 
 def euler(x=0.0, y=0.0, z=0.0):
     return qmul(qaxis(y, (0, 1, 0)), qmul(qaxis(x, (1, 0, 0)), qaxis(z, (0, 0, 1))))
+
+
+def to_euler(q):
+    """Inverse of euler(): degrees (x, y, z) for q = yaw(y) * pitch(x) * roll(z)."""
+    w, x, y, z = q
+    m12 = 2 * (y * z - w * x)
+    m02 = 2 * (x * z + w * y)
+    m22 = 1 - 2 * (x * x + y * y)
+    m10 = 2 * (x * y + w * z)
+    m11 = 1 - 2 * (x * x + z * z)
+    ex = math.degrees(math.asin(max(-1.0, min(1.0, -m12))))
+    ey = math.degrees(math.atan2(m02, m22))
+    ez = math.degrees(math.atan2(m10, m11))
+    return (ex, ey, ez)
 
 
 def rot(q, v):
@@ -105,8 +123,8 @@ def from_to(a, b):
 SIDE_BONES = [
     ("root/Hips/Spine/Chest/{s}Shoulder", (-0.05, 0.20, 0.0)),
     ("root/Hips/Spine/Chest/{s}Shoulder/{s}Arm", (-0.14, 0.0, 0.0)),
-    ("root/Hips/Spine/Chest/{s}Shoulder/{s}Arm/{s}Forearm", (0.0, -0.32, 0.0)),
-    ("root/Hips/Spine/Chest/{s}Shoulder/{s}Arm/{s}Forearm/{s}Hand", (0.0, -0.30, 0.0)),
+    ("root/Hips/Spine/Chest/{s}Shoulder/{s}Arm/{s}Forearm", (0.0, -0.33, 0.0)),
+    ("root/Hips/Spine/Chest/{s}Shoulder/{s}Arm/{s}Forearm/{s}Hand", (0.0, -0.32, 0.0)),
     ("root/Hips/{s}UpperLeg", (-0.10, -0.04, 0.0)),
     ("root/Hips/{s}UpperLeg/{s}Leg", (0.0, -0.48, 0.0)),
     ("root/Hips/{s}UpperLeg/{s}Leg/{s}Foot", (0.0, -0.48, 0.0)),
@@ -171,6 +189,14 @@ GRIP = {"l": bike_to_rider((-0.3565, 0.645, 0.828)), "r": bike_to_rider((0.3565,
 PEG = {"l": bike_to_rider((-0.1955, -0.2175, -0.0115)), "r": bike_to_rider((0.1955, -0.2175, -0.0115))}
 
 
+STEER_PIVOT = bike_to_rider((0.0, 0.645, 0.966))  # the fork's axis through the handlebar
+
+
+def grip(side, steer=0.0):
+    """The grip with the handlebar turned by `steer` degrees (positive: to the right)."""
+    return add(STEER_PIVOT, rot(euler(0, steer, 0), sub(GRIP[side], STEER_PIVOT)))
+
+
 def ankle_on(p):
     return add(p, (0.0, ANKLE_ABOVE_SOLE, -0.03))
 
@@ -192,12 +218,16 @@ def world_pose(local):
     return rw, pw
 
 
+REACH_REPORT = []
+
+
 def solve_limb(local, upper, lower, end, target, pole):
     """Bends upper/lower so `end` reaches `target` (clamped to reach) with the middle joint toward `pole`."""
     rw, pw = world_pose(local)
     a = pw[upper]
     l1, l2 = length(OFFSET[lower]), length(OFFSET[end])
     to = sub(target, a)
+    REACH_REPORT.append((end, length(to) / (l1 + l2)))
     d = max(min(length(to), (l1 + l2) * 0.999), abs(l1 - l2) + 1e-3)
     n = norm(to)
     along = (l1 * l1 - l2 * l2 + d * d) / (2 * d)
@@ -217,22 +247,23 @@ def level_foot(local, foot, pitch=0.0):
     local["rot"][foot] = qmul(qinv(rw[PARENT[foot]]), euler(pitch, 0, 0))
 
 
-def riding_pose(torso=55.0, roll=0.0, hips_roll=0.0, hips_pos=(0.0, 0.0, 0.0), head_yaw=0.0,
+def riding_pose(torso=66.0, roll=0.0, yaw=0.0, steer=0.0, hips_roll=0.0, hips_pos=(0.0, 0.0, 0.0), head_yaw=0.0,
                 knee_out=(0.35, 0.35), feet=None, arms=True):
     """A seated pose: torso leaned forward by `torso` degrees (all of it in the chest, so the eleven
     ragdoll bones carry the whole pose), rolled by `roll` into a turn, hands on the grips, feet on
     the pegs unless `feet` gives other ankle targets."""
     local = {"rot": {}, "pos": {}}
-    local["rot"]["root/Hips"] = euler(0, 0, hips_roll)
+    # Half the lean tips the pelvis forward on the seat, half bends the back.
+    local["rot"]["root/Hips"] = euler(torso * 0.5, 0, hips_roll)
     local["pos"]["root/Hips"] = hips_pos
-    local["rot"]["root/Hips/Spine/Chest"] = euler(torso, 0, roll)
+    local["rot"]["root/Hips/Spine/Chest"] = euler(torso * 0.5, yaw, roll)
     # The head stays level with the road: undo most of the lean.
-    local["rot"]["root/Hips/Spine/Chest/Neck/Head"] = euler(-torso * 0.85, head_yaw, -(roll + hips_roll) * 0.7)
+    local["rot"]["root/Hips/Spine/Chest/Neck/Head"] = euler(-torso * 0.85, head_yaw - yaw, -(roll + hips_roll) * 0.7)
     if arms:
         for s, out in (("l", -1.0), ("r", 1.0)):
             base = "root/Hips/Spine/Chest/{s}Shoulder/{s}Arm".format(s=s)
             solve_limb(local, base, base + "/" + s + "Forearm", base + "/" + s + "Forearm/" + s + "Hand",
-                       GRIP[s], (out * 1.0, -0.6, -0.2))
+                       grip(s, steer), (out * 1.0, -0.6, -0.2))
     feet = feet or {s: ankle_on(PEG[s]) for s in "lr"}
     for s, out in (("l", -1.0), ("r", 1.0)):
         base = "root/Hips/{s}UpperLeg".format(s=s)
@@ -287,16 +318,28 @@ def walking_back(phase):
         z = 0.25 - 0.5 * p if p < 0.5 else -0.25 + 0.5 * (p - 0.5)   # planted, then carried back
         lift = 0.0 if p < 0.5 else 0.06 * math.sin((p - 0.5) * 2 * math.pi)
         feet[s] = (out * 0.34, GROUND_Y + ANKLE_ABOVE_SOLE + 0.12 + lift, z)
-    return riding_pose(torso=35.0, hips_pos=(0.0, -0.10, -0.02), head_yaw=-25.0, knee_out=(0.6, 0.6), feet=feet)
+    return riding_pose(torso=62.0, hips_pos=(0.0, -0.10, 0.0), head_yaw=-25.0, knee_out=(0.6, 0.6), feet=feet)
+
+
+REACH_BY_CLIP = {}
+
+
+class _Clips(dict):
+    """Notes how far each clip's limbs stretch (tools/make_rider.py --reach)."""
+    def __setitem__(self, name, value):
+        REACH_BY_CLIP[name] = list(REACH_REPORT)
+        REACH_REPORT.clear()
+        super().__setitem__(name, value)
 
 
 def clips():
-    out = {}
+    REACH_REPORT.clear()
+    out = _Clips()
     out["neutral"] = clip([(0.0, riding_pose())], 1.0)
-    out["lean_left"] = clip([(0.0, riding_pose(roll=14.0, hips_roll=8.0, hips_pos=(-0.05, 0.0, 0.0), knee_out=(1.4, 0.2)))], 1.0)
-    out["lean_right"] = clip([(0.0, riding_pose(roll=-14.0, hips_roll=-8.0, hips_pos=(0.05, 0.0, 0.0), knee_out=(0.2, 1.4)))], 1.0)
-    out["weight_forward"] = clip([(0.0, riding_pose(torso=72.0, hips_pos=(0.0, -0.01, 0.09)))], 1.0)
-    out["weight_back"] = clip([(0.0, riding_pose(torso=28.0, hips_pos=(0.0, 0.0, -0.14)))], 1.0)
+    out["lean_left"] = clip([(0.0, riding_pose(torso=80.0, roll=10.0, yaw=-15.0, steer=-20.0, knee_out=(1.4, 0.2)))], 1.0)
+    out["lean_right"] = clip([(0.0, riding_pose(torso=80.0, roll=-10.0, yaw=15.0, steer=20.0, knee_out=(0.2, 1.4)))], 1.0)
+    out["weight_forward"] = clip([(0.0, riding_pose(torso=80.0, hips_pos=(0.0, -0.01, 0.08)))], 1.0)
+    out["weight_back"] = clip([(0.0, riding_pose(torso=58.0, hips_pos=(0.0, 0.0, -0.03)))], 1.0)
     steps = 8
     out["reverse"] = clip([(i * 1.2 / steps, walking_back(i / steps)) for i in range(steps + 1)], 1.2)
     # Feet down at a standstill: left boot on the ground, right one stays on its peg; legs only.
@@ -357,12 +400,14 @@ def celebration_controller():
 
 # --- templates -----------------------------------------------------------------------------------
 
-def build_tree(root_name, decorate):
-    """The skeleton as nested objects; decorate(path, obj) adds components."""
+def build_tree(root_name, decorate, pose=None):
+    """The skeleton as nested objects, standing or in `pose`; decorate(path, obj) adds components."""
     nodes = {}
     root = {"name": root_name, "children": []}
     for path, off in BONES:
         obj = {"name": path.rsplit("/", 1)[-1], "position": [r6(x) for x in off], "children": []}
+        if pose and path in pose["rot"]:
+            obj["rotation"] = [round(a, 4) for a in to_euler(pose["rot"][path])]
         nodes[path] = obj
         par = PARENT[path]
         (nodes[par]["children"] if par else root["children"]).append(obj)
@@ -402,38 +447,52 @@ def body_parent(path):
     return p
 
 
-def joint(path, root_name):
-    """Limits measured from the standing rest pose of the template."""
+def hinge_rest(pose, path):
+    """(degrees) how far a knee or elbow is bent in `pose`, about the bone's x axis."""
+    q = pose["rot"].get(path, (1.0, 0.0, 0.0, 0.0))
+    return math.degrees(2 * math.atan2(q[1], q[0]))
+
+
+def joint(path, root_name, pose):
+    """Limits measured from the template's rest pose, the seated one: a fall starts near it."""
     parent = "/" + root_name + "/" + body_parent(path)
     name = path.rsplit("/", 1)[-1]
+    # An elbow bends forward (negative about x) up to 145 degrees, a knee back (positive) up to 150.
     if name in ("lForearm", "rForearm"):
-        return {"type": "HingeJoint", "fields": {"connectedBody": parent, "axis": [1, 0, 0], "minLimit": -150, "maxLimit": 0}}
+        bent = hinge_rest(pose, path)
+        return {"type": "HingeJoint", "fields": {"connectedBody": parent, "axis": [1, 0, 0],
+                                                 "minLimit": round(-145 - bent, 2), "maxLimit": round(-bent, 2)}}
     if name in ("lLeg", "rLeg"):
-        return {"type": "HingeJoint", "fields": {"connectedBody": parent, "axis": [1, 0, 0], "minLimit": 0, "maxLimit": 150}}
+        bent = hinge_rest(pose, path)
+        return {"type": "HingeJoint", "fields": {"connectedBody": parent, "axis": [1, 0, 0],
+                                                 "minLimit": round(-bent, 2), "maxLimit": round(150 - bent, 2)}}
     if name == "Head":
         return {"type": "CharacterJoint", "fields": {"connectedBody": parent, "axis": [0, 1, 0], "swingAxis": [1, 0, 0],
-                                                     "twistLimit": 60, "swing1Limit": 60, "swing2Limit": 35}}
+                                                     "twistLimit": 50, "swing1Limit": 45, "swing2Limit": 35}}
     if name == "Chest":
         return {"type": "CharacterJoint", "fields": {"connectedBody": parent, "axis": [0, 1, 0], "swingAxis": [1, 0, 0],
-                                                     "twistLimit": 25, "swing1Limit": 80, "swing2Limit": 30}}
+                                                     "twistLimit": 25, "swing1Limit": 45, "swing2Limit": 30}}
     if name in ("lArm", "rArm"):
         return {"type": "CharacterJoint", "fields": {"connectedBody": parent, "axis": [0, -1, 0], "swingAxis": [1, 0, 0],
-                                                     "twistLimit": 45, "swing1Limit": 120, "swing2Limit": 100}}
+                                                     "twistLimit": 40, "swing1Limit": 75, "swing2Limit": 75}}
     # upper legs
     return {"type": "CharacterJoint", "fields": {"connectedBody": parent, "axis": [0, -1, 0], "swingAxis": [1, 0, 0],
-                                                 "twistLimit": 30, "swing1Limit": 120, "swing2Limit": 45}}
+                                                 "twistLimit": 30, "swing1Limit": 70, "swing2Limit": 40}}
 
 
 def ragdoll_template():
+    seated = riding_pose()
+
     def decorate(path, obj):
         if path not in BODY:
             return
         mass, collider = BODY[path]
-        comps = [{"type": "RigidBody", "fields": {"mass": mass, "angularDrag": 0.5, "drag": 0.05}}, collider]
+        comps = [{"type": "RigidBody", "fields": {"mass": mass, "angularDrag": 3.0, "drag": 0.1,
+                                                  "continuousCollision": True}}, collider]
         if path != "root/Hips":
-            comps.append(joint(path, "char_ragDoll"))
+            comps.append(joint(path, "char_ragDoll", seated))
         obj["components"] = comps
-    return {"root": build_tree("char_ragDoll", decorate)}
+    return {"root": build_tree("char_ragDoll", decorate, seated)}
 
 
 def rider_template():
@@ -467,19 +526,26 @@ def celebration_template():
     return {"root": root}
 
 
+WRITTEN = []
+
+
 def write(path, doc):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
+    WRITTEN.append(path)
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--content", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+    ap.add_argument("--reach", action="store_true", help="print how far each solved limb stretches")
+    ap.add_argument("--format", metavar="MOTOSTUNT", help="the motostunt program, to lay the files out")
     args = ap.parse_args()
     c = args.content
-    for name, doc in clips().items():
+    made = clips()
+    for name, doc in made.items():
         write(os.path.join(c, "anim", "clips", name + ".json"), doc)
     write(os.path.join(c, "anim", "rider.controller.json"), controller())
     write(os.path.join(c, "anim", "celebration.controller.json"), celebration_controller())
@@ -487,6 +553,14 @@ def main():
     write(os.path.join(c, "prefabs", "rider", "Rider.json"), rider_template())
     write(os.path.join(c, "prefabs", "rider", "SimpleRider.json"), simple_rider_template())
     write(os.path.join(c, "prefabs", "rider", "CelebrationRider.json"), celebration_template())
+    if args.format:
+        subprocess.run([args.format, "format", *WRITTEN], check=True, stdout=subprocess.DEVNULL)
+    if args.reach:
+        for name, limbs in REACH_BY_CLIP.items():
+            worst = {}
+            for end, r in limbs:
+                worst[end.rsplit("/", 1)[-1]] = max(worst.get(end.rsplit("/", 1)[-1], 0), r)
+            print(name, " ".join("{} {:.2f}".format(k, v) for k, v in sorted(worst.items())))
 
 
 if __name__ == "__main__":

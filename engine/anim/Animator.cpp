@@ -59,8 +59,12 @@ Quat fromTo(const Vec3& a, const Vec3& b) {
 
 // --- parameters, layers, goals -----------------------------------------------------------------
 
+void Animator::ensureBound() {
+    if (!bound_ || boundController_ != controller) rebind();
+}
+
 void Animator::setFloat(std::string_view name, float value) {
-    if (!bound_) bind();
+    ensureBound();
     if (!controller || !std::isfinite(value)) return;
     const int i = controller->parameterIndex(name);
     if (i >= 0 && i < static_cast<int>(params_.size())) params_[static_cast<size_t>(i)] = value;
@@ -73,7 +77,7 @@ float Animator::getFloat(std::string_view name) const {
 }
 
 void Animator::setLayerWeight(int layer, float weight) {
-    if (!bound_) bind();
+    ensureBound();
     if (layer <= 0 || layer >= layerCount() || !std::isfinite(weight)) return;  // layer 0 stays at 1
     layerWeights_[static_cast<size_t>(layer)] = math::clamp01(weight);
 }
@@ -119,6 +123,10 @@ void Animator::rebind() {
 void Animator::bind() {
     bound_ = true;
     boundController_ = controller;
+    // A bone bound before keeps the rest pose it had then, not the animated pose it holds now.
+    std::vector<Transform*> oldBones = std::move(bones_);
+    std::vector<Quat> oldRot = std::move(restRot_);
+    std::vector<Vec3> oldPos = std::move(restPos_);
     bones_.clear();
     bonePaths_.clear();
     layers_.clear();
@@ -169,6 +177,11 @@ void Animator::bind() {
     for (size_t i = 0; i < n; ++i) {
         restRot_[i] = bones_[i]->localRotation();
         restPos_[i] = bones_[i]->localPosition();
+        for (size_t k = 0; k < oldBones.size() && k < oldRot.size(); ++k)
+            if (oldBones[k] == bones_[i]) {
+                restRot_[i] = oldRot[k];
+                restPos_[i] = oldPos[k];
+            }
     }
     poseRot_ = layerRot_ = goodRot_ = restRot_;
     posePos_ = layerPos_ = goodPos_ = restPos_;
@@ -300,7 +313,7 @@ void Animator::sampleLayer(int li, LayerState& ls) {
 }
 
 void Animator::evaluate(float dt) {
-    if (!bound_ || boundController_ != controller) rebind();
+    ensureBound();
     if (!controller || bones_.empty()) return;
     const size_t nb = bones_.size();
     const float step = std::isfinite(dt) && dt > 0 ? dt * std::max(speed, 0.0f) : 0.0f;

@@ -97,6 +97,7 @@ private:
     };
 
     void bind();
+    void ensureBound();  // binds again when the controller was swapped
     void childWeights(const Motion& m, LayerState& ls) const;
     void sampleLayer(int layer, LayerState& ls);
     void solveLimb(Goal& g);

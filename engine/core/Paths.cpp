@@ -63,5 +63,6 @@ const std::filesystem::path& contentDir() {
 std::filesystem::path contentPath(std::string_view relative) { return contentDir() / fs::path(relative); }
 
 void setContentDir(std::filesystem::path dir) { overridden() = std::move(dir); }
+void resetContentDir() { overridden().reset(); }
 
 }  // namespace engine

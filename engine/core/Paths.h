@@ -14,8 +14,9 @@ namespace engine {
 const std::filesystem::path& contentDir();
 // A path inside the content folder; `relative` uses '/' separators ("sounds/skid.wav").
 std::filesystem::path contentPath(std::string_view relative);
-// Overrides the look-up (tests).
+// Overrides the look-up (tests); resetContentDir() looks it up again.
 void setContentDir(std::filesystem::path dir);
+void resetContentDir();
 // The look-up itself, from an executable's folder (tests).
 std::filesystem::path findContentDir(const std::filesystem::path& exeDir);
 

@@ -33,6 +33,9 @@ public:
     RigidBody* body() const;
     // True while the constraint is part of a physics world.
     bool isBuilt() const;
+    // Takes the objects' current poses (and the current anchor and axes) as the rest pose. Enabling
+    // does this once; code that adds a joint and then sets its fields calls it afterwards.
+    void captureRestPose();
 
     // --- engine side ---
     JointState* state() const { return state_; }

@@ -27,6 +27,8 @@ struct JointState {
 
 namespace {
 
+constexpr int kJointSolverIterations = 30;
+
 btTransform toBtFrame(const Vec3& p, const Quat& r, const Vec3& com) { return btTransform(toBt(r), toBt(p - com)); }
 
 // Orthonormal frame with x along `axis` and y as close to `swing` as possible.
@@ -60,25 +62,31 @@ RigidBody* Joint::body() const { return getComponent<RigidBody>(); }
 bool Joint::isBuilt() const { return state_->constraint != nullptr; }
 
 void Joint::onEnable() {
-    if (!state_->framed) {
-        // The rest pose is the one the objects have now.
-        const Transform& t = transform();
-        const Quat frameWorld = t.rotation() * frameOf(axis, swingAxis);
-        const Vec3 anchorWorld = t.transformPoint(anchor);
-        state_->posA = glm::inverse(t.rotation()) * (anchorWorld - t.position());
-        state_->rotA = glm::inverse(t.rotation()) * frameWorld;
-        if (RigidBody* other = connectedBody.get()) {
-            const Transform& o = other->transform();
-            state_->posB = glm::inverse(o.rotation()) * (anchorWorld - o.position());
-            state_->rotB = glm::inverse(o.rotation()) * frameWorld;
-        } else {
-            state_->posB = anchorWorld;
-            state_->rotB = frameWorld;
-        }
-        state_->framed = true;
-    }
+    if (!state_->framed) captureRestPose();
     if (!world_) world_ = object().scene() ? PhysicsWorld::of(*object().scene()) : nullptr;
     if (world_) world_->add(*this);
+}
+
+void Joint::captureRestPose() {
+    const Transform& t = transform();
+    const Quat frameWorld = t.rotation() * frameOf(axis, swingAxis);
+    const Vec3 anchorWorld = t.transformPoint(anchor);
+    state_->posA = glm::inverse(t.rotation()) * (anchorWorld - t.position());
+    state_->rotA = glm::inverse(t.rotation()) * frameWorld;
+    if (RigidBody* other = connectedBody.get()) {
+        const Transform& o = other->transform();
+        state_->posB = glm::inverse(o.rotation()) * (anchorWorld - o.position());
+        state_->rotB = glm::inverse(o.rotation()) * frameWorld;
+    } else {
+        state_->posB = anchorWorld;
+        state_->rotB = frameWorld;
+    }
+    state_->framed = true;
+    // Built constraints keep their old frames: drop them so the next step builds afresh.
+    if (world_) {
+        world_->impl().detachJoint(*this);
+        world_->impl().dirty = true;
+    }
 }
 
 void Joint::onDisable() {
@@ -93,7 +101,7 @@ void Joint::onDestroy() {
 
 float HingeJoint::angle() const {
     auto* h = dynamic_cast<btHingeConstraint*>(state()->constraint.get());
-    return h ? float(h->getHingeAngle()) * math::kRad2Deg : 0.0f;
+    return h ? -float(h->getHingeAngle()) * math::kRad2Deg : 0.0f;
 }
 
 // --- the world's side ----------------------------------------------------------------------------
@@ -162,7 +170,8 @@ void PhysicsWorld::Impl::syncJoints() {
             if (!b) h->setFrames(fa * toZ, fb * toZ);
             if (hj->useLimits) {
                 const float lo = std::min(hj->minLimit, hj->maxLimit), hi = std::max(hj->minLimit, hj->maxLimit);
-                h->setLimit(lo * math::kDeg2Rad, hi * math::kDeg2Rad);
+                // Bullet measures the connected body against this one: the opposite sense.
+                h->setLimit(-hi * math::kDeg2Rad, -lo * math::kDeg2Rad);
             }
             js.constraint = std::move(h);
         } else {
@@ -172,6 +181,8 @@ void PhysicsWorld::Impl::syncJoints() {
         js.b = b;
         js.comA = comA;
         js.comB = comB;
+        // Light limbs on heavy bodies need more passes than the world's default to stay together.
+        js.constraint->setOverrideNumSolverIterations(kJointSolverIterations);
         world.addConstraint(js.constraint.get(), !j->enableCollision);
     }
 }

@@ -321,6 +321,17 @@ void PhysicsWorld::Impl::updateMassProps(BodyState& bs) {
     if (rb.isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     body.setAngularFactor(rb.freezeRotation_ ? 0.0f : 1.0f);
+    // Continuous collision sweeps a sphere inside the shape once a step moves the body further
+    // than that sphere's radius.
+    float sweep = 0;
+    if (rb.continuousCollision_ && !bs.colliders.empty()) {
+        btVector3 lo, hi;
+        bs.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        sweep = float(std::min({half.x(), half.y(), half.z()})) * 0.8f;
+    }
+    body.setCcdMotionThreshold(sweep);
+    body.setCcdSweptSphereRadius(sweep);
     body.updateInertiaTensor();
     bs.handle.dynamic = !rb.isKinematic_;
 }

@@ -58,6 +58,11 @@ void RigidBody::setFreezeRotation(bool on) {
     }
 }
 
+void RigidBody::setContinuousCollision(bool on) {
+    continuousCollision_ = on;
+    if (world_) world_->markBodyDirty(*this);
+}
+
 // Getters that depend on the colliders build pending changes first.
 static void flushOf(PhysicsWorld* w) {
     if (w) w->impl().flush();

@@ -43,6 +43,10 @@ public:
     void setInterpolation(bool on) { interpolation_ = on; }
     bool freezeRotation() const { return freezeRotation_; }
     void setFreezeRotation(bool on);
+    // Sweeps the body between steps so thin, fast parts (a ragdoll's forearm at 90 km/h) cannot
+    // pass into other colliders; costs a little per step, so it is off by default.
+    bool continuousCollision() const { return continuousCollision_; }
+    void setContinuousCollision(bool on);
 
     // (m) local to the object. Computed from the colliders until set; once set it stays fixed.
     Vec3 centerOfMass() const;
@@ -93,6 +97,7 @@ public:
         v.field("isKinematic", isKinematic_);
         v.field("interpolation", interpolation_);
         v.field("freezeRotation", freezeRotation_);
+        v.field("continuousCollision", continuousCollision_);
         // Set from content only when authored: setting either fixes it (no longer computed from the
         // colliders), and a zero moment locks that axis.
         v.property("centerOfMass", &RigidBody::centerOfMass, &RigidBody::setCenterOfMass);
@@ -118,6 +123,7 @@ private:
     bool isKinematic_ = false;
     bool interpolation_ = false;
     bool freezeRotation_ = false;
+    bool continuousCollision_ = false;
     BodyState* state_ = nullptr;  // owned by the world
     PhysicsWorld* world_ = nullptr;
 };

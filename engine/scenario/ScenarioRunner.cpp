@@ -14,6 +14,7 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/GlobalState.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -551,6 +552,8 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
         report = invalidReport(file, problems);
         return ScenarioStatus::Invalid;
     }
+    // Each file starts from the same state, however many ran before it in this process.
+    resetGlobalState();
     const json opts = doc.value("options", json::object());
     const double frameSeconds = opts.value("frame_seconds", 1.0 / 60.0);
 
@@ -638,6 +641,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
                          {"detail", detail}});
     }
     report = {{"passed", passed}, {"frames", runner.frames()}, {"steps", steps}};
+    if (options.atEnd) options.atEnd(app);
     return passed ? ScenarioStatus::Passed : ScenarioStatus::Failed;
 }
 

@@ -60,6 +60,8 @@ struct ScenarioRunOptions {
     bool offline = false;
     // Prepares a fresh app: systems and scene registration (app/ passes its start-up here).
     std::function<void(App&)> setupApp;
+    // Called with the app after the last step, before it goes (tests read the final state).
+    std::function<void(App&)> atEnd;
     // The time bounds above; the fuzzing harness runs with smaller ones.
     int64_t maxStepFrames = kMaxStepFrames;
     int64_t maxScenarioFrames = kMaxScenarioFrames;

@@ -399,7 +399,18 @@ void BikeController::FrontSuspensionRestoration(int sprWeakness) {
     spring.spring = bikeRules::frontSpringRecovered(spring.spring, normalFrontSuspSpring, forgeBlocked, sprWeakness);
 }
 
+// (m/s) how fast two surfaces met: the closing speed along the contact normals, or the whole
+// relative speed when the contact carries no points.
+static float impactSpeed(const engine::Collision& collision) {
+    if (collision.contactCount == 0) return glm::length(collision.relativeVelocity);
+    float fastest = 0;
+    for (int i = 0; i < collision.contactCount; ++i)
+        fastest = std::max(fastest, std::fabs(glm::dot(collision.relativeVelocity, collision.contacts[i].normal)));
+    return fastest;
+}
+
 void BikeController::onCollisionEnter(const engine::Collision& collision) {
+    if (crashOnHardImpact && impactSpeed(collision) >= hardImpactSpeed) crashed = true;
     if (!collision.gameObject || !collision.gameObject->compareTag(tags::kBarrier)) return;
     if (reset) return;
     reset = true;

@@ -52,6 +52,10 @@ public:
 
     // --- read-outs (and switches other components set) ---
     bool crashed = false;     // public switch: suspends driving until a restart
+    // Off in the shipped bikes, so nothing sets `crashed`. On, a collision of the bike's body whose
+    // closing speed along the contact normal reaches hardImpactSpeed sets it: the rider falls off.
+    bool crashOnHardImpact = false;
+    float hardImpactSpeed = 10.0f;  // (m/s)
     float bikeSpeed = 0;      // (km/h) one decimal; the gameplay controller zeroes it when it places the bike
     bool isReverseOn = false;
     float EngineRPM = 0;      // (1/min)
@@ -87,6 +91,8 @@ public:
         v.field("meshFrontWheel", meshFrontWheel);
         v.field("meshRearWheel", meshRearWheel);
         v.field("crashed", crashed);
+        v.field("crashOnHardImpact", crashOnHardImpact);
+        v.field("hardImpactSpeed", hardImpactSpeed);
         v.field("crashAngle01", crashAngle01);
         v.field("crashAngle02", crashAngle02);
         v.field("crashAngle03", crashAngle03);

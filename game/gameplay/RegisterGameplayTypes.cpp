@@ -1,5 +1,6 @@
 #include "game/gameplay/RegisterGameplayTypes.h"
 
+#include "engine/core/GlobalState.h"
 #include "engine/core/Reflect.h"
 #include "game/gameplay/ZLT_GameController.h"
 #include "game/records/RideRecorder.h"
@@ -9,6 +10,7 @@ namespace game {
 void registerGameplayTypes() {
     engine::registerComponent<ZLT_GameController>();
     engine::registerComponent<RideRecorder>();
+    engine::addGlobalReset("the running gameplay controller", [] { ZLT_GameController::_gameController.reset(); });
 }
 
 }  // namespace game

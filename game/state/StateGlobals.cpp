@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/core/GlobalState.h"
 #include "engine/core/Reflect.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
@@ -30,6 +31,10 @@ void registerStateGlobals() {
     engine::registerGlobal<SaveData>("SaveData", std::function<SaveData*()>([] { return SaveData::Instance.get(); }));
     static SaveLoadOperations saveLoad;
     engine::registerGlobal("ZLT_SaveLoad", saveLoad);
+    engine::addGlobalReset("game state and the loaded save", [] {
+        GameManager::ResetInstance();
+        SaveData::Instance.reset();
+    });
 }
 
 }  // namespace game

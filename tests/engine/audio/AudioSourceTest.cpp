@@ -94,7 +94,6 @@ TEST_P(AudioSourceTest, GlobalPauseHoldsEverySourceButNotTimeScale) {
     EXPECT_EQ(source.oneShots().size(), 0u);
     frames(5);
     EXPECT_FALSE(source.isPlaying());
-    Time::timeScale = 1;
 }
 
 TEST_P(AudioSourceTest, PauseOfOneSourceHoldsItWithItsOneShots) {

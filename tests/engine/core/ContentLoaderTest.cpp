@@ -450,7 +450,6 @@ TEST(Reflection, OperationsPropertiesAndGlobals) {
     float half = 0.5f;
     EXPECT_TRUE(writeMember(scale, Value{&half, &typeOf<float>()}));
     EXPECT_FLOAT_EQ(Time::timeScale, 0.5f);
-    Time::timeScale = 1;
     EXPECT_FALSE(findGlobal("NoSuchGlobal"));
     EXPECT_EQ(componentTypeOf(p)->name, "Probe");
 }

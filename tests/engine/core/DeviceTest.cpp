@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct DeviceTest : ::testing::Test {
-    void SetUp() override { Device::reset(); }
-    void TearDown() override { Device::reset(); }
-};
+struct DeviceTest : ::testing::Test {};
 
 TEST_F(DeviceTest, MemoryComesFromMeminfoUntilOverridden) {
     std::ifstream in("/proc/meminfo");
@@ -148,10 +145,7 @@ struct OpenerFixture : DeviceTest {
         Device::setUrlMode(UrlMode::Open);
         Device::setUrlOpener(opener.string());
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        DeviceTest::TearDown();
-    }
+    void TearDown() override { fs::remove_all(dir); }
     std::string recorded() {
         std::ifstream in(out);
         std::stringstream s;

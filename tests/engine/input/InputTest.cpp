@@ -44,7 +44,6 @@ struct InputTest : ::testing::Test {
         Device::reset();
         Input::setBindings(testBindings());
     }
-    void TearDown() override { Input::reset(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) Input::update(kFrame);
     }

@@ -23,7 +23,6 @@ struct SdlInputTest : ::testing::Test {
         Screen::width = 1280;
         Screen::height = 720;
     }
-    void TearDown() override { Input::reset(); }
     static void send(SDL_Event e) { SdlInput::handleEvent(&e); }
     static SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
         SDL_Event e{};

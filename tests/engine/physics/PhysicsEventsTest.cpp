@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,7 +98,8 @@ TEST_F(PhysicsEvents, CollisionEnterReachesBothSidesWithTheImpactSpeed) {
     floor.addComponent<Listener>();
     SceneObject& b = ball("Ball", Vec3(0, 1.25f, 0));
     ctx.simulate(1.0f);
-    EXPECT_EQ(take(), (J{"Floor.hit(Ball)", "Ball.hit(Floor)"}));
+    // Both sides hear of it; which goes first follows the colliders' ids, not a rule.
+    EXPECT_THAT(take(), ::testing::UnorderedElementsAre("Floor.hit(Ball)", "Ball.hit(Floor)"));
     // Dropped from 1 m: about sqrt(2 g h) at first touch.
     EXPECT_NEAR(b.getComponent<Listener>()->lastImpactSpeed, std::sqrt(2 * 9.81f * 1.0f), 0.3f);
     ctx.simulate(1.0f);
@@ -116,7 +118,6 @@ TEST_F(PhysicsEvents, LayersThatIgnoreEachOtherNeitherTouchNorTrigger) {
     ctx.simulate(2.0f);
     EXPECT_TRUE(take().empty());
     EXPECT_LT(b.transform().position().y, -1.0f);  // fell through the floor
-    Physics::resetCollisionMatrix();
 }
 
 TEST_F(PhysicsEvents, ReceiverDeactivatedDuringDispatchGetsNothingFurther) {

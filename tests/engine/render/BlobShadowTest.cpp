@@ -12,7 +12,6 @@ namespace {
 
 struct BlobShadowTest : ::testing::Test {
     PhysicsTestContext ctx;
-    void TearDown() override { RenderQuality::setOverride(std::nullopt); }
 };
 
 TEST_F(BlobShadowTest, LiesOnTheGroundBelowAndFadesWithHeight) {
@@ -83,7 +82,6 @@ TEST(RenderQueueBlob, AVisibleBlobIsTwoTransparentDiscsOnTheGround) {
     EXPECT_NEAR(glm::length(Vec3(outer[2])), 1.0f, 1e-4f);  // along the heading
     EXPECT_NEAR(outer[3].y, 0.04f, 1e-3f);                 // just above the floor's top
     EXPECT_LT(queue.instances[0].color.w, 0.5f);
-    RenderQuality::setOverride(std::nullopt);
 }
 
 }  // namespace

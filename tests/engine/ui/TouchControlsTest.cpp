@@ -57,7 +57,6 @@ struct TouchControlsTest : UiFixture {
         reset->keys = {"RightShift", "R"};
 
     }
-    ~TouchControlsTest() override { Input::reset(); }
 
     // One frame: the UI pass hands the queued pointers to the controls, the next input pass makes
     // what they wrote visible to the game.

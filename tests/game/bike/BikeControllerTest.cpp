@@ -22,10 +22,6 @@ struct BikeControllerTest : ::testing::Test {
         engine::Device::overrideMemoryMB(4096);
         rig.spawn(Vec3(0, 0, 0));
     }
-    ~BikeControllerTest() override {
-        engine::Device::reset();
-        engine::Time::timeScale = 1.0f;
-    }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) rig.app.frame(engine::Time::fixedDeltaTime);
     }

@@ -22,10 +22,6 @@ struct BikeRideTest : ::testing::Test {
         if (!rig.spawnTemplate()) ADD_FAILURE() << rig.loadErrors;
         rig.ride(1.0f);  // start-up, springs recovered, settled
     }
-    ~BikeRideTest() override {
-        engine::Device::reset();
-        engine::Time::timeScale = 1.0f;
-    }
     bool finitePose() const {
         const Vec3 p = rig.bike->transform().position();
         return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(rig.bc->bikeSpeed);

@@ -22,7 +22,6 @@ struct KeyboardControlsTest : ::testing::Test {
         hub = &app.scene().createObject(game::names::kGameScenario).addComponent<game::controlHub>();
         keys = &app.scene().createObject("input").addComponent<game::keyboardControls>();
     }
-    void TearDown() override { Input::reset(); }
     void frame() { app.frame(1.0 / 60.0); }
 };
 

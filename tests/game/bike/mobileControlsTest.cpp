@@ -163,7 +163,6 @@ TEST_F(MobileControlsTest, KeyboardWinsWhereItWritesEveryFrame) {
     EXPECT_FALSE(hub->rearBrakeOn);
     EXPECT_EQ(hub->Vertical, 0.0f);
     EXPECT_EQ(hub->Horizontal, 0.0f);
-    engine::Input::reset();
 }
 
 }  // namespace

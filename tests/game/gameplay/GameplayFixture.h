@@ -64,7 +64,6 @@ public:
     static constexpr double kFrame = 1.0 / 50;  // (s) one physics step per frame
 
     void SetUp() override {
-        GameManager::ResetInstance();
         SaveData::Instance = std::make_unique<SaveData>();
         GameManager::Instance().Initialized = true;  // the save above stands for this run's load
         registerComponent<RigidBody>();  // the physics module registers its own types later
@@ -72,12 +71,6 @@ public:
         registerUiComponents();
         registerComponent<game::BikeController>();
         app.addSystem<PhysicsSystem>();
-    }
-    void TearDown() override {
-        ZLT_GameController::_gameController.reset();
-        GameManager::ResetInstance();
-        SaveData::Instance.reset();
-        Time::timeScale = 1;
     }
 
     static PrefabRef bikeTemplate(const std::string& name) {

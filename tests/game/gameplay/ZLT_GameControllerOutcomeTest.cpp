@@ -1,5 +1,6 @@
 // The objective chain, the countdown and the outcome of a run.
 #include "GameplayFixture.h"
+#include "engine/core/GlobalState.h"
 
 namespace gameplaytest {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(OutcomeTest, CompletionPaysUnlocksAndPicksThePanel) {
     };
     for (const WinCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " saved " << c.savedLevel);
-        TearDown();
+        engine::resetGlobalState();  // each case starts as a fresh test would
         SetUp();
         app.scene().destroyAll();
         levelRoots.clear(); spawnPoints.clear(); cutScenes.clear(); finishPoints.clear();

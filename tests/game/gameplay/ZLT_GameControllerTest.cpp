@@ -3,6 +3,7 @@
 #include "game/gameplay/ZLT_GameController.h"
 
 #include "GameplayFixture.h"
+#include "engine/core/GlobalState.h"
 #include "engine/tween/Tween.h"
 
 namespace gameplaytest {
@@ -22,7 +23,7 @@ TEST_F(SetUpTest, EmptyObjectivesAndEmptyInstructionsAreReportedWithTheirTexts) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        TearDown();
+        engine::resetGlobalState();  // each case starts as a fresh test would
         SetUp();
         levelRoots.clear(); spawnPoints.clear(); cutScenes.clear(); finishPoints.clear();
         app.scene().destroyAll();

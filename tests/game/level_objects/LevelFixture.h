@@ -46,21 +46,10 @@ struct LevelFixture {
     std::shared_ptr<engine::AudioClip> chime = engine::AudioClip::silence("chime", 0.5f);
 
     LevelFixture() {
-        GameManager::ResetInstance();
-        SaveData::Instance.reset();
         engine::Time::fixedDeltaTime = 0.02f;
-        engine::tween::reset();
         app.addSystem<engine::PhysicsSystem>();
         app.addSystem<engine::TweenSystem>();
         app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
-        engine::Physics::resetCollisionMatrix();
-        engine::Physics::setGravity(Vec3(0, -9.81f, 0));
-    }
-    ~LevelFixture() {
-        ZLT_GameController::_gameController.reset();
-        GameManager::ResetInstance();
-        SaveData::Instance.reset();
-        engine::tween::reset();
     }
 
     engine::Scene& scene() { return app.scene(); }

@@ -56,7 +56,6 @@ struct MotionTest : ::testing::Test, game::test::LevelFixture {
         frames(1);
         back->fieldOfView = 60;
     }
-    void TearDown() override { engine::Device::reset(); }
     void enter() { ramp->onTriggerEnter(*playerCollider); }
     // Velocity gained over the next physics step (m/s).
     Vec3 velocityAfterStep() {

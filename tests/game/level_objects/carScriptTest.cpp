@@ -52,7 +52,6 @@ TEST(CarScriptTest, ParkedUntilSpaceThenDrivingForGood) {
     EXPECT_TRUE(script.driving());
     EXPECT_EQ(rr.motorTorque, 1500);
     EXPECT_EQ(rl.motorTorque, 1500);
-    engine::Input::reset();
 }
 
 }  // namespace
@@ -93,9 +92,6 @@ TEST(CarScriptTest, TheCarTemplateStandsUntilSpaceAndKeepsGoing) {
     EXPECT_GT(root->transform().position().z, parkedZ + 1.0f);
     app.runFrames(100, 0.02);
     EXPECT_GT(glm::dot(body->velocity(), engine::Vec3(0, 0, 1)), speed1);  // still pulling
-    engine::Input::reset();
-    engine::setContentDir({});
-    engine::clearContentCache();
 }
 
 }  // namespace

@@ -32,7 +32,6 @@ TEST(CoinControllerTest, RefreshesOnlyOnEnableOrUpdateUi) {
     EXPECT_EQ(text.text, "1300");
     o.setActive(true);
     EXPECT_EQ(text.text, "7");
-    game::SaveData::Instance.reset();
 }
 
 }  // namespace

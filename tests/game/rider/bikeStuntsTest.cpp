@@ -43,8 +43,6 @@ struct StuntsTest : ::testing::Test {
     engine::AudioSource* sound = nullptr;
 
     StuntsTest() {
-        engine::Time::timeScale = 1;
-        engine::tween::reset();
         app.addSystem<engine::TweenSystem>();
         app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
         back = &addChaseCamera(app.scene());
@@ -66,11 +64,6 @@ struct StuntsTest : ::testing::Test {
         stunts->duration_3 = 0.5f;
         stunts->updateType = UpdateMode::Late;
         app.frame(kFrame);
-    }
-    ~StuntsTest() override {
-        engine::Device::reset();
-        engine::tween::reset();
-        engine::Time::timeScale = 1;
     }
     float yaw() const { return bike->transform().eulerAngles().y; }
 };
@@ -185,11 +178,6 @@ struct StuntsOnABikeTest : ::testing::Test {
         stunts->rotationAngleStunt_3 = Vec3(0, 0, 20);
         stunts->duration = stunts->duration_2 = stunts->duration_3 = 0.4f;
         rig.ride(0.1f);
-    }
-    ~StuntsOnABikeTest() override {
-        engine::Device::reset();
-        engine::tween::reset();
-        engine::Time::timeScale = 1;
     }
 };
 

@@ -31,7 +31,6 @@ struct GameManagerTest : ::testing::Test {
         o.tag = "GameController";
         controller = &o.addComponent<FakeController>();
     }
-    void TearDown() override { GameManager::ResetInstance(); }
     GameManager& gm() { return GameManager::Instance(); }
 };
 

@@ -50,15 +50,7 @@ Boxed call(const std::string& global, const std::string& op, int arg = 0) {
 
 struct StateGlobalsTest : ::testing::Test {
     testsupport::TempDataDir dir;
-    void SetUp() override {
-        game::registerStateGlobals();
-        GameManager::ResetInstance();
-        SaveData::Instance.reset();
-    }
-    void TearDown() override {
-        GameManager::ResetInstance();
-        SaveData::Instance.reset();
-    }
+    void SetUp() override { game::registerStateGlobals(); }
 };
 
 TEST_F(StateGlobalsTest, GameManagerFieldsAndOperationsByName) {

@@ -61,7 +61,6 @@ struct SaveLoadTest : ::testing::Test {
         d.hashOfSaveData.clear();
         return d;
     }
-    void TearDown() override { SaveData::Instance.reset(); }
 };
 
 // The stamp is the hash of the file's own text with the stamp's value emptied.
