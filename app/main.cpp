@@ -36,6 +36,7 @@ struct Flags {
     std::string remoteConfig;
     std::string ads;
     int width = 1280, height = 720;  // (px) --size
+    bool realTime = false;           // scenario --realtime
 };
 
 // "WIDTHxHEIGHT", each side 64..16384 pixels.
@@ -135,9 +136,11 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
     if (f.seedGiven) opts.seed = f.seed;
     if (f.memoryMB > 0) opts.memoryMB = f.memoryMB;
     opts.offline = f.offline;
-    opts.setupApp = [](engine::App& app) {
+    opts.realTime = f.realTime;
+    const bool silent = !f.realTime;  // a run at wall-clock pace is one to be heard
+    opts.setupApp = [silent](engine::App& app) {
         app::useScenarioServices();
-        app::setupApp(app, /*silentAudio=*/true);
+        app::setupApp(app, silent);
     };
     int worst = 0;
     nlohmann::json all = nlohmann::json::array();
@@ -202,6 +205,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> scenarioFiles;
     auto* scenario = cli.add_subcommand("scenario", "run scenario files headless; prints a JSON report");
     scenario->add_option("files", scenarioFiles, "scenario files")->required()->check(CLI::ExistingFile);
+    scenario->add_flag("--realtime", f.realTime, "keep pace with the clock and play through the sound device");
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();

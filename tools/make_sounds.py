@@ -17,6 +17,7 @@ import os
 import random
 import struct
 import wave
+import zlib
 
 RATE = 22050
 TAU = 2.0 * math.pi
@@ -96,47 +97,143 @@ def midi(note):
 
 
 # --- engine -----------------------------------------------------------------------------------
+#
+# A 270-degree parallel twin, four-stroke: per 720-degree cycle it fires twice, 270 and 450 degrees
+# apart, so the sound repeats at the cycle frequency rpm / 120 with its energy in the harmonics of
+# that (the uneven gap gives the lumpy twin beat). Each firing is an exhaust pressure pulse
+# (a quick rise and an exponential fall, strength and timing jittered a little from cycle to
+# cycle) carrying a burst of exhaust noise; the pipe and silencer colour it as one resonance and
+# a low-pass.
+#
+# The game plays the idle loop at pitch 1 + r and the high loop at pitch r, r being
+# EngineRPM / MaxEngineRPM, so the high loop is the engine at MaxEngineRPM and the idle loop at a
+# third of it: both layers then sound the same engine speed in the middle of the cross-fade.
 
-def engine_loop(rng, seconds, firing_hz, harmonics, rough, noise_level, wobble_hz):
-    """A firing pulse train: every partial is a whole number of cycles per loop."""
-    n = int(round(seconds * RATE))
-    cycles = round(firing_hz * seconds)  # whole firing cycles in the loop
-    base = cycles / seconds
-    wobble = round(wobble_hz * seconds) / seconds
-    noise = circular_lowpass([rng.uniform(-1, 1) for _ in range(n)], 0.12)
-    out = []
-    for i in range(n):
-        t = i / RATE
-        s = 0.0
-        for k in range(1, harmonics + 1):
-            s += math.sin(TAU * base * k * t + k * 0.7) / (k ** rough)
-        # The half-order thump of an uneven twin.
-        s += 0.6 * math.sin(TAU * base * 0.5 * t)
-        am = 1.0 + 0.25 * math.sin(TAU * wobble * t)
-        out.append(s * am + noise_level * noise[i] * am)
+MAX_ENGINE_RPM = 9000.0           # the shipped bike's MaxEngineRPM
+IDLE_LOOP_RPM = MAX_ENGINE_RPM / 3
+HIGH_LOOP_RPM = MAX_ENGINE_RPM
+FIRING_OFFSETS = (0.0, 270.0 / 720.0)  # where in the cycle each cylinder fires
+
+
+def resonator(samples, freq, q, passes=2):
+    """Two-pole band-pass (constant peak gain), run round the loop `passes` times."""
+    w = TAU * freq / RATE
+    alpha = math.sin(w) / (2 * q)
+    b0, b2 = alpha, -alpha
+    a0, a1, a2 = 1 + alpha, -2 * math.cos(w), 1 - alpha
+    b0, b2, a1, a2 = b0 / a0, b2 / a0, a1 / a0, a2 / a0
+    x1 = x2 = y1 = y2 = 0.0
+    out = list(samples)
+    for _ in range(passes):
+        for i, x in enumerate(samples):
+            y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2
+            x2, x1 = x1, x
+            y2, y1 = y1, y
+            out[i] = y
     return out
 
 
-def engine_start(rng, idle):
+def add_pulse(buf, at, strength, tau, rng, noise, wrap):
+    """One exhaust pulse from sample position `at` (fractional); its tail wraps round a loop."""
+    n = len(buf)
+    length = int(tau * RATE * 7)
+    first = int(math.floor(at))
+    for k in range(length + 1):
+        i = first + k
+        t = (i - at) / RATE
+        if t < 0:
+            continue
+        x = t / tau
+        shape = x * math.exp(1.0 - x)  # peaks at t = tau
+        v = strength * (shape + noise * shape * rng.uniform(-1, 1))
+        if wrap:
+            buf[i % n] += v
+        elif i < n:
+            buf[i] += v
+
+
+def colour_exhaust(raw, rpm, circular):
+    """The pipe's resonance and the silencer's low-pass over the raw pulse train."""
+    passes = 2 if circular else 1
+    body = resonator(raw, 95 + rpm / 60.0, 1.4, passes)       # follows the exhaust's fundamental
+    bark = resonator(raw, 420.0, 2.5, passes)                  # the pipe's own ring
+    mixed = [0.8 * a + 0.35 * b + 0.25 * r for a, b, r in zip(body, bark, raw)]
+    return circular_lowpass(mixed, 0.35) if circular else lowpass(mixed, 0.35)
+
+
+def engine_loop(rng, rpm, cycles, jitter=0.015, noise=0.55):
+    """`cycles` whole engine cycles at `rpm`, seamless: pulses near the end ring on into the start."""
+    cycle = RATE * 120.0 / rpm               # samples per 720-degree cycle
+    n = int(round(cycles * cycle))
+    cycle = n / cycles                       # exactly periodic in the loop
+    tau = 0.22 * cycle / 2 / RATE            # (s) pulse decay, a fifth of a firing gap
+    raw = [0.0] * n
+    for c in range(cycles):
+        for offset in FIRING_OFFSETS:
+            at = (c + offset) * cycle + rng.gauss(0, jitter) * cycle * 0.5
+            strength = 1.0 + rng.gauss(0, 0.08)
+            add_pulse(raw, at % n, strength, tau, rng, noise, wrap=True)
+    mean = sum(raw) / n
+    return colour_exhaust([x - mean for x in raw], rpm, circular=True)
+
+
+def engine_sweep(rng, rpm_at, seconds, strength_at, jitter=0.015, noise=0.55):
+    """A one-shot whose engine speed follows rpm_at(t); each firing as in the loops."""
+    n = int(round(seconds * RATE))
+    raw = [0.0] * n
+    phase = 0.0  # in cycles
+    fired = set()
+    for i in range(n):
+        t = i / RATE
+        rpm = rpm_at(t)
+        if rpm <= 0:
+            continue
+        before = phase
+        phase += rpm / 120.0 / RATE
+        for offset in FIRING_OFFSETS:
+            k = math.floor(phase - offset)
+            if k >= 0 and math.floor(before - offset) < k and (k, offset) not in fired:
+                fired.add((k, offset))
+                gap = RATE * 60.0 / rpm
+                at = i + rng.gauss(0, jitter) * gap
+                add_pulse(raw, at, strength_at(t) * (1.0 + rng.gauss(0, 0.08)), 0.22 * gap / RATE, rng, noise, wrap=False)
+    return colour_exhaust(raw, rpm_at(seconds * 0.8), circular=False)
+
+
+def engine_start(rng):
+    """The starter turns it over, the engine catches with a blip of throttle and settles to idle."""
+    crank_s = 0.55
+    n = int(crank_s * RATE)
     starter = []
-    n = int(0.9 * RATE)
     phase = 0.0
     for i in range(n):
         t = i / RATE
-        f = 9 + 10 * t  # starter cranking speeds up
+        f = 7 + 9 * t  # compression strokes per second, speeding up
         phase += TAU * f / RATE
         crank = max(0.0, math.sin(phase)) ** 6
-        whine = 0.25 * math.sin(TAU * (180 + 60 * t) * t)
-        starter.append(0.8 * crank + whine * 0.4 + 0.05 * rng.uniform(-1, 1))
-    catch = []
-    m = int(0.9 * RATE)
-    for i in range(m):
-        t = i / RATE
-        rev = 1.0 + 1.6 * math.exp(-((t - 0.18) ** 2) / 0.01)  # a blip of throttle as it catches
-        s = idle[int(i * rev) % len(idle)]
-        fade = min(1.0, t / 0.05)
-        catch.append(s * fade * (0.8 + 0.4 * (rev - 1)))
-    return starter + catch
+        whine = 0.22 * math.sin(TAU * (170 + 80 * t) * t)
+        starter.append(0.55 * crank + whine * 0.35 + 0.04 * rng.uniform(-1, 1))
+
+    def rpm_at(t):
+        if t < crank_s:
+            return 0.0
+        u = t - crank_s
+        return IDLE_LOOP_RPM * (1.0 + 0.55 * math.exp(-((u - 0.18) ** 2) / 0.012)) * min(1.0, 0.5 + u * 4)
+
+    def strength_at(t):
+        u = t - crank_s
+        return min(1.0, u * 12) * (1.0 if u < 0.9 else max(0.0, 1 - (u - 0.9) / 0.35))
+
+    running = engine_sweep(rng, rpm_at, 1.8, strength_at)
+    top = max(1e-9, max(abs(x) for x in running))
+    scale_run = 0.9 / top
+    out = []
+    for i, x in enumerate(running):
+        s = x * scale_run
+        if i < len(starter):
+            s += starter[i]
+        out.append(s)
+    return out
 
 
 def gear_change(rng):
@@ -345,27 +442,27 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
-    rng = random.Random(20240613)
-    idle = engine_loop(rng, 1.0, 24.0, 12, 1.1, 0.6, 4.0)
-    sounds = {
-        "engine_idle_loop": idle,
-        "engine_high_loop": engine_loop(rng, 0.5, 96.0, 16, 0.8, 1.2, 8.0),
-        "engine_start": engine_start(rng, idle),
-        "gear_change": gear_change(rng),
-        "skid_loop": skid(rng),
-        "checkpoint": checkpoint(),
-        "level_complete": level_complete(),
-        "level_failed": level_failed(),
-        "countdown_beep": beep(880, 0.16),
-        "countdown_go": beep(1320, 0.4),
-        "button_press": button_press(rng),
-        "stunt_whoosh_1": whoosh(rng, 0.7, 0.45, 200, 2500),
-        "stunt_whoosh_2": whoosh(rng, 0.9, 0.55, 150, 1800),
-        "stunt_whoosh_3": whoosh(rng, 1.2, 0.35, 300, 4000),
-        "music_menu_loop": music_menu(rng),
-        "music_game_loop_1": music_game1(rng),
-        "music_game_loop_2": music_game2(rng),
+    # Each sound draws from its own seeded source, so changing one sound leaves the others alone.
+    makers = {
+        "engine_idle_loop": lambda rng: engine_loop(rng, IDLE_LOOP_RPM, 30),
+        "engine_high_loop": lambda rng: engine_loop(rng, HIGH_LOOP_RPM, 60),
+        "engine_start": engine_start,
+        "gear_change": gear_change,
+        "skid_loop": skid,
+        "checkpoint": lambda rng: checkpoint(),
+        "level_complete": lambda rng: level_complete(),
+        "level_failed": lambda rng: level_failed(),
+        "countdown_beep": lambda rng: beep(880, 0.16),
+        "countdown_go": lambda rng: beep(1320, 0.4),
+        "button_press": button_press,
+        "stunt_whoosh_1": lambda rng: whoosh(rng, 0.7, 0.45, 200, 2500),
+        "stunt_whoosh_2": lambda rng: whoosh(rng, 0.9, 0.55, 150, 1800),
+        "stunt_whoosh_3": lambda rng: whoosh(rng, 1.2, 0.35, 300, 4000),
+        "music_menu_loop": music_menu,
+        "music_game_loop_1": music_game1,
+        "music_game_loop_2": music_game2,
     }
+    sounds = {name: make(random.Random(zlib.crc32(name.encode()))) for name, make in makers.items()}
     for name, samples in sounds.items():
         path = os.path.join(args.out, name + ".wav")
         write(path, samples, peak=0.7 if name.startswith("music") else 0.89)

@@ -2,8 +2,11 @@
 // Where voices become sound. The audio system owns all timing; a back end only mirrors the set
 // of audible voices it is handed each frame. Kept inside engine/audio.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -16,6 +19,12 @@ struct VoiceState {
     bool loop;
     float gain;              // [0, 1] source volume x one-shot scale x listener volume
     float pitch;
+    // Where it is heard from, in the listener's frame (x right, y up, z ahead), already scaled
+    // by the source's spatial blend; flat voices sit at the listener.
+    bool spatial = false;
+    Vec3 relativePosition{0.0f};  // (m)
+    float minDistance = 1.0f;     // (m) attenuation starts here
+    float maxDistance = 500.0f;   // (m) and stops here
 };
 
 class AudioBackend {
@@ -26,6 +35,8 @@ public:
     virtual void sync(const std::vector<VoiceState>& audible, bool paused) = 0;
     // Most voices it can sound at once.
     virtual int maxVoices() const = 0;
+    // False once the device went away (a headset pulled out); the system then drops it.
+    virtual bool connected() const { return true; }
 };
 
 // Keeps no state: the engine clock already decides what plays.
@@ -38,5 +49,7 @@ public:
 
 // Null when no device opens.
 std::unique_ptr<AudioBackend> openOpenAlBackend();
+
+using AudioBackendOpener = std::function<std::unique_ptr<AudioBackend>()>;
 
 }  // namespace engine

@@ -23,6 +23,11 @@ public:
     bool playOnAwake = true;  // starts the clip whenever the source becomes active and enabled
     int priority = 128;       // 0 most important .. 256 least; decides who sounds when voices run out
     bool mute = false;
+    // 0 plays flat (music, interface), 1 places the sound at this object as heard from the
+    // listener; between, the sound sits that fraction of the way from the listener to here.
+    float spatialBlend = 0;    // [0, 1]
+    float minDistance = 1.0f;  // (m) full volume up to here, then it falls off with distance
+    float maxDistance = 500.0f;  // (m) no quieter beyond this
 
     template <class V> void reflect(V& v) {
         v.field("clip", clip);
@@ -32,6 +37,9 @@ public:
         v.field("playOnAwake", playOnAwake);
         v.field("priority", priority);
         v.field("mute", mute);
+        v.field("spatialBlend", spatialBlend);
+        v.field("minDistance", minDistance);
+        v.field("maxDistance", maxDistance);
         v.method("Play", &AudioSource::play);
         v.method("Stop", &AudioSource::stop);
         v.property("isPlaying", &AudioSource::isPlaying);

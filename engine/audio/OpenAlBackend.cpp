@@ -2,6 +2,7 @@
 // of AL sources handed to the audible voices.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <map>
@@ -18,6 +19,8 @@ constexpr int kPoolSize = 32;
 class OpenAlBackend : public AudioBackend {
 public:
     OpenAlBackend(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+        hasDisconnect_ = alcIsExtensionPresent(device_, "ALC_EXT_disconnect") == ALC_TRUE;
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         alGetError();
         alGenSources(kPoolSize, pool_);
         if (alGetError() != AL_NO_ERROR) poolSize_ = 0;
@@ -34,6 +37,13 @@ public:
 
     const char* name() const override { return "openal"; }
     int maxVoices() const override { return poolSize_; }
+
+    bool connected() const override {
+        if (!hasDisconnect_) return true;
+        ALCint yes = ALC_TRUE;
+        alcGetIntegerv(device_, ALC_CONNECTED, 1, &yes);
+        return yes == ALC_TRUE;
+    }
 
     void sync(const std::vector<VoiceState>& audible, bool paused) override {
         // Stop voices no longer listed.
@@ -59,19 +69,15 @@ public:
                 free_.pop_back();
                 playing_[v.id] = src;
                 alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
-                alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);  // no positional sound: the game mixes flat
-                alSource3f(src, AL_POSITION, 0, 0, 0);
+                // Positions arrive already in the listener's frame, so the AL listener never moves.
+                alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
                 alSourcef(src, AL_SEC_OFFSET, static_cast<ALfloat>(v.position));
-                alSourcei(src, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
-                alSourcef(src, AL_GAIN, v.gain);
-                alSourcef(src, AL_PITCH, std::clamp(v.pitch, 0.01f, 4.0f));
+                place(src, v);
                 if (!paused) alSourcePlay(src);
                 continue;
             }
             src = it->second;
-            alSourcei(src, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
-            alSourcef(src, AL_GAIN, v.gain);
-            alSourcef(src, AL_PITCH, std::clamp(v.pitch, 0.01f, 4.0f));
+            place(src, v);
             ALint state = 0;
             alGetSourcei(src, AL_SOURCE_STATE, &state);
             if (paused && state == AL_PLAYING) alSourcePause(src);
@@ -81,6 +87,18 @@ public:
     }
 
 private:
+    static void place(ALuint src, const VoiceState& v) {
+        alSourcei(src, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+        alSourcef(src, AL_GAIN, v.gain);
+        alSourcef(src, AL_PITCH, std::clamp(v.pitch, 0.01f, 4.0f));
+        // OpenAL looks down -z; our z points ahead.
+        const Vec3& p = v.relativePosition;
+        alSource3f(src, AL_POSITION, p.x, p.y, -p.z);
+        alSourcef(src, AL_ROLLOFF_FACTOR, v.spatial ? 1.0f : 0.0f);
+        alSourcef(src, AL_REFERENCE_DISTANCE, v.minDistance);
+        alSourcef(src, AL_MAX_DISTANCE, v.maxDistance);
+    }
+
     ALuint bufferFor(const AudioClip& clip) {
         auto it = buffers_.find(clip.serial());
         if (it != buffers_.end()) return it->second;
@@ -100,6 +118,7 @@ private:
 
     ALCdevice* device_;
     ALCcontext* context_;
+    bool hasDisconnect_ = false;
     ALuint pool_[kPoolSize] = {};
     int poolSize_ = kPoolSize;
     std::vector<ALuint> free_;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -448,9 +449,21 @@ json toJson(Value v) {
 Object* resolveReference(const std::vector<SceneObject*>& roots, std::string_view path, const TypeInfo& fieldType,
                          std::string& error) {
     std::string_view objectPath = path, typeName;
+    size_t nth = 0;  // "#Type[1]": the second component of that type on the object
     if (auto hash = path.find('#'); hash != std::string_view::npos) {
         objectPath = path.substr(0, hash);
         typeName = path.substr(hash + 1);
+        if (const size_t open = typeName.find('['); open != std::string_view::npos) {
+            const std::string_view digits = typeName.substr(open + 1, typeName.size() - open - 2);
+            const bool valid = typeName.back() == ']' && !digits.empty() && digits.size() <= 3 &&
+                               std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+            if (!valid) {
+                error = fmt::format("'{}': a component index is written \"#Type[N]\"", path);
+                return nullptr;
+            }
+            nth = static_cast<size_t>(std::stoi(std::string(digits)));
+            typeName = typeName.substr(0, open);
+        }
     }
     if (objectPath.size() < 2 || objectPath[0] != '/') {
         error = fmt::format("'{}' is not a path from a root (\"/A/B\")", path);
@@ -483,6 +496,10 @@ Object* resolveReference(const std::vector<SceneObject*>& roots, std::string_vie
             const ComponentType* ct = componentTypeOf(*c);
             const std::string_view name = ct ? std::string_view(ct->name) : std::string_view(c->typeName());
             if (name != typeName) continue;
+            if (nth > 0) {
+                --nth;
+                continue;
+            }
             if (!fieldType.accepts(c.get())) {
                 error = fmt::format("wrong type: '{}' is a {}, the field holds {}", path, name, fieldType.name);
                 return nullptr;

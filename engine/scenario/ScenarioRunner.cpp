@@ -4,12 +4,14 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <limits>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
@@ -221,9 +223,10 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
 
 class Runner {
 public:
-    Runner(App& app, double frameSeconds, LogCapture& logs, int64_t maxStepFrames, int64_t maxScenarioFrames)
+    Runner(App& app, double frameSeconds, LogCapture& logs, int64_t maxStepFrames, int64_t maxScenarioFrames,
+           bool realTime)
         : app_(app), frameSeconds_(frameSeconds), logs_(logs), maxStepFrames_(maxStepFrames),
-          maxScenarioFrames_(maxScenarioFrames) {}
+          maxScenarioFrames_(maxScenarioFrames), realTime_(realTime) {}
 
     int64_t frames() const { return frames_; }
 
@@ -232,6 +235,8 @@ public:
         if (frames_ >= maxScenarioFrames_) return false;
         app_.frame(frameSeconds_);
         ++frames_;
+        if (realTime_)
+            std::this_thread::sleep_until(started_ + std::chrono::duration<double>(static_cast<double>(frames_) * frameSeconds_));
         return true;
     }
 
@@ -509,6 +514,8 @@ private:
     LogCapture& logs_;
     int64_t frames_ = 0;
     int64_t maxStepFrames_, maxScenarioFrames_;
+    bool realTime_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 json invalidReport(const fs::path& file, const std::vector<Invalid>& problems) {
@@ -614,7 +621,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
         for (auto it = opts.begin(); it != opts.end(); ++it) drivers.applyOption(it.key(), it.value());
     App app;
     if (options.setupApp) options.setupApp(app);
-    Runner runner(app, frameSeconds, logs, options.maxStepFrames, options.maxScenarioFrames);
+    Runner runner(app, frameSeconds, logs, options.maxStepFrames, options.maxScenarioFrames, options.realTime);
     if (auto s = doc.find("start"); s != doc.end() && setupError.empty()) {
         const std::string name = s->get<std::string>();
         if (app.sceneIndex(name) < 0) {

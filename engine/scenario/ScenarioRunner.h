@@ -58,6 +58,9 @@ struct ScenarioRunOptions {
     std::optional<uint64_t> seed;                  // the command line's --seed wins over the file's
     std::optional<int> memoryMB;
     bool offline = false;
+    // Frames keep pace with the wall clock, so a sound device hears (or a wave writer records) the
+    // run as a player would; the checks and results are the same as without.
+    bool realTime = false;
     // Prepares a fresh app: systems and scene registration (app/ passes its start-up here).
     std::function<void(App&)> setupApp;
     // Called with the app after the last step, before it goes (tests read the final state).

@@ -1,7 +1,11 @@
 #include "game/bike/BikeTypes.h"
 
 #include "engine/core/Reflect.h"
+#include "game/bike/BikeAudio.h"
 #include "game/bike/BikeController.h"
+#include "game/bike/BikeSkid.h"
+#include "game/bike/SkidMarksDestr.h"
+#include "game/bike/SpeedoMeter.h"
 #include "game/bike/camSwitcher.h"
 #include "game/bike/controlHub.h"
 #include "game/bike/keyboardControls.h"
@@ -15,6 +19,10 @@ void registerBikeTypes() {
     engine::registerComponent<mobileControls>();
     engine::registerComponent<BikeController>();
     engine::registerComponent<camSwitcher>();
+    engine::registerComponent<BikeAudio>();
+    engine::registerComponent<BikeSkid>();
+    engine::registerComponent<SkidMarksDestr>();
+    engine::registerComponent<SpeedoMeter>();
 }
 
 }  // namespace game

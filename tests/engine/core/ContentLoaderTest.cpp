@@ -126,6 +126,21 @@ TEST_F(ContentTest, EnumsLoadByNameOrValueAndRejectOthers) {
     }
 }
 
+TEST_F(ContentTest, AnIndexPicksTheNthComponentOfAType) {
+    const json doc = json::parse(R"({"objects": [
+        {"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/B#Probe[1]"}}]},
+        {"name": "B", "components": [{"type": "Probe", "fields": {"label": "first"}},
+                                     {"type": "Probe", "fields": {"label": "second", "peer": "/B#Probe[0]"}}]}]})");
+    Scene scene("t", 0);
+    std::vector<ContentError> errors;
+    ASSERT_TRUE(buildSceneJson(doc, "scenes/t.json", scene, errors)) << (errors.empty() ? "" : errors[0].text());
+    Probe* a = probeAt(scene, "/A");
+    ASSERT_TRUE(a && a->peer);
+    EXPECT_EQ(a->peer->label, "second");
+    EXPECT_EQ(a->peer->peer->label, "first");
+    scene.destroyAll();
+}
+
 struct ErrorCase {
     const char* name;
     const char* objects;  // the scene's "objects" array
@@ -148,6 +163,10 @@ const ErrorCase kErrorCases[] = {
      "/objects/0/components/0/fields/target", "/A", "unresolved reference '/Nowhere': no such object"},
     {"component missing", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/B"}}]}, {"name": "B"}])",
      "/objects/0/components/0/fields/peer", "/A", "the object has no Probe"},
+    {"component index past the end", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/A#Probe[1]"}}]}])",
+     "/objects/0/components/0/fields/peer", "/A", "the object has no Probe component"},
+    {"component index not a number", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/A#Probe[x]"}}]}])",
+     "/objects/0/components/0/fields/peer", "/A", "a component index is written \"#Type[N]\""},
     {"component in object field", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"target": "/A#Probe"}}]}])",
      "/objects/0/components/0/fields/target", "/A", "names a component, but the field holds an object"},
     {"missing prefab", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"spawn": "prefab:prefabs/none.json"}}]}])",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Time.h"
@@ -128,6 +129,7 @@ struct BikeRig {
     bool spawnTemplate(const Vec3& pos = Vec3(0), float heading = 0, const char* file = "prefabs/bikes/SportBike.json") {
         engine::registerPhysicsComponents();
         engine::registerRenderComponents();
+        engine::registerAudioComponents();
         game::registerBikeTypes();
         game::registerLevelObjectTypes();  // the template's watchdog
         engine::registerAnimComponents();
