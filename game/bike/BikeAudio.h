@@ -54,6 +54,8 @@ public:
     engine::AudioSource* idleLayer() const { return engineSource.get(); }
     engine::AudioSource* highLayer() const { return highRPMAudio.get(); }
     engine::AudioSource* skidPlayer() const { return skidSound.get(); }
+    bool soundOn() const { return soundOn_; }  // the bike's first source is on
+    bool highLayerPlaying() const { return highRPMAudio && highRPMAudio->isPlaying(); }
 
     template <class V> void reflect(V& v) {
         v.field("engineStartSound", engineStartSound);
@@ -64,6 +66,8 @@ public:
         v.field("lastGear", lastGear);
         v.field("isSkidingFront", isSkidingFront);
         v.field("isSkidingRear", isSkidingRear);
+        v.property("highLayerPlaying", &BikeAudio::highLayerPlaying);
+        v.property("soundOn", &BikeAudio::soundOn);
     }
 
 private:

@@ -131,7 +131,7 @@ Vec2 polar(float radius, float degrees) {
     return {radius * std::cos(a), radius * std::sin(a)};
 }
 
-constexpr Rgba kFace{0.07f, 0.08f, 0.10f, 0.82f};
+constexpr Rgba kFace{0.07f, 0.08f, 0.10f, 0.9f};
 constexpr Rgba kRim{0.78f, 0.80f, 0.84f, 1.0f};
 constexpr Rgba kTick{0.95f, 0.95f, 0.95f, 1.0f};
 constexpr Rgba kRed{0.92f, 0.16f, 0.12f, 1.0f};
