@@ -183,6 +183,32 @@ bool resolveRef(App& app, std::string_view ref, RefTarget& t, std::string& error
             segs.assign(all.begin() + 1, all.end());
         }
     }
+    if (!cur && hash == 0) {
+        // "#Type.member": the first active component of that type, in hierarchy order, in the
+        // active scene and then the persistent one.
+        auto all = split(ref.substr(1), '.');
+        const std::string_view typeName = all.front();
+        for (Scene* scene : {&app.scene(), &app.persistentScene()}) {
+            scene->visitActive([&](SceneObject& o) {
+                for (auto& c : o.components()) {
+                    const ComponentType* ct = componentTypeOf(*c);
+                    if (!ct || ct->name != typeName) continue;
+                    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
+                    t.object = &o;
+                    t.component = c.get();
+                    return false;
+                }
+                return true;
+            });
+            if (t.component) break;
+        }
+        if (!t.component) {
+            error = fmt::format("no active {} component", typeName);
+            return false;
+        }
+        cur = reflectComponent(*t.component);
+        segs.assign(all.begin() + 1, all.end());
+    }
     if (!cur) {
         const std::string_view objPath = ref.substr(0, hash);
         t.object = findObject(app, objPath);

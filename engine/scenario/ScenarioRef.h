@@ -4,6 +4,8 @@
 //   "/A/B#Type.field.sub.0.x"      a component's field, dotted through records, list indices,
 //                                  vector parts and references into the referenced component / object
 //   "Name#Type.field"              the first object of that name, active or not, in hierarchy order
+//   "#Type.field"                  the first active (and enabled) component of that type, in
+//                                  hierarchy order, in the active scene, then the persistent one
 //   "Global.field", "Global.Op"    a registered global record
 // "#Transform" and "#GameObject" reach the object itself: name, tag, layer, activeSelf,
 // activeInHierarchy, position, localPosition, eulerAngles, localEulerAngles, localScale, childCount,

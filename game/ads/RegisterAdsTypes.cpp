@@ -1,6 +1,7 @@
 #include "game/ads/RegisterAdsTypes.h"
 
 #include "engine/core/Reflect.h"
+#include "game/ads/AdOverlay.h"
 #include "game/ads/AdsRemoteConfigManager.h"
 #include "game/ads/MyAdsManager.h"
 #include "game/services/AnalyticsEvents.h"
@@ -10,6 +11,7 @@
 namespace game {
 
 void registerAdsAndServiceTypes() {
+    engine::registerComponent<AdOverlay>();
     engine::registerComponent<AdsRemoteConfigManager>();
     engine::registerComponent<MyAdsManager>();
     engine::registerComponent<AnalyticsEvents>();

@@ -104,7 +104,9 @@ bool AnalyticsStore::open(const std::string& path, std::vector<std::string>& not
         close();
         if (attempt == 1) break;
         std::error_code ec;
-        if (!fs::exists(path, ec)) break;  // nothing to move aside: the folder itself is the problem
+        // Only a file of ours is moved aside; anything else in its place (a folder, a missing data
+        // folder) is left as it is, and the events stay in memory.
+        if (!fs::is_regular_file(path, ec)) break;
         const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch()).count();
         const std::string aside = path + ".broken-" + std::to_string(stamp);

@@ -30,6 +30,9 @@ public:
     virtual void cancel() {}
     // Where the answer comes from, for log lines.
     virtual std::string describe() const = 0;
+    // An answer that needs no waiting is fetched without a worker and delivered on the next
+    // frame, so scenario runs do not depend on thread timing.
+    virtual bool immediate() const { return false; }
 };
 
 // http://, https:// or file:// only; redirects may lead to http(s) only.

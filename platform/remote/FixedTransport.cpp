@@ -9,6 +9,7 @@ public:
     explicit FixedTransport(FetchResult answer) : answer_(std::move(answer)) {}
     FetchResult fetch() override { return answer_; }
     std::string describe() const override { return "a fixed answer"; }
+    bool immediate() const override { return true; }
 
 private:
     FetchResult answer_;

@@ -83,6 +83,12 @@ void RemoteConfigService::fetchConfigs(const ConfigAttributes&, const ConfigAttr
     if (!transport_ || worker_->running) return;
     if (worker_->thread.joinable()) worker_->thread.join();  // finished: its result is posted
     ++started_;
+    if (transport_->immediate()) {
+        mainThread_.post([this, alive = worker_->alive, result = transport_->fetch()]() mutable {
+            if (*alive) finish(std::move(result));
+        });
+        return;
+    }
     worker_->running = true;
     worker_->thread = std::thread([this, alive = worker_->alive, transport = transport_.get()] {
         FetchResult result = transport->fetch();
