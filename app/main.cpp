@@ -18,6 +18,8 @@
 #include "engine/input/Bindings.h"
 #include "engine/math/Random.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowSettings.h"
+#include "engine/ui/Canvas.h"
 #include "engine/scenario/Inspect.h"
 #include "engine/scenario/ScenarioRunner.h"
 
@@ -36,6 +38,8 @@ struct Flags {
     std::string remoteConfig;
     std::string ads;
     int width = 1280, height = 720;  // (px) --size
+    bool sizeGiven = false;
+    bool fullscreen = false, windowed = false;
     bool realTime = false;           // scenario --realtime
 };
 
@@ -107,10 +111,24 @@ int runGame(const Flags& f) {
     }
     if (!app.loadSceneNow(first)) return 1;
     if (!f.headless) {
+        engine::WindowSettings kept = engine::WindowSettings::load();
+        if (f.sizeGiven) {
+            kept.width = f.width;
+            kept.height = f.height;
+        }
+        if (f.fullscreen || f.windowed) kept.fullscreen = f.fullscreen;
+        engine::Canvas::uiScale = kept.uiScale;
         engine::WindowOptions options;
-        options.width = f.width;
-        options.height = f.height;
+        options.width = kept.width;
+        options.height = kept.height;
+        options.x = kept.x;
+        options.y = kept.y;
+        options.fullscreen = kept.fullscreen;
+        options.vsync = kept.vsync;
+        options.targetFrameRate = kept.fpsCap;
         options.frames = std::max(f.frames, 0);
+        // A run of a set number of frames is a script or a test: it leaves the player's window alone.
+        options.rememberSettings = options.frames == 0;
         options.screenshot = f.screenshot;
         if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
         return engine::runWindowed(app, options);
@@ -198,8 +216,11 @@ int main(int argc, char** argv) {
            "--size",
            [&f](const std::string& text) {
                if (!parseSize(text, f.width, f.height)) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 64 to 16384 each, e.g. 1920x1080");
+               f.sizeGiven = true;
            },
-           "window size in pixels, WIDTHxHEIGHT (default 1280x720)");
+           "window size in pixels, WIDTHxHEIGHT (default: as last time, else 1280x720); kept for the next start");
+    auto* fullscreen = cli.add_flag("--fullscreen", f.fullscreen, "start fullscreen; kept for the next start");
+    cli.add_flag("--windowed", f.windowed, "start in a window; kept for the next start")->excludes(fullscreen);
     cli.fallthrough();
 
     std::vector<std::string> scenarioFiles;

@@ -1,5 +1,7 @@
 #include "engine/core/Device.h"
 
+#include "engine/core/Screen.h"
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
@@ -178,6 +180,7 @@ void Device::reset() {
 }
 
 void Device::setFocus(bool focused) {
+    Screen::focused = focused;
     if (focused == focused_) return;
     focused_ = focused;
     ++focusChanges_;

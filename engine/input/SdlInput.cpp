@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/DataFolder.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -150,6 +152,17 @@ Vec3 sensorToScreen(const float* d) {
 
 void releaseFingers() { sdl().fingers.clear(); }
 
+// Mappings for pads SDL does not know, in SDL's own database format; SDL itself also reads the
+// file named by SDL_GAMECONTROLLERCONFIG_FILE.
+void loadControllerDatabase() {
+    const std::filesystem::path file = configDir() / kControllerDatabaseFile;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    const int added = SDL_GameControllerAddMappingsFromFile(file.c_str());
+    if (added < 0) log::warning("Input: {} could not be read: {}", file.string(), SDL_GetError());
+    else log::info("Input: {} game controller mappings from {}", added, file.string());
+}
+
 }  // namespace
 
 bool SdlInput::init() {
@@ -160,6 +173,7 @@ bool SdlInput::init() {
         return false;
     }
     s.initialised = true;
+    loadControllerDatabase();
     for (int i = 0; i < SDL_NumJoysticks(); ++i) openPad(i);
     for (int i = 0; i < SDL_NumSensors(); ++i) {
         if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;

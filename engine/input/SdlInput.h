@@ -7,6 +7,9 @@
 // every event it polls, and shutdown() before SDL_Quit. No SDL type appears in this header.
 namespace engine {
 
+// An SDL game-controller database ("gamecontrollerdb.txt") in the config folder is read at start.
+inline constexpr const char* kControllerDatabaseFile = "gamecontrollerdb.txt";
+
 class SdlInput {
 public:
     // Starts the game-controller and sensor subsystems and opens the accelerometer if there is one.

@@ -3,20 +3,26 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <cstdio>
 #include <thread>
 
 #include "engine/core/App.h"
+#include "engine/core/DataFolder.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/core/Screen.h"
+#include "engine/render/AppIcon.h"
 #include "engine/render/FreeLookCamera.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/WindowSettings.h"
 
 namespace engine {
 namespace {
@@ -47,6 +53,79 @@ FreeLookInput readFreeLook(const DevTools& tools, int mouseDx, int mouseDy) {
     in.fast = k[SDL_SCANCODE_LSHIFT] || k[SDL_SCANCODE_RSHIFT];
     if (tools.looking) in.look = {float(mouseDx) * 0.2f, float(mouseDy) * 0.2f};
     return in;
+}
+
+// The window's size and place while windowed: what is kept for the next start.
+struct WindowPlace {
+    WindowSettings settings;
+    int originX = 0, originY = 0;  // (px) the desktop's top-left corner
+
+    void follow(SDL_Window* window, bool fullscreen) {
+        if (fullscreen || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
+        int w = 0, h = 0, x = 0, y = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_GetWindowPosition(window, &x, &y);
+        if (w > 0 && h > 0) {
+            settings.width = w;
+            settings.height = h;
+        }
+        settings.x = x - originX;
+        settings.y = y - originY;
+    }
+    void save(bool fullscreen) {
+        // Only the window's own keys change: the display settings are the game's to write.
+        WindowSettings kept = WindowSettings::load();
+        kept.width = settings.width;
+        kept.height = settings.height;
+        kept.x = settings.x;
+        kept.y = settings.y;
+        kept.fullscreen = fullscreen;
+        kept.save();
+    }
+};
+
+WindowPlace placeWindow(SDL_Window* window, const WindowOptions& options) {
+    WindowPlace place;
+    place.settings.width = options.width;
+    place.settings.height = options.height;
+    place.settings.x = options.x;
+    place.settings.y = options.y;
+    SDL_Rect desktop{0, 0, 0, 0};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayUsableBounds(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        place.originX = desktop.x;
+        place.originY = desktop.y;
+        place.settings = place.settings.fittedTo(desktop.w, desktop.h);
+    }
+    const WindowSettings& s = place.settings;
+    SDL_SetWindowSize(window, s.width, s.height);
+    if (s.x && s.y) SDL_SetWindowPosition(window, desktop.x + *s.x, desktop.y + *s.y);
+    else SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    return place;
+}
+
+void setWindowIcon(SDL_Window* window) {
+    FrameImage icon = drawAppIcon(64);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                              icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);  // SDL copies the pixels
+    SDL_FreeSurface(surface);
+}
+
+// A new name per shot: the second's timestamp, then -2, -3, ... within the same second.
+void saveScreenshot(App& app) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = std::string("screenshot-") + stamp + ".png";
+    for (int n = 2; dataFileExists(name) && n < 100; ++n) name = std::string("screenshot-") + stamp + "-" + std::to_string(n) + ".png";
+    const auto path = dataPath(name);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir(), ec);
+    if (path && takeScreenshot(app, *path)) log::info("Screenshot saved: {}", path->string());
 }
 
 }  // namespace
@@ -80,6 +159,8 @@ int runWindowed(App& app, const WindowOptions& options) {
         return 1;
     }
     Renderer& renderer = *system->renderer();
+    WindowPlace place = placeWindow(context->window(), options);
+    setWindowIcon(context->window());
     SdlInput::init();
     DevTools tools;
 
@@ -96,6 +177,7 @@ int runWindowed(App& app, const WindowOptions& options) {
             switch (e.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
+                    place.follow(context->window(), context->fullscreen());
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Screen::focused = true;
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         Screen::focused = false;
@@ -111,6 +193,7 @@ int runWindowed(App& app, const WindowOptions& options) {
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     if (e.key.keysym.sym == SDLK_F11) context->setFullscreen(!context->fullscreen());
+                    if (e.key.keysym.sym == SDLK_F12) saveScreenshot(app);
                     if (e.key.keysym.sym == SDLK_F3) tools.readout = !tools.readout;
                     if (e.key.keysym.sym == SDLK_F1) {
                         tools.freeLook = !tools.freeLook;
@@ -171,8 +254,9 @@ int runWindowed(App& app, const WindowOptions& options) {
         }
 
         SdlInput::applyDeviceSettings();
-        // The game's own setting wins over the window option.
-        const int fps = Device::targetFrameRate() > 0 ? Device::targetFrameRate() : options.targetFrameRate;
+        // The game's own rate, held under the player's cap (the window option) when both are set.
+        const int game = Device::targetFrameRate(), cap = options.targetFrameRate;
+        const int fps = game > 0 ? (cap > 0 ? std::min(game, cap) : game) : cap;
         // The first frame counts as one target frame long, so nothing jumps at start-up.
         const double target = fps > 0 ? 1.0 / fps : 1.0 / 60;
         app.frame(frame == 0 ? target : dt);
@@ -195,6 +279,7 @@ int runWindowed(App& app, const WindowOptions& options) {
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
     }
+    if (options.rememberSettings) place.save(context->fullscreen());
     system->setTarget(0, 0);
     system->stop();
     SdlInput::shutdown();

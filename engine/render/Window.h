@@ -4,8 +4,10 @@
 //   F1  free-look debug camera (right mouse drag to look, WASD/QE to move, Shift for speed)
 //   F3  frame-time readout
 //   F11 fullscreen
+//   F12 screenshot, saved as "screenshot-YYYYMMDD-HHMMSS.png" in the data folder
 // Losing focus releases every held input; closing the window quits.
 #include <functional>
+#include <optional>
 #include <string>
 
 union SDL_Event;
@@ -19,8 +21,13 @@ struct WindowOptions {
     std::string title = "MotoStunt";
     bool fullscreen = false;
     bool vsync = true;
-    int targetFrameRate = 60;  // frames per second when Device::targetFrameRate() is unset; 0: vsync only
+    // (frames/s) the player's cap: the rate when the game sets none (Device::targetFrameRate()),
+    // else the most the game's rate may reach; 0: no cap beyond vsync.
+    int targetFrameRate = 60;
     int frames = 0;            // stop after this many frames; 0: run until closed or quit
+    std::optional<int> x, y;   // (px) the window's top-left corner on the desktop; none: centred
+    // Keep the window's size, place and fullscreen state in the preferences when it closes.
+    bool rememberSettings = false;
     std::string screenshot;    // PNG written after the last frame
 };
 

@@ -10,10 +10,11 @@ namespace engine {
 
 float Canvas::scaleFactor() const {
     const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
-    if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    const float player = std::isfinite(uiScale) && uiScale > 0 ? uiScale : 1.0f;
+    if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return player;
     const float logW = std::log2(w / referenceResolution.x);
     const float logH = std::log2(h / referenceResolution.y);
-    return std::exp2(math::lerp(logW, logH, matchWidthOrHeight));
+    return std::exp2(math::lerp(logW, logH, matchWidthOrHeight)) * player;
 }
 
 bool Canvas::isRootCanvas() const {

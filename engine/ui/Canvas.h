@@ -34,7 +34,10 @@ public:
         v.field("matchWidthOrHeight", matchWidthOrHeight);
     }
 
-    // Screen pixels per canvas unit.
+    // The player's UI scale (display settings): every canvas is drawn this much larger.
+    static inline float uiScale = 1.0f;
+
+    // Screen pixels per canvas unit (uiScale included).
     float scaleFactor() const;
     // True when no canvas sits above this one.
     bool isRootCanvas() const;
