@@ -9,6 +9,7 @@
 #include "engine/ui/UiComponents.h"
 #include "game/ads/RegisterAdsTypes.h"
 #include "game/bike/BikeTypes.h"
+#include "game/frontend/RegisterFrontendTypes.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
 #include "game/state/StateGlobals.h"
 #include "game/level_objects/LevelObjectTypes.h"
@@ -23,6 +24,7 @@ void registerGameTypes() {
     registerLevelObjectTypes();
     registerAdsAndServiceTypes();
     registerRiderTypes();
+    registerFrontendTypes();
 }
 
 void registerAllTypes() {

@@ -15,7 +15,8 @@ Failure classes, in the order a ride is classified (a ride counts once per class
   nan        a position or speed became NaN (seen by a check or caught by the bike's watchdog)
   explosion  a runaway speed or spin (seen by a check or caught by the watchdog)
   tunnel     the body passed through a collider between two steps (caught by the watchdog)
-  fall       fell below the world floor, or was still falling far below the level at a check
+  fall       fell below the world floor of a level (past its fall volumes), or was still falling
+             far below the level at a check
   stuck      after a restart and three seconds of full throttle the bike does not move
 """
 import argparse
@@ -30,7 +31,9 @@ import tempfile
 SCENES = ["BikeSandbox"] + [f"Level{n}" for n in range(1, 7)]
 CLASSES = ["crash", "hang", "nan", "explosion", "tunnel", "fall", "stuck"]
 # The bike watchdog's warning lines, by the class they stand for.
-WATCHDOG = {"non-finite": "nan", "runaway": "explosion", "went through": "tunnel", "below the world floor": "fall",
+# "below the world floor; put back" is not among them: that is how the sandboxes, which have no
+# fall volumes, catch a bike ridden off their edge.
+WATCHDOG = {"non-finite": "nan", "runaway": "explosion", "went through": "tunnel", "below the world floor at": "fall",
             "far outside": "fall"}
 MAX_JOBS = 4  # the machine is shared
 

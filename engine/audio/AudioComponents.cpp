@@ -24,8 +24,11 @@ void registerAudioComponents() {
     registerComponent<AudioSource>();
     registerComponent<AudioListener>();
     registerGlobal("AudioListener", listenerRecord);
+    // A sound that cannot be read leaves its field empty (the game plays on without it) instead of
+    // stopping the scene from loading.
     Assets::registerLoader<AudioClip>(
-        [](const std::filesystem::path& file, std::string& error) { return AudioClip::loadWav(file, error); });
+        [](const std::filesystem::path& file, std::string& error) { return AudioClip::loadWav(file, error); },
+        Assets::IfMissing::Warn);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <map>
+#include <set>
 
 #include "engine/core/Paths.h"
 #include "engine/core/ReflectJson.h"
@@ -14,6 +15,7 @@ struct AssetState {
     std::map<std::type_index, Assets::ErasedLoader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
     std::map<const void*, std::string> refs;
+    std::set<std::type_index> optional;
 };
 AssetState& state() {
     static AssetState s;
@@ -24,6 +26,10 @@ AssetState& state() {
 void Assets::registerErased(std::type_index type, ErasedLoader loader) { state().loaders[type] = std::move(loader); }
 
 bool Assets::hasLoader(std::type_index type) { return state().loaders.count(type) != 0; }
+
+void Assets::markOptional(std::type_index type) { state().optional.insert(type); }
+
+bool Assets::isOptional(std::type_index type) { return state().optional.count(type) != 0; }
 
 std::shared_ptr<void> Assets::loadErased(std::type_index type, std::string_view ref, std::string& error) {
     std::string rel;

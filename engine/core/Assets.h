@@ -15,11 +15,16 @@ public:
     template <class T>
     using Loader = std::function<std::shared_ptr<T>(const std::filesystem::path& file, std::string& error)>;
 
-    template <class T> static void registerLoader(Loader<T> loader) {
+    // A type registered as one the game can do without (sounds) only warns when its file is
+    // missing or unreadable: the content still loads, with that field empty.
+    enum class IfMissing { Error, Warn };
+    template <class T> static void registerLoader(Loader<T> loader, IfMissing ifMissing = IfMissing::Error) {
         registerErased(typeid(T), [loader = std::move(loader)](const std::filesystem::path& f, std::string& e) {
             return std::static_pointer_cast<void>(loader(f, e));
         });
+        if (ifMissing == IfMissing::Warn) markOptional(typeid(T));
     }
+    static bool isOptional(std::type_index type);
     // `ref` is "asset:sounds/x.wav" or "sounds/x.wav" (relative to content/). Null (and `error`)
     // when the path leaves content/, the file is missing, or no loader exists for T.
     template <class T> static std::shared_ptr<T> load(std::string_view ref, std::string* error = nullptr) {
@@ -31,6 +36,7 @@ public:
 
     using ErasedLoader = std::function<std::shared_ptr<void>(const std::filesystem::path&, std::string&)>;
     static void registerErased(std::type_index type, ErasedLoader loader);
+    static void markOptional(std::type_index type);
     static bool hasLoader(std::type_index type);
     static std::shared_ptr<void> loadErased(std::type_index type, std::string_view ref, std::string& error);
     // "asset:..." for a loaded asset, empty for one that did not come from a file.

@@ -68,6 +68,10 @@ public:
         errors_.push_back({file_, location, current_ ? current_->path() : std::string(), std::move(message)});
     }
 
+    void warn(const std::string& location, const std::string& message) override {
+        log::warning("{}", ContentError{file_, location, current_ ? current_->path() : std::string(), message}.text());
+    }
+
     bool reference(Value field, const std::string& path, const std::string& location, std::string&) override {
         pending_.push_back({field, path, file_, location, current_ ? current_->path() : std::string(), owner(location)});
         return true;

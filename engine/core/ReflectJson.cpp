@@ -12,6 +12,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/JsonParse.h"
@@ -84,6 +85,10 @@ std::string jsonPointerPart(std::string_view key) {
         else out += c;
     }
     return out;
+}
+
+void JsonReader::warn(const std::string& location, const std::string& message) {
+    log::warning("{}: {}", location, message);
 }
 
 bool JsonReader::reference(Value field, const std::string& path, const std::string&, std::string& error) {
@@ -323,6 +328,11 @@ bool readAsset(Value dst, const json& j, JsonReader& r, const std::string& loc) 
         return false;
     }
     auto asset = Assets::loadErased(*t.assetType, "asset:" + rel, error);
+    if (!asset && Assets::isOptional(*t.assetType)) {
+        r.warn(loc, error + "; left out");
+        t.setAsset(dst.ptr, nullptr);
+        return true;
+    }
     if (!asset) {
         r.fail(loc, error);
         return false;

@@ -418,9 +418,15 @@ void PhysicsWorld::Impl::detachCollider(Collider& c) {
         auto it = std::find(bs.colliders.begin(), bs.colliders.end(), cs);
         if (it != bs.colliders.end()) {
             bs.colliders.erase(it);
+            // The compound still points at the shape: take that one child out now, before the
+            // shape goes, and leave centre of mass and inertia to one rebuild at the next flush.
+            // (Rebuilding here made tearing down a body of n colliders cost n rebuilds of n.)
+            if (bs.inWorld && bs.compound) {
+                for (int i = bs.compound->getNumChildShapes() - 1; i >= 0; --i)
+                    if (bs.compound->getChildShape(i) == cs->shape.get()) bs.compound->removeChildShapeByIndex(i);
+            }
             bs.shapeDirty = true;
-            // The compound still points at the shape: rebuild now, before the shape goes.
-            if (bs.inWorld) rebuildCompound(bs);
+            dirty = true;
         }
         bs.triggers.erase(std::remove(bs.triggers.begin(), bs.triggers.end(), cs), bs.triggers.end());
     }

@@ -30,7 +30,9 @@ constexpr int kSpringIterations = 8;    // springs alone, before the tyres
 constexpr float kSubstepLength = 0.005f; // (s) longest internal substep
 constexpr float kStaticSpeed = 0.2f;    // (m/s) below this, without motor torque, the tyre holds
 constexpr float kMinSlipSpeed = 0.5f;   // (m/s) slip denominators never go below this
-constexpr float kMaxOmega = 2000.0f;    // (rad/s) guard against a runaway spin in the air
+// (m/s) fastest tyre surface: a driven wheel in the air spins up without end, and one spinning at
+// 2000 rad/s that touched a barrier's edge threw the bike 70 m/s up the wall. Twice any top speed.
+constexpr float kMaxRimSpeed = 100.0f;
 constexpr float kStrutLeanFree = 0.259f; // sin 15°: fore-aft strut lean pushed along the axis in full
 constexpr float kStrutLeanCut = 0.5f;    // sin 30°: from here the rolling-direction part is dropped
 // Cosines of the strut-to-ground-normal angle: up to 40° the compression rate is measured against
@@ -45,6 +47,7 @@ constexpr float kMinRateResponse = 0.25f;
 // out at depth × 40 per second, and at a grazing strut the impulse grew without bound: a tail drop
 // from 1.5 m reached 10^21 m/s in one step.
 constexpr float kMaxStopRecovery = 1.0f;
+constexpr float kMinGroundCosine = 0.17f;  // cos 80°: hits steeper to the strut are not ground
 
 float spinInertia(const WheelCollider& w) {
     return std::max(0.5f * w.mass * w.radius * w.radius, 1e-3f);  // (kg·m²) solid disc
@@ -188,6 +191,9 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     rayTest(world, from, to, ray);
     if (!ray.hasHit()) return;
     const Vec3 normal = glm::normalize(toVec(ray.m_hitNormalWorld));
+    // A surface nearly along the strut (a bike standing on its tail, a wheel against a wall) is
+    // not something a ray wheel can stand on: the body's own colliders meet it instead.
+    if (!(glm::dot(normal, a) >= kMinGroundCosine)) return;
     s.grounded = true;
     s.x = reach * (1.0f - float(ray.m_closestHitFraction));
     const Vec3 fwd0 = steered * Vec3(0, 0, 1);
@@ -363,7 +369,8 @@ void moveAlongSubstepPath(btRigidBody& body, const btVector3& path, const btVect
 void publishOutputs(const Scratch& s, float dt) {
     WheelState& ws = *s.state;
     if (!std::isfinite(ws.omega)) ws.omega = 0;
-    ws.omega = math::clamp(ws.omega, -kMaxOmega, kMaxOmega);
+    const float maxOmega = kMaxRimSpeed / s.r;  // (rad/s)
+    ws.omega = math::clamp(ws.omega, -maxOmega, maxOmega);
     ws.spin = std::fmod(ws.spin + ws.omega * dt, 2.0f * math::kPi);
     ws.grounded = s.grounded;
     ws.compression = s.grounded ? math::clamp(s.x, 0.0f, s.sd) : 0.0f;

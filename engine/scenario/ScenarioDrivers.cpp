@@ -9,6 +9,7 @@
 #define MOTOSTUNT_HAVE_INPUT 1
 #endif
 #if __has_include("engine/ui/UiSystem.h")
+#include "engine/ui/LayoutCheck.h"
 #include "engine/ui/UiSystem.h"
 #define MOTOSTUNT_HAVE_UI 1
 #endif
@@ -75,6 +76,10 @@ void installDefaultScenarioDrivers() {
     d.tap = [ui](SceneObject& o) -> std::string {
         UiSystem* s = ui();
         return s ? s->tap(o) : std::string("no UI system in this app");
+    };
+    d.layoutProblems = [ui]() -> std::vector<std::string> {
+        UiSystem* s = ui();
+        return s ? findLayoutProblems(*s) : std::vector<std::string>{"no UI system in this app"};
     };
 #endif
 #ifdef MOTOSTUNT_HAVE_RENDER

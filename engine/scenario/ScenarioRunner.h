@@ -37,6 +37,8 @@ struct ScenarioDrivers {
     std::function<void(bool online)> setOnline;
     // Writes a PNG of the current frame; false and a reason when it cannot.
     std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+    // What looks broken in the current UI layout (engine/ui/LayoutCheck.h); empty when clean.
+    std::function<std::vector<std::string>()> layoutProblems;
     // Options of other layers ("ads", "remote_config"): check gives nothing for an unknown key,
     // "" for a good value, else the reason; apply runs before the file's app is set up.
     std::function<std::optional<std::string>(const std::string& key, const nlohmann::json& value)> checkOption;

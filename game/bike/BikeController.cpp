@@ -1,6 +1,7 @@
 #include "game/bike/BikeController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/App.h"
 #include "engine/core/Gui.h"
@@ -61,21 +62,27 @@ constexpr float kRakeDivisor = -5.0f;
 constexpr float kRestartLift = 0.1f;  // (m) per step while restart is held
 const Vec3 kFullRestartPosition(0.0f, 1.0f, -11.0f);  // (m) world
 
-// The rotation q with its roll replaced by `roll` (degrees). Read back as Euler angles, a bike
-// pitched past the vertical (over backwards or over the bars) shows its pitch mirrored, its yaw
-// turned by 180° and a roll of 180°: writing (pitch, yaw, roll) from those would turn it round in
-// one step and drive its colliders into whatever it touches. There the roll is replaced about the
-// bike's own forward axis instead, which is what the Euler write does for every other pose.
+// The rotation q with its roll replaced by `roll` (degrees): turned about its own forward axis
+// until its right axis makes that angle with the level. For a bike pitched less than 60° this is
+// exactly the Euler write (pitch, yaw, roll). Past the vertical the Euler read-back mirrors the
+// pitch and turns yaw and roll by 180°; near it yaw and roll share one axis and the least sideways
+// tilt reads as a large roll: writing from those turned the bike round its long axis in one step
+// and drove its colliders into the ground (spins of 50–100 rad/s). So the turn fades out between
+// 60° and 85° of pitch, and a bike standing on a wheel keeps its rotation.
+constexpr float kFullRollWrite = 0.5f;    // cos 60°: up to this pitch the roll is written in full
+constexpr float kNoRollWrite = 0.087f;    // cos 85°: from this pitch on it is not written
+
 engine::Quat rollReplaced(const engine::Quat& q, float roll) {
-    const Vec3 e = math::toEuler(q);
-    if (!(e.z > 90.0f && e.z < 270.0f)) return math::fromEuler(e.x, e.y, roll);
     const Vec3 forward = q * Vec3(0, 0, 1);
-    const Vec3 currentRight = q * Vec3(1, 0, 0);
-    Vec3 right = glm::cross(Vec3(0, 1, 0), forward);  // level, across the bike
-    if (glm::dot(right, right) < 1e-8f) right = currentRight;
-    right = glm::normalize(right);
-    if (glm::dot(right, currentRight) < 0) right = -right;
-    return math::lookRotation(forward, glm::cross(forward, right)) * math::angleAxis(roll, Vec3(0, 0, 1));
+    const Vec3 right = q * Vec3(1, 0, 0);
+    Vec3 level = glm::cross(Vec3(0, 1, 0), forward);
+    const float length = glm::length(level);  // cos of the pitch
+    if (length <= kNoRollWrite) return q;
+    level /= length;
+    if (glm::dot(level, right) < 0) level = -level;  // upside down: the level on its own side
+    const float current = std::atan2(glm::dot(glm::cross(level, right), forward), glm::dot(level, right)) * math::kRad2Deg;
+    const float share = math::clamp01((length - kNoRollWrite) / (kFullRollWrite - kNoRollWrite));
+    return glm::normalize(math::angleAxis((roll - current) * share, forward) * q);
 }
 
 }  // namespace
@@ -247,6 +254,9 @@ void BikeController::applyStickBrake(const controlHub& hub, const Motion& motion
     engine::WheelCollider& front = *coll_frontWheel;
     engine::WheelCollider& rear = *coll_rearWheel;
     if (!crashed && hub.Vertical < 0 && motion.forward > 0) {
+        // Braking ends the drive. Left at its last value, full throttle's 552 N·m stayed on the
+        // rear wheel against its 540 N·m brake: straight off the throttle the bike did not stop.
+        rear.motorTorque = 0;
         rear.brakeTorque = kStickBrakeShare * frontBrakePower;
         const float pitch = transform().localEulerAngles().x;
         if (pitch > kNoseUpPitchLow && pitch < kNoseUpPitchHigh) {

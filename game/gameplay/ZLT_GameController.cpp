@@ -16,6 +16,7 @@
 #include "game/ads/MyAdsManager.h"
 #include "game/services/AnalyticsEvents.h"
 #include "game/gameplay/PanelSwitch.h"
+#include "game/state/ControlChoice.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
@@ -193,7 +194,7 @@ void ZLT_GameController::start() {
     engine::Time::timeScale = 1;
     engine::AudioListener::pause = false;
     if (auto* fader = object().scene()->findObjectOfType<engine::ScreenFader>()) fader->fadeOut(1);
-    ChangeControl(SaveData::Instance->controlSelect);
+    ChangeControl(ValidControlChoice(SaveData::Instance->controlSelect));
     if (MyAdsManager* ads = MyAdsManager::Instance()) ads->showBanenr();
     const std::string started = "gameplay_" + std::to_string(currentLevel) + "_started";
     AnalyticsEvents::Event(started, started, "started");

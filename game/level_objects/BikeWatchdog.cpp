@@ -46,7 +46,8 @@ void BikeWatchdog::fixedUpdate() {
     }
     const float speed = glm::length(velocity);
     const float spinRate = glm::length(spin);
-    if (speed > maxSpeed || spinRate > maxSpin) {
+    // A kinematic body's velocity is only its last move over one step (a put-back reads 190 m/s).
+    if (!body->isKinematic() && (speed > maxSpeed || spinRate > maxSpin)) {
         putBack(fmt::format("runaway body ({:.0f} m/s, {:.0f} rad/s)", speed, spinRate).c_str());
         return;
     }
@@ -73,8 +74,9 @@ void BikeWatchdog::fixedUpdate() {
     }
     if (belowFloor_) return;
     belowFloor_ = true;
-    ++catches_;
     auto* detector = getComponent<positionReset>();
+    if (detector && detector->fallen) return;  // a fall volume caught it; its put-back is coming
+    ++catches_;
     if (detector && ZLT_GameController::_gameController) {
         // Where it left the level: a place the level's fall volumes do not cover yet.
         engine::log::warning("Bike watchdog: below the world floor at ({:.0f}, {:.0f}); counted as a fall", position.x,

@@ -27,7 +27,6 @@ std::string newSession() {
 
 AnalyticsService::AnalyticsService(MainThreadQueue& mainThread, std::string databasePath)
     : mainThread_(mainThread), path_(std::move(databasePath)), session_(newSession()) {
-    queue_.reserve(kBatch);
     writer_ = std::thread([this] { run(); });
 }
 
@@ -60,6 +59,8 @@ void AnalyticsService::setUserProperty(std::string name, std::string value) {
 
 void AnalyticsService::logEvent(std::string name, std::string parameter, std::string value) {
     AnalyticsEvent e{wallClock(), session_, std::move(name), std::move(parameter), std::move(value)};
+    // One in, the oldest out.
+    if (recorded_.size() >= kRecordedLimit) recorded_.pop_front();
     recorded_.push_back(e);
     if (path_.empty()) return;
     bool full = false;
@@ -113,33 +114,31 @@ void AnalyticsService::openStore() {
 }
 
 void AnalyticsService::writeQueued(std::unique_lock<std::mutex>& lock) {
-    while (!queue_.empty() || !queuedProperties_.empty()) {
-        if (!store_ || storeFailed_) {
-            // Memory only: the events stay in recorded_; the queue would only grow.
-            queue_.clear();
-            queuedProperties_.clear();
-            return;
-        }
-        const size_t n = std::min(queue_.size(), kBatch);
-        std::vector<AnalyticsEvent> batch(std::make_move_iterator(queue_.begin()),
-                                          std::make_move_iterator(queue_.begin() + static_cast<long>(n)));
-        std::vector<UserProperty> props;
-        props.swap(queuedProperties_);
-        writing_ = true;
-        lock.unlock();
-        std::string error;
-        const bool ok = store_->write(batch, props, error);
-        lock.lock();
-        writing_ = false;
-        if (!ok) {
-            // Keep the batch for a later try (the disk may free up); say so once per run.
-            queuedProperties_.insert(queuedProperties_.begin(), props.begin(), props.end());
-            if (!warnedWrite_) warnLater("Analytics: events not stored yet: " + error);
-            warnedWrite_ = true;
-            return;
-        }
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(n));
+    if (queue_.empty() && queuedProperties_.empty()) return;
+    if (!store_ || storeFailed_) {
+        // Memory only: the latest events stay in recorded_; the queue would only grow.
+        queue_.clear();
+        queuedProperties_.clear();
+        return;
     }
+    // Take the whole queue in O(1) so the game thread never waits behind the disk.
+    std::deque<AnalyticsEvent> batch;
+    std::vector<UserProperty> props;
+    batch.swap(queue_);
+    props.swap(queuedProperties_);
+    writing_ = true;
+    lock.unlock();
+    std::string error;
+    const bool ok = store_->write(batch, props, error);
+    lock.lock();
+    writing_ = false;
+    if (ok) return;
+    // Keep the batch for a later try (the disk may free up), within the memory limit; say so once.
+    if (batch.size() + queue_.size() > kMemoryLimit) batch.resize(kMemoryLimit > queue_.size() ? kMemoryLimit - queue_.size() : 0);
+    queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    queuedProperties_.insert(queuedProperties_.begin(), props.begin(), props.end());
+    if (!warnedWrite_) warnLater("Analytics: events not stored yet: " + error);
+    warnedWrite_ = true;
 }
 
 void AnalyticsService::run() {

@@ -5,6 +5,7 @@
 // The dependency check opens and migrates the database on the writer; when no database can be
 // opened, or a write fails (a full disk), events stay in memory and the game goes on.
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ public:
     static constexpr std::string_view kDatabaseFile = "Analytics.db";
     static constexpr size_t kBatch = 512;            // events per write
     static constexpr size_t kMemoryLimit = 100000;   // events kept while the store cannot take them
+    static constexpr size_t kRecordedLimit = 128;    // latest events kept for events(); older ones are in the store
 
     // `databasePath` empty: memory only.
     AnalyticsService(MainThreadQueue& mainThread, std::string databasePath);
@@ -41,8 +43,10 @@ public:
     // Blocks until everything queued so far is written (or found unwritable): tests and shutdown.
     void flush();
 
-    // This run's events and properties, as recorded (scenarios check these).
-    const std::vector<AnalyticsEvent>& events() const { return recorded_; }
+    // This run's latest events (at most kRecordedLimit: a long session must not grow without end)
+    // and its properties, as recorded (scenarios check these). A deque: it never moves what it
+    // holds, so recording never pays for a reallocation.
+    const std::deque<AnalyticsEvent>& events() const { return recorded_; }
     const std::vector<UserProperty>& properties() const { return properties_; }
     const std::string& session() const { return session_; }
     bool storeOpen() const;
@@ -59,12 +63,12 @@ private:
     std::string path_;
     std::string session_;
     bool collectionEnabled_ = false;
-    std::vector<AnalyticsEvent> recorded_;
+    std::deque<AnalyticsEvent> recorded_;
     std::vector<UserProperty> properties_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::vector<AnalyticsEvent> queue_;
+    std::deque<AnalyticsEvent> queue_;
     std::vector<UserProperty> queuedProperties_;
     std::vector<std::function<void(DependencyStatus)>> checks_;
     bool stop_ = false, flushAsked_ = false, writing_ = false, storeFailed_ = false, warnedWrite_ = false;

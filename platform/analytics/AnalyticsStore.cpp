@@ -67,6 +67,8 @@ bool AnalyticsStore::migrate(std::string& error) {
         }
     }
     if (!exec(db_, "PRAGMA journal_mode=WAL", error)) return false;
+    // In WAL mode NORMAL cannot corrupt the database; a power cut may only lose the last batch.
+    if (!exec(db_, "PRAGMA synchronous=NORMAL", error)) return false;
     int version = 0;
     {
         Statement v(db_, "PRAGMA user_version");
@@ -132,7 +134,7 @@ bool AnalyticsStore::openReadOnly(const std::string& path, std::string& error) {
     return true;
 }
 
-bool AnalyticsStore::write(const std::vector<AnalyticsEvent>& events, const std::vector<UserProperty>& properties,
+bool AnalyticsStore::write(const std::deque<AnalyticsEvent>& events, const std::vector<UserProperty>& properties,
                            std::string& error) {
     if (!db_) {
         error = "the database is not open";

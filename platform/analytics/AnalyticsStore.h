@@ -2,6 +2,7 @@
 // The analytics database: an SQLite file in the data folder, in WAL mode. Opening it migrates the
 // schema; a file that is not a readable database is moved aside ("<name>.broken-<time>") and a
 // new one started. Used from the analytics writer thread only (and by `motostunt analytics`).
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ public:
     bool isOpen() const { return db_ != nullptr; }
 
     // One transaction; on failure (a full disk) nothing of the batch is kept and `error` says why.
-    bool write(const std::vector<AnalyticsEvent>& events, const std::vector<UserProperty>& properties,
+    bool write(const std::deque<AnalyticsEvent>& events, const std::vector<UserProperty>& properties,
                std::string& error);
 
     // The last `limit` events in time order (all when limit is 0), and every user property by name.

@@ -6,6 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ContentLoader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Scene.h"
+#include "tests/support/TempContentDir.h"
+
 namespace engine::test {
 namespace {
 
@@ -104,6 +112,37 @@ TEST(AudioClipTest, RejectsWhatItCannotPlay) {
     EXPECT_EQ(error, "surround.wav: no mono or stereo sound data");
     EXPECT_FALSE(AudioClip::loadWav(writeTemp("adpcm.wav", wav(2, 1, 22050, 4, std::vector<char>(4))), error));
     EXPECT_EQ(error, "adpcm.wav: unsupported sample format");
+}
+
+
+// A player's copy missing a sound, or with a broken one, still loads its scenes: the sound is
+// left out with a warning that names it, and the rest plays.
+TEST(AudioClipContentTest, AMissingOrBrokenSoundIsLeftOutAndTheSceneStillLoads) {
+    registerCoreComponents();
+    registerAudioComponents();
+    testsupport::TempContentDir content;
+    content.put("sounds/broken.wav", "RIFF....WAVEnot really");
+    content.put("scenes/s.json", R"({"objects": [
+        {"name": "Gone", "components": [{"type": "AudioSource", "fields": {"clip": "asset:sounds/none.wav"}}]},
+        {"name": "Broken", "components": [{"type": "AudioSource", "fields": {"clip": "asset:sounds/broken.wav"}}]}]})");
+    LogCapture logs;
+    Scene scene("s", 0);
+    std::vector<ContentError> errors;
+    EXPECT_TRUE(buildSceneFile("scenes/s.json", scene, errors)) << (errors.empty() ? "" : errors[0].text());
+    EXPECT_TRUE(logs.contains(
+        "content/scenes/s.json:/objects/0/components/0/fields/clip: /Gone: asset:sounds/none.wav: missing file; left out"));
+    bool brokenNamed = false;
+    for (const LogLine& l : logs.lines()) brokenNamed |= l.text.find("/Broken: asset:sounds/broken.wav") != std::string::npos;
+    EXPECT_TRUE(brokenNamed);
+    for (SceneObject* r : scene.roots()) EXPECT_EQ(r->getComponent<AudioSource>()->clip, nullptr) << r->name;
+    // A path out of content/ is still refused outright: that is no missing sound.
+    content.put("scenes/out.json", R"({"objects": [
+        {"name": "Out", "components": [{"type": "AudioSource", "fields": {"clip": "asset:../x.wav"}}]}]})");
+    Scene other("out", 0);
+    errors.clear();
+    EXPECT_FALSE(buildSceneFile("scenes/out.json", other, errors));
+    scene.destroyAll();
+    other.destroyAll();
 }
 
 }  // namespace

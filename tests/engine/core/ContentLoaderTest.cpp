@@ -477,8 +477,12 @@ TEST(ShippedContent, EveryFileLoads) {
     clearContentCache();
     setContentDir(std::filesystem::path(MOTOSTUNT_SOURCE_DIR) / "content");
     game::registerAllTypes();
+    LogCapture logs;
     std::vector<ContentError> errors = checkAllContent();
     for (auto& e : errors) ADD_FAILURE() << e.text();
+    // A sound that cannot be read only warns when a player's copy lacks it; ours has them all.
+    for (const LogLine& l : logs.lines())
+        if (l.text.find("; left out") != std::string::npos) ADD_FAILURE() << l.text;
     std::vector<ContentError> none;
     EXPECT_FALSE(contentSceneNames(none).empty());
 }

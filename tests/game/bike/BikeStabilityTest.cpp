@@ -164,3 +164,37 @@ TEST_F(WatchdogTest, BelowTheWorldFloorInASandboxStartsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BrakingTest : BikeStabilityTest {};
+
+// Each row: the stick straight from a throttle to full back at 80 km/h.
+struct BrakeCase {
+    const char* name;
+    float throttle;  // the stick before braking
+};
+class BrakeAfterThrottleTest : public BrakingTest, public ::testing::WithParamInterface<BrakeCase> {};
+
+TEST_P(BrakeAfterThrottleTest, StopsWithinFiftyMetresFromEighty) {
+    rig.hub->Vertical = 1.0f;
+    for (int i = 0; i < 1000 && rig.bc->bikeSpeed < 80.0f; ++i) rig.ride(engine::Time::fixedDeltaTime);
+    rig.hub->Vertical = GetParam().throttle;
+    rig.ride(engine::Time::fixedDeltaTime);
+    ASSERT_GT(rig.bc->bikeSpeed, 78.0f);
+    const float z0 = rig.bike->transform().position().z;
+    rig.hub->Vertical = -1.0f;
+    float stopped = -1;  // (m) where the bike stood still
+    rig.ride(12.0f, [&] {
+        if (stopped < 0 && rig.bc->bikeSpeed < 1.0f) stopped = rig.bike->transform().position().z - z0;
+    });
+    ASSERT_GT(stopped, 0.0f) << "it stops";
+    EXPECT_LT(stopped, 50.0f);
+    EXPECT_EQ(rig.rear->motorTorque, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromThrottle, BrakeAfterThrottleTest,
+                         ::testing::Values(BrakeCase{"FullThrottle", 1.0f}, BrakeCase{"StickThrottle", 1 / 1.112f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
