@@ -40,7 +40,7 @@ namespace {
 
 const char* const kActions[] = {"frames", "seconds", "until", "press", "release", "tap_key", "axis", "accel",
                                 "pointer_down", "pointer_move", "pointer_up", "tap", "call", "set", "load_scene",
-                                "screenshot", "screen"};
+                                "screenshot", "screen", "tap_button"};
 const char* const kChecks[] = {"expect", "expect_active", "expect_log", "expect_scene", "expect_file", "expect_layout"};
 const char* const kComparators[] = {"eq", "ne", "lt", "le", "gt", "ge", "approx", "contains"};
 
@@ -119,6 +119,7 @@ void validateStep(const json& s, const std::string& where, bool checkOnly, std::
         need(v.is_string(), "an axis name");
         need(s.contains("value") && (isFloat(s["value"]) || s["value"].is_null()), "\"value\": a number or null");
     } else if (kind == "accel") need(isVec(v, 3), "[x, y, z] in g");
+    else if (kind == "tap_button") need(v.is_string() && !v.get<std::string>().empty(), "a gamepad button name");
     else if (kind == "screen") {
         need(v.is_array() && v.size() == 2 && v[0].is_number_integer() && v[1].is_number_integer() &&
                  v[0].get<int64_t>() >= 160 && v[0].get<int64_t>() <= 8192 && v[1].get<int64_t>() >= 160 &&
@@ -306,6 +307,18 @@ public:
             }
             if (!known) detail = fmt::format("no key named '{}'", key);
             return known;
+        }
+        if (kind == "tap_button") {
+            if (!d.gamepadButton) return missing("the input module");
+            const std::string button = s[kind].get<std::string>();
+            if (!d.gamepadButton(button, true)) {
+                detail = fmt::format("no gamepad button named '{}'", button);
+                return false;
+            }
+            frame();
+            d.gamepadButton(button, false);
+            frame();
+            return true;
         }
         if (kind == "axis") {
             if (!d.forceAxis) return missing("the input module");
