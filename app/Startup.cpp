@@ -26,8 +26,8 @@ void registerEverything() {
 }
 
 bool setupApp(engine::App& app, bool silentAudio) {
-    // First: it drains service callbacks and swallows game input under a full-screen ad before
-    // the input system samples.
+    // First: service callbacks and ad timers run before anything samples input, so an ad that
+    // appears this frame already blocks this frame's game input.
     app.addSystem<platform::ServicesSystem>();
     app.addSystem<engine::InputSystem>();
     app.addSystem<engine::PhysicsSystem>();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/RecordsCommand.h"
+#include "app/ReplayCommand.h"
 #include "app/ServiceOptions.h"
 #include "app/Startup.h"
 #include "engine/core/App.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Preferences.h"
 #include "engine/input/Bindings.h"
@@ -136,6 +138,9 @@ int runGame(const Flags& f) {
         if (options.frames == 0) engine::Device::setUrlMode(engine::UrlMode::Open);
         return engine::runWindowed(app, options);
     }
+    // Headless, --size is the screen the UI lays out on and the screenshot's size.
+    engine::Screen::width = f.width;
+    engine::Screen::height = f.height;
     const int frames = f.frames < 0 ? 60 : f.frames;
     for (int i = 0; i < frames && !app.quitRequested(); ++i) app.frame(1.0 / 60.0);
     if (!f.screenshot.empty()) {
@@ -233,6 +238,17 @@ int main(int argc, char** argv) {
     std::string inspectName;
     auto* inspect = cli.add_subcommand("inspect", "print a scene's hierarchy and components");
     inspect->add_option("scene", inspectName, "scene name")->required();
+    app::ReplayOptions replayOptions;
+    auto* replay = cli.add_subcommand("replay", "play a recorded run back, export it to a file, or import one");
+    replay->add_option("level", replayOptions.level, "level number")->check(CLI::Range(1, 1000));
+    replay->add_option("--bike", replayOptions.bike, "bike number (from 0; default: the first bike with a run on the level)")->check(CLI::Range(0, 1000));
+    bool replayBest = false;
+    auto* best = replay->add_flag("--best", replayBest, "the best run (the default)");
+    auto* lastFlag = replay->add_flag("--last", replayOptions.last, "the latest finished run")->excludes(best);
+    replay->add_flag("--imported", replayOptions.imported, "the latest imported replay")->excludes(best)->excludes(lastFlag);
+    replay->add_option("--export", replayOptions.exportFile, "write the run to this file instead of playing it");
+    replay->add_option("--import", replayOptions.importFile, "keep another player's replay file; it becomes the ghost")
+        ->check(CLI::ExistingFile);
     bool recordsJson = false;
     auto* records = cli.add_subcommand("records", "print the best ride of every level and bike");
     records->add_flag("--json", recordsJson, "as JSON");
@@ -274,6 +290,18 @@ int main(int argc, char** argv) {
 
     if (*inspect) return engine::inspectContentScene(inspectName, std::cout, std::cerr);
     if (*records) return app::printRecords(recordsJson);
+    if (*replay) {
+        if (replayOptions.importFile.empty() && replayOptions.level == 0) {
+            std::cerr << "replay: a LEVEL, or --import FILE\n";
+            return 2;
+        }
+        replayOptions.headless = f.headless;
+        replayOptions.frames = f.frames;
+        replayOptions.screenshot = f.screenshot;
+        replayOptions.width = f.width;
+        replayOptions.height = f.height;
+        return app::runReplay(replayOptions);
+    }
     if (*analytics) return app::printAnalytics(analyticsJson, analyticsLast);
     if (*scenario) return runScenarios(f, scenarioFiles);
     app::configureGameServices({f.remoteConfig, f.ads, f.offline});

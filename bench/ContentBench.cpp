@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ContentLoader.h"
-#include "engine/core/Probe.h"
+#include "tests/support/Probe.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 
@@ -35,6 +35,7 @@ std::string bigScene() {
 
 void BM_LoadSceneFromJson(benchmark::State& state) {
     registerCoreComponents();
+    registerComponent<Probe>();
     const std::string text = bigScene();
     size_t objects = 0;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "platform/Services.h"
 
 #include "engine/core/DataFolder.h"
+#include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Screen.h"
@@ -56,10 +57,21 @@ void Services::update() {
 
 void ServicesSystem::sampleInput() {
     services_.update();
-    // A full-screen ad covers the game: nothing the player presses reaches it, but taps still
-    // reach the ad's own close button. This system runs before the input system samples.
-    if (services_.adScreen().fullScreenShowing()) engine::Input::releaseKeys();
 }
+
+void ServicesSystem::dispatchUi() {
+    // After every system sampled its input. A full-screen ad covers the game: nothing the player
+    // presses reaches it (taps still reach the ad's own close button), and the back key closes
+    // the ad once its close button is offered, so a keyboard alone can leave it.
+    // The frame the ad closes stays blocked: the key that closed it must not also pause the game.
+    AdScreen& screen = services_.adScreen();
+    const bool covered = screen.fullScreenShowing();
+    if (covered && engine::Input::getKeyDownUnblocked(engine::Device::backKey()))
+        screen.requestClose(engine::Time::realtimeSinceStartup);
+    engine::Input::setBlocked(covered);
+}
+
+ServicesSystem::~ServicesSystem() { engine::Input::setBlocked(false); }
 
 Services& services() {
     if (engine::App* app = engine::App::currentOrNull())

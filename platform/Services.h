@@ -4,7 +4,7 @@
 // analytics (SQLite in the data folder, or memory) and local notifications (libnotify, or record
 // only). Each App gets its own set through ServicesSystem, which also joins them to the frame:
 // callbacks from service threads, ad timers and notification fire times all run in pass 1, on
-// the main thread; while a full-screen ad covers the screen the game's input is swallowed.
+// the main thread; while a full-screen ad covers the screen the game's input is blocked.
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,8 +65,10 @@ private:
 class ServicesSystem : public engine::System {
 public:
     explicit ServicesSystem(const ServiceSettings& settings = defaultServiceSettings()) : services_(settings) {}
+    ~ServicesSystem() override;
     Services& services() { return services_; }
     void sampleInput() override;
+    void dispatchUi() override;
 
 private:
     Services services_;

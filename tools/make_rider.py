@@ -488,7 +488,7 @@ def ragdoll_template():
             return
         mass, collider = BODY[path]
         comps = [{"type": "RigidBody", "fields": {"mass": mass, "angularDrag": 3.0, "drag": 0.1,
-                                                  "continuousCollision": True}}, collider]
+                                                  "continuousCollision": True, "canSleep": True}}, collider]
         if path != "root/Hips":
             comps.append(joint(path, "char_ragDoll", seated))
         obj["components"] = comps

@@ -10,7 +10,6 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
-#include "engine/core/Probe.h"
 #include "engine/core/TextAsset.h"
 #include "engine/core/Time.h"
 
@@ -269,7 +268,6 @@ TimeRecord timeRecord;
 
 void registerCoreComponents() {
     registerGlobal("Time", timeRecord);
-    registerComponent<Probe>();
     Assets::registerLoader<TextAsset>([](const std::filesystem::path& file, std::string& error) {
         std::ifstream in(file, std::ios::binary);
         if (!in) {

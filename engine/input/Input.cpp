@@ -41,6 +41,7 @@ struct PadState {
 };
 
 struct State {
+    bool blocked = false;  // a full-screen overlay covers the game: queries read as nothing held
     Bindings bindings;
     std::vector<KeyState> keys = std::vector<KeyState>(static_cast<size_t>(keys::count()));
     std::vector<AxisState> axes;                     // parallel to bindings.axes
@@ -164,27 +165,36 @@ Vec3 emulatedAcceleration() {
 // --- queries ---
 
 bool Input::getKey(std::string_view name) {
+    if (state().blocked) return false;
     const KeyState* k = keyState(name);
     return k && k->held;
 }
 
 bool Input::getKeyDown(std::string_view name) {
+    if (state().blocked) return false;
+    return getKeyDownUnblocked(name);
+}
+
+bool Input::getKeyDownUnblocked(std::string_view name) {
     const KeyState* k = keyState(name);
     return k && k->downAt == state().frame;
 }
 
 bool Input::getKeyUp(std::string_view name) {
+    if (state().blocked) return false;
     const KeyState* k = keyState(name);
     return k && k->upAt == state().frame;
 }
 
 bool Input::anyKey() {
     const State& s = state();
+    if (s.blocked) return false;
     return std::any_of(s.keys.begin(), s.keys.end(), [](const KeyState& k) { return k.held; });
 }
 
 float Input::getAxis(std::string_view name) {
     State& s = state();
+    if (s.blocked) return 0.0f;
     if (auto f = s.forcedAxes.find(name); f != s.forcedAxes.end()) return f->second;
     for (size_t i = 0; i < s.bindings.axes.size(); ++i)
         if (s.bindings.axes[i].name == name) return stronger(readAxis(s.axes[i], s.bindings.axes[i]), touchValue(name));
@@ -195,6 +205,7 @@ float Input::getAxis(std::string_view name) {
 
 float Input::getAxisRaw(std::string_view name) {
     State& s = state();
+    if (s.blocked) return 0.0f;
     if (auto f = s.forcedAxes.find(name); f != s.forcedAxes.end()) return f->second;
     for (size_t i = 0; i < s.bindings.axes.size(); ++i)
         if (s.bindings.axes[i].name == name) return stronger(readAxisRaw(s.axes[i]), touchValue(name));
@@ -205,6 +216,7 @@ float Input::getAxisRaw(std::string_view name) {
 
 Vec3 Input::acceleration() {
     const State& s = state();
+    if (s.blocked) return {0.0f, 0.0f, -1.0f};  // lying flat: no tilt
     if (s.forcedAccel) return *s.forcedAccel;
     if (s.sensorAccel) return *s.sensorAccel;
     return emulatedAcceleration();
@@ -278,9 +290,15 @@ void Input::gamepadAxis(int pad, std::string_view axis, float value) {
     s.pads[pad].axes[static_cast<size_t>(i)] = v;
 }
 
-bool Input::getGamepadButtonDown(std::string_view button) { return state().padDown.contains(button); }
+bool Input::getGamepadButtonDown(std::string_view button) {
+    return !state().blocked && state().padDown.contains(button);
+}
+
+void Input::setBlocked(bool blocked) { state().blocked = blocked; }
+bool Input::blocked() { return state().blocked; }
 
 float Input::getGamepadAxis(std::string_view axis) {
+    if (state().blocked) return 0.0f;
     const int i = gamepadAxisIndex(axis);
     if (i < 0) return 0.0f;
     float v = 0.0f;
@@ -337,20 +355,6 @@ void Input::releaseTouch(uintptr_t owner) {
 uint64_t Input::touchEpoch() { return state().touchEpoch; }
 
 void Input::releaseAll() {
-    releaseKeys();
-    State& s = state();
-    // Every pointer that is down, or will be once the queued events land, gets its up.
-    std::set<int> held = s.pointersHeld;
-    std::map<int, Vec2> where = s.pointerPositions;
-    for (const PointerEvent& e : s.pendingPointers) {
-        where[e.id] = e.position;
-        if (e.phase == PointerPhase::Down) held.insert(e.id);
-        if (e.phase == PointerPhase::Up) held.erase(e.id);
-    }
-    for (int id : held) s.pendingPointers.push_back({PointerPhase::Up, id, where[id]});
-}
-
-void Input::releaseKeys() {
     State& s = state();
     s.touchKeys.clear();
     for (auto& [axis, owners] : s.touchAxes) owners.clear();
@@ -368,6 +372,15 @@ void Input::releaseKeys() {
         pad.axes.fill(0.0f);
         pad.buttons.clear();
     }
+    // Every pointer that is down, or will be once the queued events land, gets its up.
+    std::set<int> held = s.pointersHeld;
+    std::map<int, Vec2> where = s.pointerPositions;
+    for (const PointerEvent& e : s.pendingPointers) {
+        where[e.id] = e.position;
+        if (e.phase == PointerPhase::Down) held.insert(e.id);
+        if (e.phase == PointerPhase::Up) held.erase(e.id);
+    }
+    for (int id : held) s.pendingPointers.push_back({PointerPhase::Up, id, where[id]});
 }
 
 // --- bindings ---

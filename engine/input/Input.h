@@ -85,8 +85,13 @@ public:
     // Focus loss: every held key, forced or moving axis, gamepad value, touch control and pointer
     // is let go.
     static void releaseAll();
-    // The same for keys, axes, gamepads and tilt only: pointers stay, so UI taps still work.
-    static void releaseKeys();
+    // While blocked (a full-screen ad covers the game) every key, axis and gamepad query reads as
+    // nothing pressed; input still arrives, so a key held through it counts again afterwards.
+    // Pointers are not blocked: the overlay's own buttons take the taps.
+    static void setBlocked(bool blocked);
+    static bool blocked();
+    // The one query the overlay itself uses while blocked.
+    static bool getKeyDownUnblocked(std::string_view name);
 
     // --- bindings ---
     static void setBindings(const Bindings& b);

@@ -27,7 +27,7 @@ struct JointState {
 
 namespace {
 
-constexpr int kJointSolverIterations = 30;
+constexpr int kJointSolverIterations = 10;
 
 btTransform toBtFrame(const Vec3& p, const Quat& r, const Vec3& com) { return btTransform(toBt(r), toBt(p - com)); }
 

@@ -41,6 +41,8 @@ btTransform colliderWorld(const Collider& c, const ColliderState& cs) {
 }
 
 constexpr int kFilterAll = -1;
+constexpr float kSleepSpeed = 0.25f;        // (m/s) a body that may sleep rests below this ...
+constexpr float kSleepAngularSpeed = 0.4f;  // (rad/s) ... and this, for Bullet's deactivation time
 
 }  // namespace
 
@@ -223,7 +225,9 @@ void PhysicsWorld::Impl::buildBody(RigidBody& rb) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, bs.empty.get());
     bs.body = std::make_unique<btRigidBody>(info);
     bs.body->setUserPointer(&bs.handle);
-    bs.body->setActivationState(DISABLE_DEACTIVATION);
+    // Bodies stay awake (wheel forces come from outside Bullet) unless they may sleep.
+    bs.body->setActivationState(rb.canSleep_ ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+    bs.body->setSleepingThresholds(kSleepSpeed, kSleepAngularSpeed);
     // Bullet's gyroscopic term adds spin straight to the angular velocity, around a locked
     // (zero-moment) axis too; the bike relies on that axis staying locked.
     bs.body->setFlags((bs.body->getFlags() | BT_DISABLE_WORLD_GRAVITY) & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
@@ -418,9 +422,15 @@ void PhysicsWorld::Impl::detachCollider(Collider& c) {
         auto it = std::find(bs.colliders.begin(), bs.colliders.end(), cs);
         if (it != bs.colliders.end()) {
             bs.colliders.erase(it);
+            // The compound still points at the shape: take that one child out now, before the
+            // shape goes, and leave centre of mass and inertia to one rebuild at the next flush.
+            // (Rebuilding here made tearing down a body of n colliders cost n rebuilds of n.)
+            if (bs.inWorld && bs.compound) {
+                for (int i = bs.compound->getNumChildShapes() - 1; i >= 0; --i)
+                    if (bs.compound->getChildShape(i) == cs->shape.get()) bs.compound->removeChildShapeByIndex(i);
+            }
             bs.shapeDirty = true;
-            // The compound still points at the shape: rebuild now, before the shape goes.
-            if (bs.inWorld) rebuildCompound(bs);
+            dirty = true;
         }
         bs.triggers.erase(std::remove(bs.triggers.begin(), bs.triggers.end(), cs), bs.triggers.end());
     }
@@ -500,6 +510,7 @@ void PhysicsWorld::Impl::syncIn(float dt) {
             if (!rb->isKinematic_ && t.poseVersion() != bs.poseVersion) {
                 bs.curPos = t.position();
                 bs.curRot = r;
+                body.activate();
             }
             body.updateInertiaTensor();
             world.updateSingleAabb(&body);
@@ -507,6 +518,11 @@ void PhysicsWorld::Impl::syncIn(float dt) {
         }
         bs.preStepVelocity = toVec(body.getLinearVelocity());
         if (rb->isKinematic_) continue;
+        // A body at rest that may sleep stays asleep until something pushes it or wakes it.
+        if (!body.isActive()) {
+            if (body.getTotalForce().isZero() && body.getTotalTorque().isZero()) continue;
+            body.activate();
+        }
         // External forces go into the velocity here, so the wheels see this step's gravity.
         const btScalar invMass = body.getInvMass();
         btVector3 v = body.getLinearVelocity() + body.getTotalForce() * invMass * dt;

@@ -16,6 +16,7 @@ RigidBody::RigidBody() : state_(new BodyState) { state_->rigidBody = this; }
 
 RigidBody::~RigidBody() {
     if (world_) world_->remove(*this);
+    forgetIgnoredBodies();
     delete state_;
 }
 
@@ -35,6 +36,18 @@ void RigidBody::onDisable() {
 void RigidBody::onDestroy() {
     if (world_) world_->remove(*this);
     world_ = nullptr;
+    forgetIgnoredBodies();
+}
+
+// The bodies this one ignores drop it from their own lists, so a body that outlives many others
+// (a bike through many ragdolls) keeps a short list.
+void RigidBody::forgetIgnoredBodies() {
+    for (ObjectId other : state_->handle.ignoredBodies)
+        if (auto* rb = dynamic_cast<RigidBody*>(Object::resolve(other))) {
+            auto& list = rb->state_->handle.ignoredBodies;
+            list.erase(std::remove(list.begin(), list.end(), id()), list.end());
+        }
+    state_->handle.ignoredBodies.clear();
 }
 
 void RigidBody::setMass(float kg) {
@@ -117,7 +130,10 @@ Vec3 RigidBody::velocity() const {
 
 void RigidBody::setVelocity(const Vec3& v) {
     state_->velocity = v;
-    if (btRigidBody* b = live(state_)) b->setLinearVelocity(toBt(v));
+    if (btRigidBody* b = live(state_)) {
+        b->setLinearVelocity(toBt(v));
+        b->activate();
+    }
 }
 
 Vec3 RigidBody::angularVelocity() const {
@@ -127,7 +143,10 @@ Vec3 RigidBody::angularVelocity() const {
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
     state_->angularVelocity = w;
-    if (btRigidBody* b = live(state_)) b->setAngularVelocity(toBt(w) * b->getAngularFactor());
+    if (btRigidBody* b = live(state_)) {
+        b->setAngularVelocity(toBt(w) * b->getAngularFactor());
+        b->activate();
+    }
 }
 
 Vec3 RigidBody::pointVelocity(const Vec3& worldPoint) const {
@@ -157,6 +176,7 @@ void RigidBody::moveRotation(const Quat& q) { transform().setRotation(q); }
 void RigidBody::addForce(const Vec3& f, ForceMode mode) {
     btRigidBody* b = live(state_);
     if (!b || isKinematic_) return;
+    b->activate();
     switch (mode) {
     case ForceMode::Force: b->applyCentralForce(toBt(f)); break;
     case ForceMode::Acceleration: b->applyCentralForce(toBt(f * mass_)); break;
@@ -170,6 +190,7 @@ void RigidBody::addRelativeForce(const Vec3& f, ForceMode mode) { addForce(rotat
 void RigidBody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode) {
     btRigidBody* b = live(state_);
     if (!b || isKinematic_) return;
+    b->activate();
     const btVector3 rel = toBt(worldPoint) - b->getCenterOfMassPosition();
     switch (mode) {
     case ForceMode::Force: b->applyForce(toBt(f), rel); break;
@@ -182,6 +203,7 @@ void RigidBody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceM
 void RigidBody::addTorque(const Vec3& t, ForceMode mode) {
     btRigidBody* b = live(state_);
     if (!b || isKinematic_) return;
+    b->activate();
     switch (mode) {
     case ForceMode::Force: b->applyTorque(toBt(t)); break;
     case ForceMode::Impulse: b->applyTorqueImpulse(toBt(t)); break;
@@ -232,6 +254,8 @@ bool RigidBody::ignoresCollisionWith(const RigidBody& other) const {
     const auto& list = state_->handle.ignoredBodies;
     return std::find(list.begin(), list.end(), other.id()) != list.end();
 }
+
+int RigidBody::ignoredBodyCount() const { return static_cast<int>(state_->handle.ignoredBodies.size()); }
 
 void RigidBody::rebuildShape() {
     if (world_) {

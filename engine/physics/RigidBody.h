@@ -47,6 +47,10 @@ public:
     // pass into other colliders; costs a little per step, so it is off by default.
     bool continuousCollision() const { return continuousCollision_; }
     void setContinuousCollision(bool on);
+    // A body that may sleep stops being simulated once it has rested for a while (a ragdoll lying
+    // on the ground) and wakes when touched, pushed, moved or given a velocity. Off by default:
+    // the wheel solver works outside Bullet and would not wake a sleeping bike.
+    bool canSleep() const { return canSleep_; }
 
     // (m) local to the object. Computed from the colliders until set; once set it stays fixed.
     Vec3 centerOfMass() const;
@@ -84,6 +88,7 @@ public:
     // Keeps this body and `other` from colliding (both ways), or lets them collide again.
     void ignoreCollisionWith(RigidBody& other, bool ignore = true);
     bool ignoresCollisionWith(const RigidBody& other) const;
+    int ignoredBodyCount() const;  // bodies still alive that this one ignores
 
     // Colliders attached right now (their object or a child without a body of its own).
     void rebuildShape();  // after adding or removing colliders at run time
@@ -98,6 +103,7 @@ public:
         v.field("interpolation", interpolation_);
         v.field("freezeRotation", freezeRotation_);
         v.field("continuousCollision", continuousCollision_);
+        v.field("canSleep", canSleep_);
         // Set from content only when authored: setting either fixes it (no longer computed from the
         // colliders), and a zero moment locks that axis.
         v.property("centerOfMass", &RigidBody::centerOfMass, &RigidBody::setCenterOfMass);
@@ -116,6 +122,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    void forgetIgnoredBodies();
     float mass_ = 1.0f;         // (kg)
     float drag_ = 0.0f;         // (1/s)
     float angularDrag_ = 0.05f; // (1/s)
@@ -124,6 +131,7 @@ private:
     bool interpolation_ = false;
     bool freezeRotation_ = false;
     bool continuousCollision_ = false;
+    bool canSleep_ = false;  // read when the body joins a world
     BodyState* state_ = nullptr;  // owned by the world
     PhysicsWorld* world_ = nullptr;
 };

@@ -92,7 +92,9 @@ WindowPlace placeWindow(SDL_Window* window, const WindowOptions& options) {
     place.settings.y = options.y;
     SDL_Rect desktop{0, 0, 0, 0};
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    if (SDL_GetDisplayUsableBounds(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    // Offscreen there is no desktop to fit: the asked size is the picture's size.
+    if (!GlContext::offscreenRequested() && SDL_GetDisplayUsableBounds(display, &desktop) == 0 && desktop.w > 0 &&
+        desktop.h > 0) {
         place.originX = desktop.x;
         place.originY = desktop.y;
         place.settings = place.settings.fittedTo(desktop.w, desktop.h);

@@ -5,10 +5,12 @@
 #include "engine/scenario/ScenarioRunner.h"
 
 #if __has_include("engine/input/Input.h")
+#include "engine/input/Bindings.h"
 #include "engine/input/Input.h"
 #define MOTOSTUNT_HAVE_INPUT 1
 #endif
 #if __has_include("engine/ui/UiSystem.h")
+#include "engine/ui/LayoutCheck.h"
 #include "engine/ui/UiSystem.h"
 #define MOTOSTUNT_HAVE_UI 1
 #endif
@@ -54,6 +56,11 @@ void installDefaultScenarioDrivers() {
 #ifdef MOTOSTUNT_HAVE_INPUT
     d.pressKey = [](const std::string& k) { return Input::pressKey(k); };
     d.releaseKey = [](const std::string& k) { return Input::releaseKey(k); };
+    d.gamepadButton = [](const std::string& button, bool down) {
+        if (!isGamepadButtonName(button)) return false;
+        Input::gamepadButton(0, button, down);
+        return true;
+    };
     // Pointers go in like a device's: the input system hands them to the UI in pass 1.
     d.pointerDown = [](int id, Vec2 p) { Input::pointerDown(id, p); };
     d.pointerMove = [](int id, Vec2 p) { Input::pointerMove(id, p); };
@@ -75,6 +82,10 @@ void installDefaultScenarioDrivers() {
     d.tap = [ui](SceneObject& o) -> std::string {
         UiSystem* s = ui();
         return s ? s->tap(o) : std::string("no UI system in this app");
+    };
+    d.layoutProblems = [ui]() -> std::vector<std::string> {
+        UiSystem* s = ui();
+        return s ? findLayoutProblems(*s) : std::vector<std::string>{"no UI system in this app"};
     };
 #endif
 #ifdef MOTOSTUNT_HAVE_RENDER

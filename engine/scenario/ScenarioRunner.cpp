@@ -16,6 +16,7 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/Screen.h"
 #include "engine/core/GlobalState.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
@@ -39,8 +40,8 @@ namespace {
 
 const char* const kActions[] = {"frames", "seconds", "until", "press", "release", "tap_key", "axis", "accel",
                                 "pointer_down", "pointer_move", "pointer_up", "tap", "call", "set", "load_scene",
-                                "screenshot"};
-const char* const kChecks[] = {"expect", "expect_active", "expect_log", "expect_scene", "expect_file"};
+                                "screenshot", "screen", "tap_button"};
+const char* const kChecks[] = {"expect", "expect_active", "expect_log", "expect_scene", "expect_file", "expect_layout"};
 const char* const kComparators[] = {"eq", "ne", "lt", "le", "gt", "ge", "approx", "contains"};
 
 template <size_t N> bool in(const char* const (&list)[N], std::string_view s) {
@@ -118,6 +119,13 @@ void validateStep(const json& s, const std::string& where, bool checkOnly, std::
         need(v.is_string(), "an axis name");
         need(s.contains("value") && (isFloat(s["value"]) || s["value"].is_null()), "\"value\": a number or null");
     } else if (kind == "accel") need(isVec(v, 3), "[x, y, z] in g");
+    else if (kind == "tap_button") need(v.is_string() && !v.get<std::string>().empty(), "a gamepad button name");
+    else if (kind == "screen") {
+        need(v.is_array() && v.size() == 2 && v[0].is_number_integer() && v[1].is_number_integer() &&
+                 v[0].get<int64_t>() >= 160 && v[0].get<int64_t>() <= 8192 && v[1].get<int64_t>() >= 160 &&
+                 v[1].get<int64_t>() <= 8192,
+             "[width, height] in whole pixels, 160 .. 8192 each");
+    } else if (kind == "expect_layout") need(v.is_boolean() && v.get<bool>(), "true");
     else if (kind == "pointer_down" || kind == "pointer_move" || kind == "pointer_up") {
         allowed.push_back("id");
         need(isVec(v, 2), "[x, y] in screen pixels");
@@ -300,6 +308,18 @@ public:
             if (!known) detail = fmt::format("no key named '{}'", key);
             return known;
         }
+        if (kind == "tap_button") {
+            if (!d.gamepadButton) return missing("the input module");
+            const std::string button = s[kind].get<std::string>();
+            if (!d.gamepadButton(button, true)) {
+                detail = fmt::format("no gamepad button named '{}'", button);
+                return false;
+            }
+            frame();
+            d.gamepadButton(button, false);
+            frame();
+            return true;
+        }
         if (kind == "axis") {
             if (!d.forceAxis) return missing("the input module");
             const json& v = s["value"];
@@ -346,6 +366,13 @@ public:
                 detail = fmt::format("scene '{}' did not start (see the log)", name);
                 return false;
             }
+            return true;
+        }
+        if (kind == "screen") {
+            // The phone's shape for the layout: later frames lay the UI out at this size.
+            Screen::width = s[kind][0].get<int>();
+            Screen::height = s[kind][1].get<int>();
+            detail = fmt::format("{} x {}", Screen::width, Screen::height);
             return true;
         }
         if (kind == "screenshot") {
@@ -410,6 +437,16 @@ public:
             }
             detail = fmt::format("seen {} times", n);
             return s.contains("count") ? n == s["count"].get<int64_t>() : n > 0;
+        }
+        if (kind == "expect_layout") {
+            if (!scenarioDrivers().layoutProblems) {
+                detail = "'expect_layout' needs the UI, which this build does not provide";
+                return false;
+            }
+            const std::vector<std::string> problems = scenarioDrivers().layoutProblems();
+            detail = problems.empty() ? fmt::format("clean at {} x {}", Screen::width, Screen::height)
+                                      : fmt::format("at {} x {}: {}", Screen::width, Screen::height, fmt::join(problems, "; "));
+            return problems.empty();
         }
         if (kind == "expect_scene") {
             detail = "scene " + app_.scene().name();

@@ -28,6 +28,8 @@ class SceneObject;
 // An empty function makes the steps that need it fail with a clear reason.
 struct ScenarioDrivers {
     std::function<bool(const std::string& key)> pressKey, releaseKey;  // false: no key of that name
+    // The first gamepad's button by its game-controller name ("a", "dpdown", "start"); false: no such button.
+    std::function<bool(const std::string& button, bool down)> gamepadButton;
     std::function<void(const std::string& axis, std::optional<float> value)> forceAxis;
     std::function<void(Vec3 g)> setAcceleration;  // (g)
     std::function<void(int id, Vec2 screenPx)> pointerDown, pointerMove, pointerUp;  // origin bottom left
@@ -37,6 +39,8 @@ struct ScenarioDrivers {
     std::function<void(bool online)> setOnline;
     // Writes a PNG of the current frame; false and a reason when it cannot.
     std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+    // What looks broken in the current UI layout (engine/ui/LayoutCheck.h); empty when clean.
+    std::function<std::vector<std::string>()> layoutProblems;
     // Options of other layers ("ads", "remote_config"): check gives nothing for an unknown key,
     // "" for a good value, else the reason; apply runs before the file's app is set up.
     std::function<std::optional<std::string>(const std::string& key, const nlohmann::json& value)> checkOption;

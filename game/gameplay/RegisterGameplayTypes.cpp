@@ -4,12 +4,14 @@
 #include "engine/core/Reflect.h"
 #include "game/gameplay/ZLT_GameController.h"
 #include "game/records/RideRecorder.h"
+#include "game/records/RideReplay.h"
 
 namespace game {
 
 void registerGameplayTypes() {
     engine::registerComponent<ZLT_GameController>();
     engine::registerComponent<RideRecorder>();
+    engine::registerComponent<RideReplay>();
     engine::addGlobalReset("the running gameplay controller", [] { ZLT_GameController::_gameController.reset(); });
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/gameplay/ZLT_GameController.h"
+#include "game/records/RideReplay.h"
 #include "game/state/GameManager.h"
 
 namespace game {
@@ -68,12 +69,18 @@ engine::SceneObject* RideRecorder::bike() const {
 
 void RideRecorder::start() {
     const GameManager& gm = GameManager::Instance();
-    if (platform::RecordsStore* s = store()) best_ = s->best(gm.CurrentLevel, gm.CurrentPlayer);
-    if (best_) {
-        bestSplits_ = best_->run.splits;
+    std::optional<platform::BestRun> ghostRun;
+    if (platform::RecordsStore* s = store()) {
+        best_ = s->best(gm.CurrentLevel, gm.CurrentPlayer);
+        // A replay imported from another player is raced in place of our own best.
+        ghostRun = s->imported(gm.CurrentLevel, gm.CurrentPlayer);
+        if (!ghostRun) ghostRun = best_;
+    }
+    if (best_) bestSplits_ = best_->run.splits;
+    if (ghostRun && !ghostRun->path.empty()) {
         std::string why;
-        if (!best_->path.empty()) bestPath_ = RideTrajectory::decode(best_->path, why);
-        if (!best_->path.empty() && !bestPath_) engine::log::warning("The best run's path cannot be read ({}); no ghost", why);
+        bestPath_ = RideTrajectory::decode(ghostRun->path, why);
+        if (!bestPath_) engine::log::warning("The ghost's path cannot be read ({}); no ghost", why);
     }
     if (engine::Text* t = splitText.get()) t->object().setActive(false);
     if (engine::SceneObject* o = newBest.get()) o->setActive(false);
@@ -169,7 +176,7 @@ void RideRecorder::runWon() {
     run.bike = gm.CurrentPlayer;
     run.totalSeconds = runTime_;
     run.splits = splits_;
-    s->addRun(std::move(run), newBest_ ? path_.encode() : std::vector<uint8_t>{});
+    s->addRun(std::move(run), path_.encode());
 }
 
 bool RideRecorder::flushRecords() {
@@ -178,6 +185,17 @@ bool RideRecorder::flushRecords() {
     const bool ok = s->flush();
     for (const std::string& w : s->takeWarnings()) engine::log::warning("{}", w);
     return ok;
+}
+
+bool RideRecorder::replayBest() {
+    if (!best_ || best_->path.empty()) return false;
+    std::string why;
+    auto path = RideTrajectory::decode(best_->path, why);
+    if (!path) return false;
+    auto* replay = object().getComponent<RideReplay>();
+    if (!replay) replay = &object().addComponent<RideReplay>();
+    replay->play(std::move(*path));
+    return replay->playing();
 }
 
 // The ghost: every mesh of the live bike copied into a tree of plain objects (no bodies, no

@@ -57,6 +57,7 @@ public:
         v.property("splitCount", &RideRecorder::splitCount);
         v.property("ghostShown", &RideRecorder::ghostShown);
         v.method("flushRecords", &RideRecorder::flushRecords);
+        v.method("replayBest", &RideRecorder::replayBest);
     }
 
     void start() override;
@@ -78,6 +79,8 @@ public:
     bool ghostShown() const;
     const RideTrajectory& trajectory() const { return path_; }
     bool flushRecords();  // waits for queued writes (scenarios, tests)
+    // Plays the best run back on the bike instead of riding (the replay command, scenarios).
+    bool replayBest();
 
     // "m:ss.cc": 83.456 s -> "1:23.46".
     static std::string FormatTime(double seconds);

@@ -94,7 +94,7 @@ std::vector<uint8_t> RideTrajectory::encode() const {
     put32(out, steps());
     put32(out, uint32_t(raw.size()));
     out.resize(kHeaderBytes + packedSize);
-    compress2(out.data() + kHeaderBytes, &packedSize, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION);
+    compress2(out.data() + kHeaderBytes, &packedSize, raw.data(), uLong(raw.size()), Z_DEFAULT_COMPRESSION);
     out.resize(kHeaderBytes + packedSize);
     return out;
 }
@@ -147,7 +147,8 @@ std::optional<RideTrajectory> RideTrajectory::decode(const std::vector<uint8_t>&
         const int64_t delta = int64_t(z >> 1) ^ -int64_t(z & 1);
         const int64_t v = (i >= size_t(c) ? int64_t(t.values_[i - c]) : 0) + delta;
         const bool quat = (i % 7) >= 3;
-        if (v < -kMaxWorldMm || v > kMaxWorldMm || (quat && (v < -32767 || v > 32767))) {
+        // The recorder clamps at the limit, so a value on it means a pose that had flown off.
+        if (v <= -kMaxWorldMm || v >= kMaxWorldMm || (quat && (v < -32767 || v > 32767))) {
             why = "trajectory holds an impossible pose";
             return std::nullopt;
         }

@@ -233,6 +233,10 @@ void BikerAnim::launchBodies(engine::SceneObject& copy) {
         engine::log::warning("ragdoll template '{}' has no rigid bodies: the ragdoll cannot fall", ragDoll.path());
         return;
     }
+    // The parts do not collide with one another either: joined neighbours overlap at their joints,
+    // and contacts between the others cost more of a physics step than the ragdoll may take.
+    for (size_t i = 0; i < bodies.size(); ++i)
+        for (size_t k = i + 1; k < bodies.size(); ++k) bodies[i]->ignoreCollisionWith(*bodies[k]);
     engine::RigidBody* bike = bikeRideOn ? bikeRideOn->getComponent<engine::RigidBody>() : nullptr;
     for (engine::RigidBody* rb : bodies) {
         if (!bike) continue;

@@ -1,5 +1,6 @@
 #include "game/rider/RiderTypes.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Reflect.h"
 #include "game/rider/BikeAnimation2.h"
 #include "game/rider/BikerAnim.h"
@@ -8,6 +9,7 @@
 namespace game {
 
 void registerRiderTypes() {
+    engine::registerAnimComponents();  // every rider plays through an Animator
     engine::registerComponent<BikerAnim>();
     engine::registerComponent<BikeAnimation2>();
     engine::registerComponent<danceEnd>();

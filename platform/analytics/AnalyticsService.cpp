@@ -59,6 +59,8 @@ void AnalyticsService::setUserProperty(std::string name, std::string value) {
 
 void AnalyticsService::logEvent(std::string name, std::string parameter, std::string value) {
     AnalyticsEvent e{wallClock(), session_, std::move(name), std::move(parameter), std::move(value)};
+    // One in, the oldest out.
+    if (recorded_.size() >= kRecordedLimit) recorded_.pop_front();
     recorded_.push_back(e);
     if (path_.empty()) return;
     bool full = false;
@@ -114,7 +116,7 @@ void AnalyticsService::openStore() {
 void AnalyticsService::writeQueued(std::unique_lock<std::mutex>& lock) {
     if (queue_.empty() && queuedProperties_.empty()) return;
     if (!store_ || storeFailed_) {
-        // Memory only: the events stay in recorded_; the queue would only grow.
+        // Memory only: the latest events stay in recorded_; the queue would only grow.
         queue_.clear();
         queuedProperties_.clear();
         return;

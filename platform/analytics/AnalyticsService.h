@@ -25,6 +25,7 @@ public:
     static constexpr std::string_view kDatabaseFile = "Analytics.db";
     static constexpr size_t kBatch = 512;            // events per write
     static constexpr size_t kMemoryLimit = 100000;   // events kept while the store cannot take them
+    static constexpr size_t kRecordedLimit = 128;    // latest events kept for events(); older ones are in the store
 
     // `databasePath` empty: memory only.
     AnalyticsService(MainThreadQueue& mainThread, std::string databasePath);
@@ -42,8 +43,9 @@ public:
     // Blocks until everything queued so far is written (or found unwritable): tests and shutdown.
     void flush();
 
-    // This run's events and properties, as recorded (scenarios check these).
-    // A deque: it never moves what it holds, so recording never pays for a reallocation.
+    // This run's latest events (at most kRecordedLimit: a long session must not grow without end)
+    // and its properties, as recorded (scenarios check these). A deque: it never moves what it
+    // holds, so recording never pays for a reallocation.
     const std::deque<AnalyticsEvent>& events() const { return recorded_; }
     const std::vector<UserProperty>& properties() const { return properties_; }
     const std::string& session() const { return session_; }

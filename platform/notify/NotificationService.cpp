@@ -35,6 +35,17 @@ int NotificationService::sendNotification(const LocalNotification& n, const std:
 }
 
 void NotificationService::update(double now, bool windowFocused) {
+    size_t done = 0;
+    for (auto& s : scheduled_) done += s.state != ScheduledNotification::State::Pending;
+    // The oldest finished ones go first; pending ones always stay (they are never cancelled).
+    for (auto it = scheduled_.begin(); done > kKeepDone && it != scheduled_.end();) {
+        if (it->state == ScheduledNotification::State::Pending) {
+            ++it;
+            continue;
+        }
+        it = scheduled_.erase(it);
+        --done;
+    }
     for (auto& s : scheduled_) {
         if (s.state != ScheduledNotification::State::Pending || now + 1e-9 < s.fireAtRun) continue;
         if (windowFocused) {

@@ -48,7 +48,10 @@ public:
     // Fires what is due at the engine's real-time clock `now`.
     void update(double now, bool windowFocused);
 
+    // Every pending notification, and the latest kKeepDone that were shown or suppressed (each
+    // scene start schedules one more: a long session must not keep them all).
     const std::vector<ScheduledNotification>& scheduled() const { return scheduled_; }
+    static constexpr size_t kKeepDone = 64;
     bool posts() const { return poster_ != nullptr; }
 
 private:

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <sstream>
 #include <ctime>
 #include <system_error>
 #include <utility>
@@ -24,6 +25,11 @@ const char* const kMigrations[] = {
     "                     checkpoint INTEGER NOT NULL, at REAL NOT NULL, PRIMARY KEY (run, checkpoint));"
     "CREATE TABLE best_paths (level INTEGER NOT NULL, bike INTEGER NOT NULL, run INTEGER NOT NULL REFERENCES runs (id),"
     "                         path BLOB NOT NULL, PRIMARY KEY (level, bike));",
+    // 2: the last run's path (replays), and runs imported from other players' replay files
+    "CREATE TABLE last_paths (level INTEGER NOT NULL, bike INTEGER NOT NULL, run INTEGER NOT NULL REFERENCES runs (id),"
+    "                         path BLOB NOT NULL, PRIMARY KEY (level, bike));"
+    "CREATE TABLE imports (id INTEGER PRIMARY KEY, level INTEGER NOT NULL, bike INTEGER NOT NULL, total REAL NOT NULL,"
+    "                      splits TEXT NOT NULL, finished_at TEXT NOT NULL, path BLOB NOT NULL);",
 };
 static_assert(std::size(kMigrations) == RecordsStore::kSchemaVersion);
 
@@ -70,6 +76,8 @@ bool prepare(sqlite3* db) {
     if (app < 0 || version < 0 || tables < 0) return false;
     if (app != kApplicationId && (tables > 0 || version > 0)) return false;  // a foreign database
     if (version > RecordsStore::kSchemaVersion) return false;                // from a newer build
+    // A write-ahead log: a run's transaction costs one sync, not three, and readers never wait.
+    exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
     if (version == RecordsStore::kSchemaVersion) return exec(db, "PRAGMA foreign_keys = ON");
     std::string sql = "BEGIN;";
     for (int v = version; v < RecordsStore::kSchemaVersion; ++v) sql += kMigrations[v];
@@ -157,24 +165,69 @@ RecordsStore::~RecordsStore() {
 std::optional<BestRun> RecordsStore::best(int level, int bike) {
     std::lock_guard lock(dbMutex_);
     Statement st(db_,
-                 "SELECT id, level, bike, total, finished_at FROM runs WHERE level = ? AND bike = ? "
-                 "ORDER BY total, id LIMIT 1");
-    if (!st) return std::nullopt;
-    sqlite3_bind_int(st.s, 1, level);
-    sqlite3_bind_int(st.s, 2, bike);
-    if (sqlite3_step(st.s) != SQLITE_ROW) return std::nullopt;
-    BestRun b;
-    b.run = rowToRun(db_, st.s);
-    Statement path(db_, "SELECT path FROM best_paths WHERE level = ? AND bike = ?");
-    if (path) {
-        sqlite3_bind_int(path.s, 1, level);
-        sqlite3_bind_int(path.s, 2, bike);
-        if (sqlite3_step(path.s) == SQLITE_ROW) {
-            const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(path.s, 0));
-            b.path.assign(p, p + sqlite3_column_bytes(path.s, 0));
+                 "SELECT r.id, r.level, r.bike, r.total, r.finished_at, p.path FROM runs r "
+                 "LEFT JOIN best_paths p ON p.level = r.level AND p.bike = r.bike "
+                 "WHERE r.level = ? AND r.bike = ? ORDER BY r.total, r.id LIMIT 1");
+    return runWithPath(st.s, level, bike);
+}
+
+std::optional<BestRun> RecordsStore::last(int level, int bike) {
+    std::lock_guard lock(dbMutex_);
+    Statement st(db_,
+                 "SELECT r.id, r.level, r.bike, r.total, r.finished_at, p.path FROM last_paths p "
+                 "JOIN runs r ON r.id = p.run WHERE p.level = ? AND p.bike = ?");
+    return runWithPath(st.s, level, bike);
+}
+
+std::optional<BestRun> RecordsStore::imported(int level, int bike) {
+    std::lock_guard lock(dbMutex_);
+    Statement st(db_,
+                 "SELECT id, level, bike, total, finished_at, path, splits FROM imports "
+                 "WHERE level = ? AND bike = ? ORDER BY id DESC LIMIT 1");
+    std::optional<BestRun> b = runWithPath(st.s, level, bike, /*ownSplits=*/false);
+    if (b && st.s) {
+        // The splits travel as a space-separated list: they never leave this table.
+        if (const unsigned char* t = sqlite3_column_text(st.s, 6)) {
+            std::istringstream in(reinterpret_cast<const char*>(t));
+            for (double v; in >> v;) b->run.splits.push_back(v);
         }
     }
     return b;
+}
+
+std::optional<BestRun> RecordsStore::runWithPath(sqlite3_stmt* st, int level, int bike, bool ownSplits) {
+    if (!st) return std::nullopt;
+    sqlite3_bind_int(st, 1, level);
+    sqlite3_bind_int(st, 2, bike);
+    if (sqlite3_step(st) != SQLITE_ROW) return std::nullopt;
+    BestRun b;
+    if (ownSplits) {
+        b.run = rowToRun(db_, st);
+    } else {
+        b.run.level = sqlite3_column_int(st, 1);
+        b.run.bike = sqlite3_column_int(st, 2);
+        b.run.totalSeconds = sqlite3_column_double(st, 3);
+        if (const unsigned char* t = sqlite3_column_text(st, 4)) b.run.finishedAt = reinterpret_cast<const char*>(t);
+    }
+    if (const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 5))) b.path.assign(p, p + sqlite3_column_bytes(st, 5));
+    return b;
+}
+
+bool RecordsStore::addImport(const RunRecord& run, const std::vector<uint8_t>& path) {
+    std::lock_guard lock(dbMutex_);
+    std::ostringstream splits;
+    splits.precision(17);
+    for (double v : run.splits) splits << v << ' ';
+    Statement st(db_, "INSERT INTO imports (level, bike, total, splits, finished_at, path) VALUES (?, ?, ?, ?, ?, ?)");
+    if (!st) return false;
+    sqlite3_bind_int(st.s, 1, run.level);
+    sqlite3_bind_int(st.s, 2, run.bike);
+    sqlite3_bind_double(st.s, 3, run.totalSeconds);
+    const std::string text = splits.str();
+    sqlite3_bind_text(st.s, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st.s, 5, run.finishedAt.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st.s, 6, path.data(), int(path.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(st.s) == SQLITE_DONE;
 }
 
 std::vector<RunRecord> RecordsStore::bests() {
@@ -274,6 +327,15 @@ bool RecordsStore::write(const RunRecord& run, const std::vector<uint8_t>& path)
         sqlite3_bind_int(st.s, 2, int(i));
         sqlite3_bind_double(st.s, 3, run.splits[i]);
         if (sqlite3_step(st.s) != SQLITE_DONE) return fail("adding a split");
+    }
+    if (!path.empty()) {
+        Statement st(db_, "INSERT OR REPLACE INTO last_paths (level, bike, run, path) VALUES (?, ?, ?, ?)");
+        if (!st) return fail("keeping the last path");
+        sqlite3_bind_int(st.s, 1, run.level);
+        sqlite3_bind_int(st.s, 2, run.bike);
+        sqlite3_bind_int64(st.s, 3, id);
+        sqlite3_bind_blob(st.s, 4, path.data(), int(path.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st.s) != SQLITE_DONE) return fail("keeping the last path");
     }
     if (!path.empty() && (previousBest < 0 || run.totalSeconds < previousBest)) {
         Statement st(db_, "INSERT OR REPLACE INTO best_paths (level, bike, run, path) VALUES (?, ?, ?, ?)");

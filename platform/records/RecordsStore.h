@@ -20,6 +20,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -31,7 +32,7 @@ struct RunRecord {
     std::string finishedAt;        // UTC, ISO 8601 ("2026-12-23T13:45:00Z"); filled in when empty
 };
 
-struct BestRun {
+struct BestRun {  // a run with its path: the best, the last or an imported one
     RunRecord run;
     std::vector<uint8_t> path;  // the game's encoded trajectory
 };
@@ -39,7 +40,7 @@ struct BestRun {
 class RecordsStore {
 public:
     static constexpr const char* kFileName = "records.sqlite";
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens (creating or migrating) the database at `file`. Null only when no database can be had
     // at all (an unwritable folder); the game then rides without records.
@@ -48,12 +49,16 @@ public:
     RecordsStore(const RecordsStore&) = delete;
 
     std::optional<BestRun> best(int level, int bike);
+    std::optional<BestRun> last(int level, int bike);      // the latest finished run, with its path
+    std::optional<BestRun> imported(int level, int bike);  // the latest run imported from a file
     std::vector<RunRecord> bests();              // the best run of every level and bike, by level
     std::vector<RunRecord> runs(int level, int bike);  // every run, oldest first
 
-    // Queues a finished run for the worker; `path` replaces the stored best path when this run is
-    // the new best of its level and bike.
+    // Queues a finished run for the worker. `path` becomes the level and bike's last path, and
+    // replaces the stored best path when this run is the new best.
     void addRun(RunRecord run, std::vector<uint8_t> path);
+    // Keeps a run from another player (a replay file); it never counts as one of our runs or bests.
+    bool addImport(const RunRecord& run, const std::vector<uint8_t>& path);
     // Blocks until every queued run is written (tests, leaving the level). True when all succeeded.
     bool flush();
     // What went wrong on the worker since the last call, for the caller to log on its own thread
@@ -63,6 +68,7 @@ public:
 private:
     RecordsStore() = default;
     bool write(const RunRecord& run, const std::vector<uint8_t>& path);
+    std::optional<BestRun> runWithPath(sqlite3_stmt* statement, int level, int bike, bool ownSplits = true);
     void workerLoop();
 
     sqlite3* db_ = nullptr;

@@ -28,7 +28,6 @@ public:
 
     FetchResult fetch() override {
         FetchResult r;
-        cancelled_ = false;
         const bool isFile = hasScheme(url_, "file://");
         if (!isFile && !hasScheme(url_, "http://") && !hasScheme(url_, "https://")) {
             r.error = "only http, https and file addresses are fetched";

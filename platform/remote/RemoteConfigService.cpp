@@ -92,9 +92,11 @@ void RemoteConfigService::fetchConfigs(const ConfigAttributes&, const ConfigAttr
     worker_->running = true;
     worker_->thread = std::thread([this, alive = worker_->alive, transport = transport_.get()] {
         FetchResult result = transport->fetch();
-        worker_->running = false;
+        // Running until the main thread has handled the answer, so nobody sees a gap between.
         mainThread_.post([this, alive, result = std::move(result)]() mutable {
-            if (*alive) finish(std::move(result));
+            if (!*alive) return;
+            worker_->running = false;
+            finish(std::move(result));
         });
     });
 }

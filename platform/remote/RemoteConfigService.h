@@ -45,7 +45,8 @@ public:
     void unsubscribe(int id);
     size_t subscriberCount() const { return handlers_.size(); }
 
-    // Asynchronous. A fetch asked for while one is running is folded into it.
+    // Asynchronous. A fetch asked for while one is running (until its answer was handled on the
+    // main thread) is folded into it.
     void fetchConfigs(const ConfigAttributes& user, const ConfigAttributes& app);
     bool fetchRunning() const;
 

@@ -60,7 +60,9 @@ TEST_F(AnalyticsServiceTest, EventsAndPropertiesReachTheDatabaseWithTheirSession
         service.setUserProperty("gameplay_12_completed", "completed");
         service.flush();
         EXPECT_EQ(service.queued(), 0u);
-        EXPECT_EQ(service.events().size(), 1201u);
+        // Memory keeps the latest few (a long session must not grow); the database has them all.
+        EXPECT_EQ(service.events().size(), AnalyticsService::kRecordedLimit);
+        EXPECT_EQ(service.events().back().name, "gameplay_12_completed");
     }
     const auto events = stored();
     ASSERT_EQ(events.size(), 1201u);

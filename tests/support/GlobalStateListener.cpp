@@ -7,12 +7,14 @@
 #include "engine/core/GlobalState.h"
 #include "engine/core/Paths.h"
 #include "game/Game.h"
+#include "tests/support/Probe.h"
 
 namespace {
 
 class GlobalStateListener : public ::testing::EmptyTestEventListener {
     void OnTestProgramStart(const ::testing::UnitTest&) override {
         game::registerAllTypes();  // registers the game's own resets too
+        engine::registerComponent<engine::Probe>();  // the tests' own diagnostic component
         engine::resetGlobalState();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {

@@ -58,12 +58,16 @@ TEST(ContentFormat, RefusesWhatIsNotJson) {
     EXPECT_FALSE(formatContentJson("[\"\xff\"]", out, error));  // not UTF-8
 }
 
-// A hand edit that leaves the layout fails here: run `motostunt format` and commit the result.
+// A hand edit that leaves the layout fails here: run `motostunt format` (FILES for the test
+// content) and commit the result.
 TEST(ShippedContent, EveryFileIsInTheOneLayout) {
-    const auto report = engine::formatContentFolder(std::filesystem::path(MOTOSTUNT_SOURCE_DIR) / "content", false);
-    for (const std::string& p : report.problems) ADD_FAILURE() << "content/" << p;
-    for (const std::string& f : report.changed)
-        ADD_FAILURE() << "content/" << f << " is not in the content layout: run `motostunt format`";
+    for (const char* folder : {"content", "tests/content"}) {
+        const auto report = engine::formatContentFolder(std::filesystem::path(MOTOSTUNT_SOURCE_DIR) / folder, false);
+        for (const std::string& p : report.problems) ADD_FAILURE() << folder << "/" << p;
+        for (const std::string& f : report.changed)
+            if (f.rfind("scenarios/", 0) != 0)  // scenario files keep one step per line, as all of them do
+                ADD_FAILURE() << folder << "/" << f << " is not in the content layout: run `motostunt format`";
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
-#include "engine/core/Probe.h"
+#include "tests/support/Probe.h"
 #include "engine/core/ReflectJson.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"

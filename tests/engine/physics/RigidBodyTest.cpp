@@ -145,3 +145,28 @@ TEST(RigidBody, HandMoveBetweenStepsStillTeleportsAnInterpolatedBody) {
     EXPECT_NEAR(rb.position().x, 5.0f, 1e-4f);
     EXPECT_NEAR(rb.position().z, 0.2f, 1e-3f);  // one step at 10 m/s from where it was put
 }
+
+// A collider leaving a body takes its share of the shape and of the centre of mass with it, and
+// nothing of it is hit afterwards (its child shape leaves the compound at once).
+TEST(RigidBody, ACollidersRemovalTakesItsShapeAndMassShareWithIt) {
+    PhysicsTestContext ctx;
+    SceneObject& body = ctx.scene().createObject("Body");
+    body.transform().setPosition(Vec3(0, 10, 0));
+    RigidBody& rb = body.addComponent<RigidBody>();
+    rb.setUseGravity(false);
+    for (float x : {-2.0f, 2.0f}) {
+        SceneObject& part = ctx.scene().createObject(x < 0 ? "Left" : "Right", &body.transform());
+        part.transform().setLocalPosition(Vec3(x, 0, 0));
+        part.addComponent<BoxCollider>().setSize(Vec3(1));
+    }
+    ctx.simulate(0.02f);
+    EXPECT_NEAR(rb.centerOfMass().x, 0.0f, 1e-4f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(Vec3(2, 20, 0), Vec3(0, -1, 0), hit));
+
+    body.transform().find("Right")->object().getComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_FALSE(Physics::raycast(Vec3(2, 20, 0), Vec3(0, -1, 0), hit)) << "gone before the next step";
+    ctx.simulate(0.02f);
+    EXPECT_NEAR(rb.centerOfMass().x, -2.0f, 1e-4f);
+    EXPECT_TRUE(Physics::raycast(Vec3(-2, 20, 0), Vec3(0, -1, 0), hit));
+}

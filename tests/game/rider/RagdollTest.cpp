@@ -117,6 +117,17 @@ TEST(RagdollTest, TheRagdollLeavesAtTheBikesSpeedAndIgnoresTheBike) {
     ASSERT_NE(hips, nullptr);
     EXPECT_NEAR(hips->velocity().z, 10, 1.0f);
     EXPECT_TRUE(hips->ignoresCollisionWith(*rig.body));
+    EXPECT_EQ(rig.body->ignoredBodyCount(), 11);
+
+    // Crash after crash, the bike's list holds only the ragdoll lying there now.
+    for (int i = 0; i < 3; ++i) {
+        rig.hub->restartBike = true;
+        rig.ride(0.04f);
+        rig.hub->restartBike = false;
+        rig.bc->crashed = true;
+        rig.ride(0.1f);
+    }
+    EXPECT_EQ(rig.body->ignoredBodyCount(), 11);
 }
 
 }  // namespace

@@ -60,6 +60,56 @@ TEST(RecordsStoreTest, KeepsEveryRunAndTheBestPathPerLevelAndBike) {
     EXPECT_EQ(store->bests().size(), 3u);
 }
 
+TEST(RecordsStoreTest, KeepsTheLastRunsPathAndImportsApart) {
+    testsupport::TempDataDir dir;
+    auto store = RecordsStore::open(dir.file(RecordsStore::kFileName));
+    ASSERT_TRUE(store);
+    store->addRun(run(3, 0, 50), {1});
+    store->addRun(run(3, 0, 55), {2});
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(store->last(3, 0)->path, (std::vector<uint8_t>{2}));
+    EXPECT_EQ(store->last(3, 0)->run.totalSeconds, 55);
+    EXPECT_EQ(store->best(3, 0)->path, (std::vector<uint8_t>{1}));
+    EXPECT_FALSE(store->imported(3, 0));
+    ASSERT_TRUE(store->addImport(run(3, 0, 30, {10, 20}), {9, 9}));
+    const auto imported = store->imported(3, 0);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->run.splits, (std::vector<double>{10, 20}));
+    EXPECT_EQ(imported->path, (std::vector<uint8_t>{9, 9}));
+    EXPECT_EQ(store->best(3, 0)->run.totalSeconds, 50) << "another player's ride is never one of our bests";
+}
+
+// A database of the first layout (no last paths, no imports) keeps its runs when it is opened.
+TEST(RecordsStoreTest, AnOlderDatabaseIsMigratedWithItsRuns) {
+    testsupport::TempDataDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file(RecordsStore::kFileName).c_str(), &db), SQLITE_OK);
+    const char* v1 =
+        "CREATE TABLE runs (id INTEGER PRIMARY KEY, level INTEGER NOT NULL, bike INTEGER NOT NULL,"
+        " total REAL NOT NULL, finished_at TEXT NOT NULL);"
+        "CREATE INDEX runs_by_level ON runs (level, bike, total);"
+        "CREATE TABLE splits (run INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+        " checkpoint INTEGER NOT NULL, at REAL NOT NULL, PRIMARY KEY (run, checkpoint));"
+        "CREATE TABLE best_paths (level INTEGER NOT NULL, bike INTEGER NOT NULL, run INTEGER NOT NULL REFERENCES runs (id),"
+        " path BLOB NOT NULL, PRIMARY KEY (level, bike));"
+        "INSERT INTO runs VALUES (1, 1, 0, 33.5, '2026-12-01T10:00:00Z');"
+        "INSERT INTO splits VALUES (1, 0, 12.0);"
+        "INSERT INTO best_paths VALUES (1, 0, 1, x'0102');"
+        "PRAGMA application_id = 1297306706; PRAGMA user_version = 1;";
+    ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto store = RecordsStore::open(dir.file(RecordsStore::kFileName));
+    ASSERT_TRUE(store);
+    const auto best = store->best(1, 0);
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->run.totalSeconds, 33.5);
+    EXPECT_EQ(best->run.splits, (std::vector<double>{12.0}));
+    EXPECT_EQ(best->path, (std::vector<uint8_t>{1, 2}));
+    store->addRun(run(1, 0, 31), {3});  // and the new tables work
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(store->last(1, 0)->path, (std::vector<uint8_t>{3}));
+}
+
 TEST(RecordsStoreTest, AFileThatIsNotOursIsMovedAsideAndANewOneStarted) {
     struct Case {
         const char* name;
@@ -90,7 +140,7 @@ TEST(RecordsStoreTest, AFileThatIsNotOursIsMovedAsideAndANewOneStarted) {
 }
 
 TEST(RecordsStoreTest, ADatabaseOfAnotherApplicationOrANewerBuildIsNotTouched) {
-    for (const char* sql : {"CREATE TABLE photos (id INTEGER);", "PRAGMA application_id = 1297306708; PRAGMA user_version = 99;"}) {
+    for (const char* sql : {"CREATE TABLE photos (id INTEGER);", "PRAGMA application_id = 1297306706; PRAGMA user_version = 99;"}) {
         testsupport::TempDataDir dir;
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(dir.file(RecordsStore::kFileName).c_str(), &db), SQLITE_OK);

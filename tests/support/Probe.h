@@ -1,7 +1,8 @@
 #pragma once
-// A diagnostic behaviour: counts its lifecycle hooks and offers a few operations, one field of
-// every reflected kind. Content tests, scenario files and `inspect` use it to check the runtime
-// itself without depending on game components.
+// A diagnostic behaviour for tests: counts its lifecycle hooks and offers a few operations, one
+// field of every reflected kind. Content tests, the test scenes (tests/content) and their scenario
+// files use it to check the runtime itself without depending on game components. The test
+// program registers it; the game does not know it.
 #include <memory>
 #include <string>
 #include <vector>

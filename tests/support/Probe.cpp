@@ -1,4 +1,4 @@
-#include "engine/core/Probe.h"
+#include "tests/support/Probe.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
