@@ -7,7 +7,7 @@
 #include "engine/core/App.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/SandboxScene.h"
+#include "tests/support/SandboxScene.h"
 #include "engine/render/Screenshot.h"
 
 using namespace engine;

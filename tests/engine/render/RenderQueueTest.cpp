@@ -10,7 +10,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderQueue.h"
-#include "engine/render/SandboxScene.h"
+#include "tests/support/SandboxScene.h"
 #include "engine/render/VirtualCamera.h"
 
 using namespace engine;

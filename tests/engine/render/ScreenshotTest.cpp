@@ -11,7 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderEnvironment.h"
-#include "engine/render/SandboxScene.h"
+#include "tests/support/SandboxScene.h"
 #include "engine/render/ScreenFader.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/UiDrawList.h"

@@ -5,7 +5,7 @@
 #include "engine/core/App.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/SandboxScene.h"
+#include "tests/support/SandboxScene.h"
 
 using namespace engine;
 

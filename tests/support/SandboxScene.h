@@ -1,5 +1,5 @@
 #pragma once
-// Scenes built in code that the renderer's tests, its benchmark and the sandbox share.
+// Scenes built in code that the renderer's tests and its benchmark share.
 namespace engine {
 
 class Scene;

@@ -1,4 +1,4 @@
-#include "engine/render/SandboxScene.h"
+#include "tests/support/SandboxScene.h"
 
 #include <string>
 
