@@ -63,12 +63,7 @@ BENCHMARK(BM_BikeControllerStep);
 // "2" key, steering waves on the axis, stick braking. Reported as game seconds per real second.
 void BM_BikeRide60s(benchmark::State& state) {
     engine::Device::overrideMemoryMB(4096);
-    engine::registerCoreComponents();
-    engine::registerPhysicsComponents();
-    engine::registerRenderComponents();
-    engine::registerUiComponents();
-    engine::registerAudioComponents();
-    game::registerGameTypes();
+    game::registerAllTypes();  // the scene holds every kind of component the game has
     engine::installDefaultScenarioDrivers();
     auto& drive = engine::scenarioDrivers();
     for (auto _ : state) {

@@ -274,9 +274,10 @@ void Animator::childWeights(const Motion& m, LayerState& ls) const {
         ls.weights[0] = 1;
 }
 
+// Expects this frame's child weights in ls.weights (evaluate computes them for the playhead).
 void Animator::sampleLayer(int li, LayerState& ls) {
     const AnimatorLayer& l = boundController_->layers[static_cast<size_t>(li)];
-    childWeights(l.motion, ls);
+    for (LayerChild& ch : ls.children) ch.time = ch.clip->wrap(ls.phase * ch.clip->length);
     const size_t nb = bones_.size();
     const bool additive = l.blending == LayerBlending::Additive;
     for (size_t b = 0; b < nb; ++b) {
@@ -289,7 +290,7 @@ void Animator::sampleLayer(int li, LayerState& ls) {
             if (w <= 0) continue;
             const LayerChild& ch = ls.children[c];
             const int t = ch.trackOfBone[b];
-            const float time = ch.clip->wrap(ls.phase * ch.clip->length);
+            const float time = ch.time;
             if (t < 0) {
                 // This child leaves the bone alone: rest pose (no change for an additive layer).
                 accumulate(sum, additive ? Quat(1, 0, 0, 0) : restRot_[b], w);

@@ -88,6 +88,7 @@ private:
     struct LayerChild {
         const AnimationClip* clip = nullptr;
         std::vector<int16_t> trackOfBone;  // per bone: track index in the clip, or -1
+        float time = 0;                    // (s) clip time this frame
     };
     struct LayerState {
         std::vector<LayerChild> children;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -113,8 +114,37 @@ void applyFile(Bindings& into, const std::filesystem::path& file, bool required)
         return;
     }
     std::string error;
-    if (!into.apply(doc, error))
+    if (into.apply(doc, error)) return;
+    if (!doc.is_object()) {
         log::warning("bindings file {}: {}; using the default bindings", file.string(), error);
+        return;
+    }
+    // One broken entry costs only itself: every axis, button and tilt entry is tried on its own.
+    for (auto& [section, value] : doc.items()) {
+        const bool perEntry = value.is_object() && (section == "axes" || section == "gamepad_buttons" || section == "accelerometer");
+        if (!perEntry) {
+            if (!into.apply(json{{section, value}}, error))
+                log::warning("bindings file {}: {}; that entry keeps its default", file.string(), error);
+            continue;
+        }
+        for (auto& [entry, v] : value.items())
+            if (!into.apply(json{{section, json{{entry, v}}}}, error))
+                log::warning("bindings file {}: {}; that entry keeps its default", file.string(), error);
+    }
+}
+
+// A key that drives two axis directions pulls both at once; the tilt emulation shares the
+// steering keys on purpose, so only the named axes are compared.
+void warnDoubleBindings(const Bindings& b) {
+    std::map<int, std::string> owner;
+    for (const AxisBinding& a : b.axes)
+        for (const auto* list : {&a.positive, &a.negative})
+            for (int k : *list) {
+                const std::string use = a.name + (list == &a.positive ? " +" : " -");
+                auto [it, fresh] = owner.emplace(k, use);
+                if (!fresh && it->second != use)
+                    log::warning("bindings: key \"{}\" is bound to both {} and {}", keys::name(k), it->second, use);
+            }
 }
 
 }  // namespace
@@ -191,6 +221,7 @@ Bindings Bindings::load(const std::filesystem::path& defaultsFile, const std::fi
     Bindings b;
     applyFile(b, defaultsFile, true);
     if (!playerFile.empty()) applyFile(b, playerFile, false);
+    warnDoubleBindings(b);
     return b;
 }
 

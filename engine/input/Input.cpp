@@ -57,6 +57,7 @@ struct State {
     std::map<int, Vec2> pointerPositions;
     std::set<int> pointersHeld;
     std::function<void(const PointerEvent&)> listener;
+    Input::Rumble lastRumble;
     std::set<std::string, std::less<>> warned;
     // Touch controls: what each owner holds now, and the axis values the game sees this frame.
     std::map<uintptr_t, std::set<int>> touchKeys;
@@ -451,6 +452,23 @@ void Input::update(float dt) {
 }
 
 int64_t Input::frame() { return state().frame; }
+
+namespace {
+std::function<void(const Input::Rumble&)>& rumbleListener() {
+    static std::function<void(const Input::Rumble&)> l;
+    return l;
+}
+}  // namespace
+
+void Input::rumble(float strength, float seconds) {
+    State& s = state();
+    s.lastRumble = {math::clamp(strength, 0.0f, 1.0f), std::max(seconds, 0.0f), s.frame};
+    if (rumbleListener()) rumbleListener()(s.lastRumble);
+}
+
+const Input::Rumble& Input::lastRumble() { return state().lastRumble; }
+
+void Input::setRumbleListener(std::function<void(const Rumble&)> listener) { rumbleListener() = std::move(listener); }
 
 void Input::reset(bool keepListener) {
     auto listener = std::move(state().listener);

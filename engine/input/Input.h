@@ -93,6 +93,16 @@ public:
     // The one query the overlay itself uses while blocked.
     static bool getKeyDownUnblocked(std::string_view name);
 
+    // --- rumble on every gamepad that has it (the window's SDL layer plays it) ---
+    struct Rumble {
+        float strength = 0;  // 0 .. 1
+        float seconds = 0;   // (s)
+        int64_t frame = -1;  // input frame it was asked in; -1: never
+    };
+    static void rumble(float strength, float seconds);
+    static const Rumble& lastRumble();
+    static void setRumbleListener(std::function<void(const Rumble&)> listener);
+
     // --- bindings ---
     static void setBindings(const Bindings& b);
     static const Bindings& bindings();

@@ -174,6 +174,11 @@ bool SdlInput::init() {
     }
     s.initialised = true;
     loadControllerDatabase();
+    Input::setRumbleListener([](const Input::Rumble& r) {
+        const auto level = static_cast<Uint16>(r.strength * 0xffff);
+        const auto ms = static_cast<Uint32>(r.seconds * 1000.0f);
+        for (auto& [id, pad] : sdl().pads) SDL_GameControllerRumble(pad.controller, level, level, ms);  // no-op without a motor
+    });
     for (int i = 0; i < SDL_NumJoysticks(); ++i) openPad(i);
     for (int i = 0; i < SDL_NumSensors(); ++i) {
         if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
@@ -189,6 +194,7 @@ bool SdlInput::init() {
 void SdlInput::shutdown() {
     SdlState& s = sdl();
     if (!s.initialised) return;
+    Input::setRumbleListener({});
     while (!s.pads.empty()) closePad(s.pads.begin()->first);
     if (s.accelerometer) SDL_SensorClose(s.accelerometer);
     s.accelerometer = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
+#include "game/DeviceClass.h"
 #include "platform/Services.h"
 
 namespace game {
@@ -75,7 +76,7 @@ void MyAdsManager::start() {
 
 void MyAdsManager::SetAdIds() {
     if (adType == AdType::LiveAds) {
-        const bool large = engine::Device::systemMemoryMB() > 2048;
+        const bool large = !isLowEndDevice();
         primaryBannerId = large ? primaryBannerId2 : primaryBannerId1;
         primaryInterstitalId = large ? primaryInterstitalId2 : primaryInterstitalId1;
         primaryRewardedId = large ? primaryRewardedId2 : primaryRewardedId1;

@@ -7,12 +7,13 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/SceneNames.h"
 #include "game/state/GameManager.h"
 
 namespace game {
 
 namespace {
-constexpr const char* kBikeName = "rigid_bike";  // given by the gameplay set-up
+constexpr const char* kBikeName = names::kRigidBike;  // given by the gameplay set-up
 
 BikeController* findBike() {
     engine::SceneObject* bike = engine::App::current().find(kBikeName);

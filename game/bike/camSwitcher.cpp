@@ -32,6 +32,9 @@ void camSwitcher::showBackCamera() {
 }
 
 void camSwitcher::lateUpdate() {
+    // The followed object can go at run time (a bike swapped for its ragdoll, a scene tearing
+    // down): the camera then holds where it is instead of reading a dead target.
+    if (!cameraTarget || !outsideControls) return;
     const float dt = engine::Time::deltaTime;
     const float v = outsideControls->Vertical;
     showBackCamera();

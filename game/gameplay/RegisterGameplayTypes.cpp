@@ -3,6 +3,7 @@
 #include "engine/core/GlobalState.h"
 #include "engine/core/Reflect.h"
 #include "game/gameplay/ZLT_GameController.h"
+#include "game/records/LevelBestTimes.h"
 #include "game/records/RideRecorder.h"
 #include "game/records/RideReplay.h"
 
@@ -12,6 +13,7 @@ void registerGameplayTypes() {
     engine::registerComponent<ZLT_GameController>();
     engine::registerComponent<RideRecorder>();
     engine::registerComponent<RideReplay>();
+    engine::registerComponent<LevelBestTimes>();
     engine::addGlobalReset("the running gameplay controller", [] { ZLT_GameController::_gameController.reset(); });
 }
 

@@ -167,6 +167,8 @@ void ZLT_GameController::setBikeKinematic(bool kinematic) {
 
 void ZLT_GameController::LevelSpecificDecisions() {
     Level_Data& L = level();
+    // Called once at set-up, then by each checkpoint passed.
+    if (!GameManager::Instance().gameComplete) rumble.checkpoint();
     if (!L.Objectives.empty()) ActivateFinishPoint();
     isTimerEnabled = L.isTimeBased;
     setActive(Game_Elements.Timer, isTimerEnabled);
@@ -203,6 +205,9 @@ void ZLT_GameController::start() {
 void ZLT_GameController::update() {
     followFocus();
     if (engine::Input::backKeyDown()) BackKey();
+    if (SceneObject* bike = player.get())
+        if (auto* body = bike->getComponent<engine::RigidBody>(); body && !body->isKinematic())
+            rumble.update(bike->getComponent<BikeController>(), body->velocity());
     SceneObject* black = blackImage.get();
     if (black && black->activeSelf() != engine::Device::online()) black->setActive(engine::Device::online());
 }

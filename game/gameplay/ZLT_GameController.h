@@ -23,6 +23,7 @@
 #include "game/gameplay/GameOver.h"
 #include "game/gameplay/Game_Dialogues.h"
 #include "game/gameplay/Level_Data.h"
+#include "game/gameplay/RumbleFeedback.h"
 #include "game/gameplay/SFX_Objects.h"
 #include "game/state/GameControllerLink.h"
 #include "game/state/Scenes.h"
@@ -212,6 +213,7 @@ private:
     void pauseWithoutAd();
     void followFocus();
     uint64_t focusChangesSeen = engine::Device::focusChanges();
+    RumbleFeedback rumble;
     std::optional<float> heldTimeScale;  // the time scale to restore when focus comes back
 
     int currentLevel = 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -32,6 +33,16 @@ void BikeWatchdog::start() {
     body_ = getComponent<engine::RigidBody>();
     startPosition_ = transform().position();
     startRotation_ = transform().rotation();
+    // The middle of the bike's own collider: the object's origin sits 0.1 m above the collider's
+    // floor, so a hard landing on the frame pressed it under the ground without anything wrong.
+    std::vector<engine::Collider*> colliders;
+    object().getComponentsInChildren<engine::Collider>(colliders);
+    for (engine::Collider* c : colliders) {
+        if (c->isTrigger()) continue;
+        trackedPoint_ = glm::inverse(transform().rotation()) *
+                        (c->transform().transformPoint(c->center()) - transform().position());
+        break;
+    }
 }
 
 void BikeWatchdog::fixedUpdate() {
@@ -51,9 +62,9 @@ void BikeWatchdog::fixedUpdate() {
         putBack(fmt::format("runaway body ({:.0f} m/s, {:.0f} rad/s)", speed, spinRate).c_str());
         return;
     }
-    // The object's origin, not the centre of mass: the controller moves the centre of mass about
-    // (below the wheels' contact in a wheelie) and would make it cross the ground on its own.
-    const Vec3 centre = position;
+    // Not the centre of mass: the controller moves that about (below the wheels' contact in a
+    // wheelie), and it would cross the ground on its own.
+    const Vec3 centre = position + body->rotation() * trackedPoint_;
     std::string what;
     if (!body->isKinematic() && wentThrough(centre, speed, what)) {
         putBack(fmt::format("went through {}", what).c_str());
@@ -88,7 +99,7 @@ void BikeWatchdog::fixedUpdate() {
     }
 }
 
-// The bike's origin crossed a surface since the last step: it is inside or beyond something it
+// The middle of the bike's collider crossed a surface since the last step: it is inside or beyond something it
 // should have stopped at.
 bool BikeWatchdog::wentThrough(const Vec3& centre, float speed, std::string& what) const {
     if (!haveLast_) return false;

@@ -3,7 +3,8 @@
 // looks at the simulated body and catches what no rule of the ride should ever produce:
 //   - a non-finite pose or velocity;
 //   - a runaway body: faster than maxSpeed or spinning faster than maxSpin;
-//   - a body that went through a collider between two steps (its origin crossed a surface);
+//   - a body that went through a collider between two steps (the middle of its own collider
+//     crossed a surface);
 //   - a bike far outside the level (farther than maxDistance from where it started).
 // Each is put back at once through the level's own put-back (the gameplay controller's
 // Reset_Player: last checkpoint, upright, at rest), or in a scene without one to where the bike
@@ -45,7 +46,8 @@ private:
     engine::Ref<engine::RigidBody> body_;
     engine::Vec3 startPosition_{0.0f};        // (m)
     engine::Quat startRotation_{1, 0, 0, 0};
-    engine::Vec3 lastCentre_{0.0f};           // (m) simulated origin at the last step
+    engine::Vec3 trackedPoint_{0.0f};         // (m) local: the middle of the bike's own collider
+    engine::Vec3 lastCentre_{0.0f};           // (m) world: that point at the last step
     float lastSpeed_ = 0;                     // (m/s)
     bool haveLast_ = false;
     bool belowFloor_ = false;  // the fall below the floor was counted and is not over yet

@@ -118,8 +118,10 @@ std::optional<RideTrajectory> RideTrajectory::decode(const std::vector<uint8_t>&
     }
     RideTrajectory t(parts, float(stepMicros) / 1e6f);
     const size_t count = size_t(steps) * size_t(t.channels());
-    // Every value takes one to ten bytes, so anything else is a lie about the size.
-    if (rawBytes < count || rawBytes > count * 10) {
+    // Every value takes one to ten bytes, so anything else is a lie about the size; and deflate
+    // packs at most about 1032 to 1, so a small blob cannot stand for a huge payload (the header
+    // alone must not make us allocate gigabytes).
+    if (rawBytes < count || rawBytes > count * 10 || rawBytes > (blob.size() - kHeaderBytes) * 1032 + 64) {
         why = "trajectory sizes do not agree";
         return std::nullopt;
     }
@@ -145,6 +147,12 @@ std::optional<RideTrajectory> RideTrajectory::decode(const std::vector<uint8_t>&
             if (!(b & 0x80)) break;
         }
         const int64_t delta = int64_t(z >> 1) ^ -int64_t(z & 1);
+        // The previous value is within the world, so a larger step is impossible, and adding it
+        // could overflow.
+        if (delta < -2 * int64_t{kMaxWorldMm} || delta > 2 * int64_t{kMaxWorldMm}) {
+            why = "trajectory holds an impossible pose";
+            return std::nullopt;
+        }
         const int64_t v = (i >= size_t(c) ? int64_t(t.values_[i - c]) : 0) + delta;
         const bool quat = (i % 7) >= 3;
         // The recorder clamps at the limit, so a value on it means a pose that had flown off.

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
+#include "game/SceneNames.h"
 
 namespace game {
 
@@ -24,7 +25,7 @@ float BikerAnim::roundedSpeedKmh(const Vec3& velocity) {
 }
 
 void BikerAnim::start() {
-    ctrlHub = engine::App::current().find("gameScenario");
+    ctrlHub = engine::App::current().find(names::kGameScenario);
     outsideControls = ctrlHub ? ctrlHub->getComponent<controlHub>() : nullptr;
     myAnimator = getComponent<engine::Animator>();
     lookPoint = camPoint;
@@ -46,7 +47,7 @@ void BikerAnim::update() {
     leanAndShift(dt);
     restartIfAsked();
     bikerComeback();
-    if (bikeRideOn->name == rider::kSpawnedBikeName && bikeController->crashed && !ragdollLaunched) createRagDoll();
+    if (bikeRideOn->name == names::kRigidBike && bikeController->crashed && !ragdollLaunched) createRagDoll();
     chooseLookTarget();
     speedLayers();
 }

@@ -33,7 +33,6 @@ inline constexpr std::array<const char*, 11> kRagdollBones = {
 };
 inline constexpr const char* kHips = "root/Hips";
 inline constexpr const char* kRagdollCopyName = "char_ragDoll(Clone)";
-inline constexpr const char* kSpawnedBikeName = "rigid_bike";
 inline constexpr int kReverseLayer = 2;
 inline constexpr int kSlowSpeedLayer = 3;
 inline constexpr float kSlowSpeedKmh = 15.0f;  // below it the feet come down

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonParse.h"
+
 namespace platform {
 
 using nlohmann::json;
@@ -135,9 +137,9 @@ AdBehaviour loadAdBehaviourFile(const std::string& path, std::vector<std::string
         warnings.push_back(fmt::format("ads: '{}' is larger than 64 KiB; using the defaults", path));
         return {};
     }
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        warnings.push_back(fmt::format("ads: '{}' is not JSON; using the defaults", path));
+    json doc;
+    if (std::string why; !engine::parseJson(text, doc, why, {.maxBytes = 64u << 10, .maxDepth = 16})) {
+        warnings.push_back(fmt::format("ads: '{}' is not JSON ({}); using the defaults", path, why));
         return {};
     }
     return parseAdBehaviour(doc, warnings);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "platform/MainThreadQueue.h"
@@ -28,12 +29,15 @@ const char* typeName(const json& v) {
 std::string validateConfigAnswer(const FetchResult& answer, json& config) {
     if (!answer.delivered) return answer.error.empty() ? "no answer" : answer.error;
     if (answer.status != 200) return "status " + std::to_string(answer.status);
-    json doc = json::parse(answer.body, nullptr, false);
-    if (doc.is_discarded()) return "the answer is not JSON";
+    // An answer holds a dozen switches; the limits keep a hostile one from costing more than that.
+    json doc;
+    if (std::string why; !engine::parseJson(answer.body, doc, why,
+                                            {.maxBytes = 256u << 10, .maxDepth = 8, .maxStringBytes = 256, .maxItems = 1000}))
+        return "the answer is not JSON (" + why + ")";
     if (!doc.is_object()) return std::string("the answer is ") + typeName(doc) + ", not an object of keys";
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (!it->is_boolean())
-            return "key '" + it.key() + "' is " + typeName(*it) + ", not true or false";
+            return "key '" + engine::printable(it.key()) + "' is " + typeName(*it) + ", not true or false";
     config = std::move(doc);
     return {};
 }

@@ -21,7 +21,10 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Bindings.h"
 #include "engine/scenario/ScenarioRunner.h"
+#include "game/records/RideTrajectory.h"
 #include "game/state/GameManager.h"
+#include "platform/ads/AdBehaviour.h"
+#include "platform/remote/RemoteConfigService.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
 
@@ -259,6 +262,60 @@ void runBindings(const std::string&, std::string_view input) {
     (void)engine::Bindings::load(folders().content / "input/bindings.json", folders().data / "bindings.json");
 }
 
+// ---- answers and files of the outside services --------------------------------------------------
+
+std::vector<Seed> remoteSeeds() {
+    return {{"remote", R"({"BannerShow": true, "InterstitialShow": false, "RewardedShow": true, "AppOpenShow": false})"}};
+}
+
+void runRemote(const std::string&, std::string_view input) {
+    platform::FetchResult answer;
+    answer.delivered = true;
+    answer.status = 200;
+    answer.body = std::string(input);
+    nlohmann::json config;
+    (void)platform::validateConfigAnswer(answer, config);
+}
+
+std::vector<Seed> adsSeeds() {
+    return {{"ads.json", R"({"seed": 3, "primary": {"banner": {"fill": 0.9, "latency": 0.5}, "interstitial": {"fill": 1}},
+ "secondary": {"rewarded": {"fill": 0.5, "error_code": 3, "error": "no fill"}, "init_fails": false},
+ "viewer": {"rewarded": "watch"}})"}};
+}
+
+void runAds(const std::string& file, std::string_view input) {
+    freshDataFolder();
+    writeFile(folders().data / file, input);
+    std::vector<std::string> warnings;
+    (void)platform::loadAdBehaviourFile((folders().data / file).string(), warnings);
+}
+
+// ---- recorded rides (ghosts) ---------------------------------------------------------------------
+
+// A blob as the records store keeps it: a short ride of the root and two parts.
+std::string rideBlob() {
+    game::RideTrajectory t(2, 0.02f);
+    for (int i = 0; i < 30; ++i) {
+        const game::PartPose root{engine::Vec3(0, 0.5f, 0.3f * i), engine::Quat(1, 0, 0, 0)};
+        const game::PartPose parts[2] = {{engine::Vec3(0, 0.1f * i, 0), engine::Quat(1, 0, 0, 0)},
+                                         {engine::Vec3(0.2f, 0, 0), engine::Quat(0.7071f, 0.7071f, 0, 0)}};
+        t.record(root, parts);
+    }
+    const std::vector<uint8_t> blob = t.encode();
+    return std::string(blob.begin(), blob.end());
+}
+
+std::vector<Seed> replaySeeds() { return {{"ride", rideBlob()}}; }
+
+void runReplay(const std::string&, std::string_view input) {
+    std::string why;
+    const auto t = game::RideTrajectory::decode(std::vector<uint8_t>(input.begin(), input.end()), why);
+    if (!t) return;
+    std::vector<game::PartPose> poses;
+    for (double s : {-1.0, 0.0, 0.01, t->duration() * 0.5, t->duration(), 1e9}) t->sample(s, poses);
+    (void)t->encode();
+}
+
 }  // namespace
 
 const std::vector<Target>& targets() {
@@ -272,6 +329,9 @@ const std::vector<Target>& targets() {
         {"save", 15, saveSeeds, runSave},
         {"prefs", 8, prefsSeeds, runPrefs},
         {"bindings", 8, bindingsSeeds, runBindings},
+        {"remote", 6, remoteSeeds, runRemote},
+        {"ads", 6, adsSeeds, runAds},
+        {"replay", 10, replaySeeds, runReplay},
     };
     return list;
 }

@@ -14,6 +14,7 @@
 
 using namespace engine;
 using testing::AllOf;
+using testing::AnyOf;
 using testing::EndsWith;
 using testing::StartsWith;
 namespace fs = std::filesystem;
@@ -127,12 +128,38 @@ TEST_F(BindingsTest, MalformedPlayerFileWarnsWithPlaceAndKeepsDefaults) {
         // Parser messages go on after the place; what matters is where and why.
         EXPECT_THAT(log.lines()[0].text,
                     AllOf(StartsWith(fmt::format("bindings file {}: {}", player.string(), c.place)),
-                          EndsWith("; using the default bindings")));
+                          AnyOf(EndsWith("; using the default bindings"), EndsWith("; that entry keeps its default"))));
         // Nothing of a half-applied file leaks in.
         EXPECT_EQ(names(b.axis("Horizontal")->positive), names(expected.axis("Horizontal")->positive)) << c.text;
         EXPECT_FLOAT_EQ(b.axis("Horizontal")->gravity, expected.axis("Horizontal")->gravity);
         EXPECT_EQ(b.gamepadButtons.size(), expected.gamepadButtons.size());
     }
+}
+
+TEST_F(BindingsTest, ABrokenEntryKeepsItsDefaultAndTheRestApplies) {
+    const fs::path player = write(R"({"axes": {"Horizontal": {"positive": ["Rigth"]}, "Vertical": {"positive": ["Space"]}},
+                                      "gamepad_buttons": {"a": "Return", "select": "Escape"}})");
+    LogCapture log;
+    const Bindings b = Bindings::load(defaults, player);
+    EXPECT_EQ(names(b.axis("Horizontal")->positive), (std::vector<std::string>{"Right", "D"})) << "broken: the default";
+    EXPECT_EQ(names(b.axis("Vertical")->positive), (std::vector<std::string>{"Space"})) << "the good entry next to it";
+    ASSERT_NE(button(b, "a"), nullptr);
+    EXPECT_EQ(keys::name(button(b, "a")->key), "Return");
+    int warnings = 0;
+    const std::string tail = "; that entry keeps its default";
+    for (const LogLine& l : log.lines())
+        warnings += l.level == LogLevel::Warning && l.text.size() >= tail.size() && l.text.ends_with(tail);
+    EXPECT_EQ(warnings, 2) << "one per broken entry";
+}
+
+TEST_F(BindingsTest, AKeyBoundToTwoDirectionsIsReported) {
+    const fs::path player = write(R"({"axes": {"Vertical": {"positive": ["Up", "D"]}}})");
+    LogCapture log;
+    Bindings::load(defaults, player);
+    EXPECT_EQ(log.count(LogLevel::Warning, "bindings: key \"D\" is bound to both Horizontal + and Vertical +"), 1);
+    LogCapture clean;
+    Bindings::load(defaults, {});
+    EXPECT_TRUE(clean.lines().empty()) << "the shipped defaults share keys only with the tilt emulation";
 }
 
 TEST_F(BindingsTest, MissingDefaultsFileIsNamed) {

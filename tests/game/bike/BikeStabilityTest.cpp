@@ -198,3 +198,24 @@ INSTANTIATE_TEST_SUITE_P(FromThrottle, BrakeAfterThrottleTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The brake button with the stick back and the rider's weight forward, from 40 km/h: a stoppie
+// that comes back down. Past the vertical it used to snap round and land facing sideways.
+TEST_F(BikeStabilityTest, StoppieWithTheWeightForwardRisesAndComesBackStraight) {
+    rig.hub->Vertical = 0.8f;
+    for (int i = 0; i < 1000 && rig.bc->bikeSpeed < 40.0f; ++i) rig.ride(engine::Time::fixedDeltaTime);
+    const Vec3 heading = rig.bike->transform().forward();
+    rig.hub->Vertical = -1.0f;
+    rig.hub->rearBrakeOn = true;
+    rig.hub->VerticalMassShift = 1.0f;
+    float top = 0;  // (degrees) nose down
+    rig.ride(3.0f, [&] { top = std::max(top, rig.pitch()); });
+    EXPECT_GT(top, 10.0f);
+    EXPECT_LT(top, 40.0f);
+    EXPECT_NEAR(rig.pitch(), 0.0f, 2.0f) << "back on both wheels";
+    EXPECT_GT(glm::dot(rig.bike->transform().forward(), heading), 0.999f) << "facing the way it came";
+}
+
+}  // namespace

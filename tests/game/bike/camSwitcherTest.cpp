@@ -40,6 +40,15 @@ TEST_F(CamSwitcherTest, OnlyTheBackCameraIsShown) {
     EXPECT_FALSE(around->object().activeSelf());
 }
 
+TEST_F(CamSwitcherTest, HoldsWhereItIsWhenItsTargetIsDestroyed) {
+    bike->transform().setPosition({0, 0, 10});
+    for (int i = 0; i < 30; ++i) frame();
+    const Vec3 before = back->transform().position();
+    app.scene().destroy(*bike);  // the bike swapped for its ragdoll
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_LT(glm::length(back->transform().position() - before), 1e-3f);  // no crash, and it stays put
+}
+
 TEST_F(CamSwitcherTest, FieldOfViewBand) {
     frame();
     // V = 0 from 70: narrows by 10° per second, then hovers at 60.
