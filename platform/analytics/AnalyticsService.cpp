@@ -161,6 +161,9 @@ void AnalyticsService::run() {
         }
         writeQueued(lock);
         if (flushAsked_) {
+            // A flush asked for while a batch was being written covers what came in meanwhile:
+            // the caller is waiting, so nothing more arrives after this second pass.
+            writeQueued(lock);
             flushAsked_ = false;
             ++flushes_;
             idle_.notify_all();
