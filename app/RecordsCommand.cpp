@@ -33,8 +33,9 @@ int printRecords(bool json) {
     }
     std::printf("%-6s %-5s %-10s %-5s %s\n", "level", "bike", "best", "runs", "date");
     for (const platform::RunRecord& r : bests)
-        std::printf("%-6d %-5d %-10s %-5zu %s\n", r.level, r.bike, game::RideRecorder::FormatTime(r.totalSeconds).c_str(),
-                    store->runs(r.level, r.bike).size(), r.finishedAt.c_str());
+        std::printf("%-6d %-5d %-10s %-5zu %s\n", r.level, r.bike,
+                    game::RideRecorder::FormatTime(r.totalSeconds).c_str(), store->runs(r.level, r.bike).size(),
+                    r.finishedAt.c_str());
     return 0;
 }
 

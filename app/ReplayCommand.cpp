@@ -44,8 +44,8 @@ int importReplay(const std::string& file) {
         return 1;
     }
     std::cout << "imported level " << replay->run.level << ", bike " << replay->run.bike << ", "
-              << game::RideRecorder::FormatTime(replay->run.totalSeconds) << ": the ghost of level " << replay->run.level
-              << " with that bike from now on\n";
+              << game::RideRecorder::FormatTime(replay->run.totalSeconds) << ": the ghost of level "
+              << replay->run.level << " with that bike from now on\n";
     return 0;
 }
 
@@ -73,7 +73,11 @@ int runReplay(const ReplayOptions& o) {
             if (store->imported(o.level, b)) bike = b;
     const auto run = store && bike >= 0 ? pick(bike) : std::nullopt;
     if (!run || run->path.empty()) {
-        std::cerr << "motostunt: no " << (o.imported ? "imported" : o.last ? "last" : "best") << " run of level " << o.level
+        std::cerr << "motostunt: no "
+                  << (o.imported ? "imported"
+                      : o.last   ? "last"
+                                 : "best")
+                  << " run of level " << o.level
                   << (o.bike >= 0 ? " with bike " + std::to_string(o.bike) : std::string()) << " to replay\n";
         return 1;
     }

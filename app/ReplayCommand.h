@@ -9,13 +9,13 @@ namespace app {
 
 struct ReplayOptions {
     int level = 0;
-    int bike = -1;               // -1: the first bike with a run on the level
-    bool last = false;           // the latest run instead of the best
-    bool imported = false;       // the latest imported replay instead of our own runs
+    int bike = -1;          // -1: the first bike with a run on the level
+    bool last = false;      // the latest run instead of the best
+    bool imported = false;  // the latest imported replay instead of our own runs
     std::string exportFile;
     std::string importFile;
     bool headless = false;
-    int frames = -1;             // headless: frames to run (default: the whole replay)
+    int frames = -1;  // headless: frames to run (default: the whole replay)
     std::string screenshot;
     int width = 1280, height = 720;
 };

@@ -53,7 +53,8 @@ std::string checkRemoteConfig(const json& v) {
     if (v.contains("status") && !v["status"].is_number_integer()) return "\"status\" is a whole number";
     if (v.contains("error") && !v["error"].is_string()) return "\"error\" is a text";
     if (v.contains("url") && !v["url"].is_string()) return "\"url\" is a text";
-    if (!v.contains("url") && !v.contains("error") && !v.contains("body")) return "needs \"body\", \"error\" or \"url\"";
+    if (!v.contains("url") && !v.contains("error") && !v.contains("body"))
+        return "needs \"body\", \"error\" or \"url\"";
     return "";
 }
 
@@ -112,7 +113,8 @@ int printAnalytics(bool asJson, int last) {
     std::string error;
     std::vector<platform::AnalyticsEvent> events;
     std::vector<platform::UserProperty> props;
-    if (!store.openReadOnly(path->string(), error) || !store.readEvents(static_cast<size_t>(std::max(last, 0)), events, error) ||
+    if (!store.openReadOnly(path->string(), error) ||
+        !store.readEvents(static_cast<size_t>(std::max(last, 0)), events, error) ||
         !store.readProperties(props, error)) {
         std::cerr << "cannot read the analytics database: " << error << "\n";
         return 1;
@@ -120,8 +122,11 @@ int printAnalytics(bool asJson, int last) {
     if (asJson) {
         json out = {{"events", json::array()}, {"user_properties", json::object()}};
         for (auto& e : events)
-            out["events"].push_back({{"time", e.time}, {"session", e.session}, {"name", e.name},
-                                     {"parameter", e.parameter}, {"value", e.value}});
+            out["events"].push_back({{"time", e.time},
+                                     {"session", e.session},
+                                     {"name", e.name},
+                                     {"parameter", e.parameter},
+                                     {"value", e.value}});
         for (auto& p : props) out["user_properties"][p.name] = p.value;
         std::cout << out.dump(2) << "\n";
         return 0;
@@ -130,8 +135,9 @@ int printAnalytics(bool asJson, int last) {
         const auto t = static_cast<std::time_t>(e.time);
         std::tm tm{};
         localtime_r(&t, &tm);
-        std::cout << fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}  {}  {}  {}={}\n", tm.tm_year + 1900, tm.tm_mon + 1,
-                                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, e.session, e.name, e.parameter, e.value);
+        std::cout << fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}  {}  {}  {}={}\n", tm.tm_year + 1900,
+                                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, e.session, e.name,
+                                 e.parameter, e.value);
     }
     std::cout << events.size() << " event(s); user properties:";
     for (auto& p : props) std::cout << " " << p.name << "=" << p.value;

@@ -6,14 +6,14 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/scenario/ScenarioRunner.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/core/Log.h"
-#include "engine/core/Reflect.h"
-#include "engine/scenario/ScenarioRunner.h"
 #include "game/Game.h"
 #include "platform/Services.h"
 
@@ -33,7 +33,8 @@ bool setupApp(engine::App& app, bool silentAudio) {
     app.addSystem<engine::PhysicsSystem>();
     app.addSystem<engine::TweenSystem>();
     app.addSystem<engine::UiSystem>();
-    app.addSystem<engine::AudioSystem>(silentAudio ? engine::AudioSystem::Output::Silent : engine::AudioSystem::Output::Auto);
+    app.addSystem<engine::AudioSystem>(silentAudio ? engine::AudioSystem::Output::Silent
+                                                   : engine::AudioSystem::Output::Auto);
     // Pointers from the devices (mouse, touch, scenario steps) reach the UI of whichever app is
     // running through the input pass.
     engine::Input::setPointerListener([](const engine::PointerEvent& e) {

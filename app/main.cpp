@@ -15,16 +15,16 @@
 #include "engine/core/Device.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Preferences.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Bindings.h"
 #include "engine/math/Random.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowSettings.h"
-#include "engine/ui/Canvas.h"
 #include "engine/scenario/Inspect.h"
 #include "engine/scenario/ScenarioRunner.h"
+#include "engine/ui/Canvas.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Flags {
     int width = 1280, height = 720;  // (px) --size
     bool sizeGiven = false;
     bool fullscreen = false, windowed = false;
-    bool realTime = false;           // scenario --realtime
+    bool realTime = false;  // scenario --realtime
 };
 
 // "WIDTHxHEIGHT", each side 64..16384 pixels.
@@ -177,7 +177,8 @@ int runScenarios(const Flags& f, const std::vector<std::string>& files) {
         if (files.size() > 1) report["file"] = file;
         all.push_back(std::move(report));
         if (status == 2)
-            for (auto& e : all.back().value("errors", nlohmann::json::array())) std::cerr << e.get<std::string>() << "\n";
+            for (auto& e : all.back().value("errors", nlohmann::json::array()))
+                std::cerr << e.get<std::string>() << "\n";
     }
     std::cout << engine::dumpJson(files.size() == 1 ? all[0] : all, 2) << std::endl;
     return worst;
@@ -194,7 +195,8 @@ int formatContent(bool checkOnly, const std::vector<std::string>& files) {
     }
     const std::string prefix = files.empty() ? "content/" : "";
     for (const std::string& p : r.problems) std::cerr << prefix << p << "\n";
-    for (const std::string& c : r.changed) std::cout << (checkOnly ? "not formatted: " : "formatted: ") << prefix << c << "\n";
+    for (const std::string& c : r.changed)
+        std::cout << (checkOnly ? "not formatted: " : "formatted: ") << prefix << c << "\n";
     if (!r.problems.empty()) return 2;
     return checkOnly && !r.changed.empty() ? 1 : 0;
 }
@@ -217,16 +219,19 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 100000000).description("0 to 100000000"));
     cli.add_flag("--headless", f.headless, "run the game without a window");
     cli.add_option("--screenshot", f.screenshot, "write a PNG of the last frame");
-    cli.add_option("--remote-config", f.remoteConfig, "address of the remote ad switches (http, https or file; else $MOTOSTUNT_REMOTE_CONFIG_URL)");
-    cli.add_option("--ads", f.ads, "JSON file describing how the simulated ad networks behave")->check(CLI::ExistingFile);
+    cli.add_option("--remote-config", f.remoteConfig,
+                   "address of the remote ad switches (http, https or file; else $MOTOSTUNT_REMOTE_CONFIG_URL)");
+    cli.add_option("--ads", f.ads, "JSON file describing how the simulated ad networks behave")
+        ->check(CLI::ExistingFile);
     cli.set_version_flag("--version", std::string("motostunt ") + MOTOSTUNT_VERSION);
     cli.add_option_function<std::string>(
-           "--size",
-           [&f](const std::string& text) {
-               if (!parseSize(text, f.width, f.height)) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 64 to 16384 each, e.g. 1920x1080");
-               f.sizeGiven = true;
-           },
-           "window size in pixels, WIDTHxHEIGHT (default: as last time, else 1280x720); kept for the next start");
+        "--size",
+        [&f](const std::string& text) {
+            if (!parseSize(text, f.width, f.height))
+                throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 64 to 16384 each, e.g. 1920x1080");
+            f.sizeGiven = true;
+        },
+        "window size in pixels, WIDTHxHEIGHT (default: as last time, else 1280x720); kept for the next start");
     auto* fullscreen = cli.add_flag("--fullscreen", f.fullscreen, "start fullscreen; kept for the next start");
     cli.add_flag("--windowed", f.windowed, "start in a window; kept for the next start")->excludes(fullscreen);
     cli.fallthrough();
@@ -241,11 +246,16 @@ int main(int argc, char** argv) {
     app::ReplayOptions replayOptions;
     auto* replay = cli.add_subcommand("replay", "play a recorded run back, export it to a file, or import one");
     replay->add_option("level", replayOptions.level, "level number")->check(CLI::Range(1, 1000));
-    replay->add_option("--bike", replayOptions.bike, "bike number (from 0; default: the first bike with a run on the level)")->check(CLI::Range(0, 1000));
+    replay
+        ->add_option("--bike", replayOptions.bike,
+                     "bike number (from 0; default: the first bike with a run on the level)")
+        ->check(CLI::Range(0, 1000));
     bool replayBest = false;
     auto* best = replay->add_flag("--best", replayBest, "the best run (the default)");
     auto* lastFlag = replay->add_flag("--last", replayOptions.last, "the latest finished run")->excludes(best);
-    replay->add_flag("--imported", replayOptions.imported, "the latest imported replay")->excludes(best)->excludes(lastFlag);
+    replay->add_flag("--imported", replayOptions.imported, "the latest imported replay")
+        ->excludes(best)
+        ->excludes(lastFlag);
     replay->add_option("--export", replayOptions.exportFile, "write the run to this file instead of playing it");
     replay->add_option("--import", replayOptions.importFile, "keep another player's replay file; it becomes the ghost")
         ->check(CLI::ExistingFile);
@@ -259,7 +269,8 @@ int main(int argc, char** argv) {
     analytics->add_option("--last", analyticsLast, "only the last N events")->check(CLI::NonNegativeNumber);
     bool formatCheck = false;
     std::vector<std::string> formatFiles;
-    auto* format = cli.add_subcommand("format", "write content files in the one content layout (all of content/ by default)");
+    auto* format =
+        cli.add_subcommand("format", "write content files in the one content layout (all of content/ by default)");
     format->add_flag("--check", formatCheck, "only list the files that are not in the layout (exit status 1)");
     format->add_option("files", formatFiles, "JSON files to format")->check(CLI::ExistingFile);
     cli.require_subcommand(0, 1);

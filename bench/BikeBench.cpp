@@ -25,11 +25,10 @@
 #include "game/bike/BikeController.h"
 #include "tests/game/bike/BikeRig.h"
 
-
 namespace {
 
-using game::test::BikeRig;
 using engine::Vec3;
+using game::test::BikeRig;
 
 // The controller's step alone (the physics world does not advance), with input varying so every
 // branch takes its turn: throttle, full throttle, brake button, braking, steering, weight shift.
@@ -101,7 +100,8 @@ void BM_BikeRide60s(benchmark::State& state) {
         benchmark::DoNotOptimize(bike ? bike->getComponent<game::BikeController>()->bikeSpeed : 0.0f);
         state.ResumeTiming();
     }
-    state.counters["x_real_time"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     engine::Device::reset();
 }
 BENCHMARK(BM_BikeRide60s)->Unit(benchmark::kMillisecond);

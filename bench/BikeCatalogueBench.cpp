@@ -26,10 +26,20 @@ void BM_BikeFigures(benchmark::State& state, const char* file) {
     state.counters["Acceleration"] = f.accelerationStat();
     engine::Device::reset();
 }
-BENCHMARK_CAPTURE(BM_BikeFigures, SportBike_Red, "prefabs/bikes/SportBike_Red.json")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BikeFigures, SportBike_Blue, "prefabs/bikes/SportBike_Blue.json")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BikeFigures, TrailBike_Green, "prefabs/bikes/TrailBike_Green.json")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BikeFigures, CruiserBike_Black, "prefabs/bikes/CruiserBike_Black.json")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BikeFigures, RacerBike_Yellow, "prefabs/bikes/RacerBike_Yellow.json")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BikeFigures, SportBike_Red, "prefabs/bikes/SportBike_Red.json")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BikeFigures, SportBike_Blue, "prefabs/bikes/SportBike_Blue.json")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BikeFigures, TrailBike_Green, "prefabs/bikes/TrailBike_Green.json")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BikeFigures, CruiserBike_Black, "prefabs/bikes/CruiserBike_Black.json")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BikeFigures, RacerBike_Yellow, "prefabs/bikes/RacerBike_Yellow.json")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

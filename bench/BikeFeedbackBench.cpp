@@ -21,8 +21,8 @@
 
 namespace {
 
-using game::test::BikeRig;
 using engine::Vec3;
+using game::test::BikeRig;
 
 void BM_BikeFeedbackFrame(benchmark::State& state) {
     engine::Device::overrideMemoryMB(4096);

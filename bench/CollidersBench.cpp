@@ -33,7 +33,12 @@ static void BM_BodyWithManyCollidersBuildAndStep20(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_BodyWithManyCollidersBuildAndStep20)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BodyWithManyCollidersBuildAndStep20)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // The same body as a content file would give it: read from JSON by the content loader.
 static void BM_BodyWithManyCollidersFromContent(benchmark::State& state) {
@@ -43,9 +48,11 @@ static void BM_BodyWithManyCollidersFromContent(benchmark::State& state) {
         parts.push_back({{"name", "Part"},
                          {"position", {i % 10, (i / 100) * 0.5, (i / 10) % 10}},
                          {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {0.5, 0.5, 0.5}}}}}}}});
-    const nlohmann::json doc = {{"objects", {{{"name", "Heap"}, {"position", {0, 5, 0}},
-                                              {"components", {{{"type", "RigidBody"}, {"fields", {{"mass", 100}}}}}},
-                                              {"children", parts}}}}};
+    const nlohmann::json doc = {{"objects",
+                                 {{{"name", "Heap"},
+                                   {"position", {0, 5, 0}},
+                                   {"components", {{{"type", "RigidBody"}, {"fields", {{"mass", 100}}}}}},
+                                   {"children", parts}}}}};
     registerCoreComponents();
     registerPhysicsComponents();
     for (auto _ : state) {
@@ -57,4 +64,9 @@ static void BM_BodyWithManyCollidersFromContent(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_BodyWithManyCollidersFromContent)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BodyWithManyCollidersFromContent)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ContentLoader.h"
-#include "tests/support/Probe.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
+#include "tests/support/Probe.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -20,15 +20,19 @@ std::string bigScene() {
     for (int r = 0; r < 100; ++r) {
         json children = json::array();
         for (int c = 0; c < 19; ++c)
-            children.push_back({{"name", "Piece" + std::to_string(c)},
-                                {"position", {c, 0, r}},
-                                {"components", json::array({{{"type", "Probe"}, {"fields", {{"count", c}, {"label", "piece"}}}},
-                                                            {{"type", "Probe"}, {"fields", {{"speed", 1.5}, {"mode", "Running"}}}}})}});
-        objects.push_back({{"name", "Group" + std::to_string(r)},
-                           {"rotation", {0, 90, 0}},
-                           {"components", json::array({{{"type", "Probe"}, {"fields", {{"target", "/Group" + std::to_string(r) + "/Piece3"}}}},
-                                                      {{"type", "Probe"}, {"fields", {{"offset", {0, 1, 0}}}}}})},
-                           {"children", children}});
+            children.push_back(
+                {{"name", "Piece" + std::to_string(c)},
+                 {"position", {c, 0, r}},
+                 {"components",
+                  json::array({{{"type", "Probe"}, {"fields", {{"count", c}, {"label", "piece"}}}},
+                               {{"type", "Probe"}, {"fields", {{"speed", 1.5}, {"mode", "Running"}}}}})}});
+        objects.push_back(
+            {{"name", "Group" + std::to_string(r)},
+             {"rotation", {0, 90, 0}},
+             {"components",
+              json::array({{{"type", "Probe"}, {"fields", {{"target", "/Group" + std::to_string(r) + "/Piece3"}}}},
+                           {{"type", "Probe"}, {"fields", {{"offset", {0, 1, 0}}}}}})},
+             {"children", children}});
     }
     return json{{"objects", objects}}.dump();
 }

@@ -9,7 +9,6 @@
 #include "bench/AllocationCounter.h"
 #include "tests/engine/physics/PhysicsTestContext.h"
 
-
 using namespace engine;
 using namespace engine::test;
 

@@ -7,8 +7,8 @@
 #include "engine/core/App.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/RenderSystem.h"
-#include "tests/support/SandboxScene.h"
 #include "engine/render/Screenshot.h"
+#include "tests/support/SandboxScene.h"
 
 using namespace engine;
 

@@ -90,7 +90,7 @@ void BM_PhysicsStepRagdollFalling(benchmark::State& state) {
         rig.ride(0.3f);
         rig.body->setVelocity(engine::Vec3(0, 0, 30 / 3.6f));
         rig.bc->crashed = true;
-        rig.app.frame(0.0);  // the rider's update launches the ragdoll; no step runs
+        rig.app.frame(0.0);                        // the rider's update launches the ragdoll; no step runs
         world.step(engine::Time::fixedDeltaTime);  // builds the new bodies and joints: not a step's cost
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < steps; ++i) world.step(engine::Time::fixedDeltaTime);

@@ -25,7 +25,8 @@ BENCHMARK(BM_BareFrame);
 
 // Runs `steps` in a scenario and reports the time per frame of the frames beyond the set-up run.
 void runScenario(benchmark::State& state, const nlohmann::json& steps) {
-    const auto file = std::filesystem::temp_directory_path() / ("motostunt-bench-" + std::to_string(::getpid()) + ".json");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("motostunt-bench-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << nlohmann::json{{"steps", steps}}.dump();
     log::setConsole(false);
     ScenarioRunOptions opts;
@@ -36,8 +37,9 @@ void runScenario(benchmark::State& state, const nlohmann::json& steps) {
         frames = report["frames"].get<int>();
     }
     state.counters["frames"] = frames;
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(frames) * static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(frames) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     log::setConsole(true);
     std::filesystem::remove(file);
 }
@@ -45,9 +47,7 @@ void runScenario(benchmark::State& state, const nlohmann::json& steps) {
 void BM_ScenarioSetupOnly(benchmark::State& state) { runScenario(state, nlohmann::json::array()); }
 BENCHMARK(BM_ScenarioSetupOnly)->Unit(benchmark::kMicrosecond);
 
-void BM_ScenarioFramesStep(benchmark::State& state) {
-    runScenario(state, {{{"frames", kFrames}}});
-}
+void BM_ScenarioFramesStep(benchmark::State& state) { runScenario(state, {{{"frames", kFrames}}}); }
 BENCHMARK(BM_ScenarioFramesStep)->Unit(benchmark::kMillisecond);
 
 void BM_ScenarioUntilStep(benchmark::State& state) {

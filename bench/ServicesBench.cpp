@@ -73,7 +73,8 @@ void BM_AnalyticsFlush10k(benchmark::State& state) {
             for (int i = 0; i < 2000; ++i) {
                 const auto t0 = std::chrono::steady_clock::now();
                 service.logEvent("mainmenu_started", "mainmenu_started", "started");
-                const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+                const double us =
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
                 slowestRecordUs = std::max(slowestRecordUs, us);
                 blocked += us > 1000;
             }

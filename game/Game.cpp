@@ -11,9 +11,9 @@
 #include "game/bike/BikeTypes.h"
 #include "game/frontend/RegisterFrontendTypes.h"
 #include "game/gameplay/RegisterGameplayTypes.h"
-#include "game/state/StateGlobals.h"
 #include "game/level_objects/LevelObjectTypes.h"
 #include "game/rider/RiderTypes.h"
+#include "game/state/StateGlobals.h"
 
 namespace game {
 

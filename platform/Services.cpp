@@ -41,7 +41,8 @@ Services::Services(const ServiceSettings& settings)
       primary_(std::make_unique<PrimaryAdNetwork>(*ads_)),
       secondary_(std::make_unique<SecondaryAdNetwork>(*ads_)),
       analytics_(std::make_unique<AnalyticsService>(mainThread_, analyticsPath(settings))),
-      notifications_(std::make_unique<NotificationService>(settings.desktopNotifications ? makeDesktopPoster() : nullptr)) {}
+      notifications_(
+          std::make_unique<NotificationService>(settings.desktopNotifications ? makeDesktopPoster() : nullptr)) {}
 
 Services::~Services() {
     // The analytics writer stores its queue on the way out; callbacks still queued are dropped.
@@ -55,9 +56,7 @@ void Services::update() {
     notifications_->update(engine::Time::realtimeSinceStartup, engine::Screen::focused);
 }
 
-void ServicesSystem::sampleInput() {
-    services_.update();
-}
+void ServicesSystem::sampleInput() { services_.update(); }
 
 void ServicesSystem::dispatchUi() {
     // After every system sampled its input. A full-screen ad covers the game: nothing the player

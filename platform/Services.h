@@ -22,12 +22,12 @@
 namespace platform {
 
 struct ServiceSettings {
-    bool offline = false;                      // no fetch at all
-    std::string remoteConfigUrl;               // empty: no fetch
-    std::optional<FetchResult> remoteAnswer;   // a fixed answer instead of a fetch (scenarios, tests)
+    bool offline = false;                     // no fetch at all
+    std::string remoteConfigUrl;              // empty: no fetch
+    std::optional<FetchResult> remoteAnswer;  // a fixed answer instead of a fetch (scenarios, tests)
     AdBehaviour ads;
-    bool analyticsInMemory = false;            // else SQLite in the data folder
-    bool desktopNotifications = false;         // else record only
+    bool analyticsInMemory = false;     // else SQLite in the data folder
+    bool desktopNotifications = false;  // else record only
 };
 
 // The settings of the executable: --remote-config / MOTOSTUNT_REMOTE_CONFIG_URL, --ads, --offline.

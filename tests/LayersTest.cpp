@@ -34,8 +34,8 @@ std::vector<std::string> layerViolations(const fs::path& root) {
     std::map<std::string, std::vector<std::pair<bool, std::string>>> includes;  // file -> (quoted, header)
     for (const std::string& layer : kLayers) {
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(root / layer, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(root / layer, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const std::string ext = it->path().extension().string();
             if (!it->is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
             const std::string file = fs::relative(it->path(), root).generic_string();
@@ -59,7 +59,8 @@ std::vector<std::string> layerViolations(const fs::path& root) {
         for (auto& [quoted, header] : list) {
             const int target = rankOf(header);
             if (quoted && target > rank)
-                out.push_back(file + ": includes " + header + " (" + kLayers[rank] + "/ may not see " + kLayers[target] + "/)");
+                out.push_back(file + ": includes " + header + " (" + kLayers[rank] + "/ may not see " +
+                              kLayers[target] + "/)");
             if (rank > 0 && isBackendLibrary(header))
                 out.push_back(file + ": includes " + header + " (only engine/ sees the backend libraries)");
             if (rank > 0 && leaky.count(header))
@@ -70,7 +71,8 @@ std::vector<std::string> layerViolations(const fs::path& root) {
 }
 
 TEST(Layers, EachKindOfWrongIncludeIsFound) {
-    const fs::path root = fs::temp_directory_path() / ("motostunt-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const fs::path root = fs::temp_directory_path() /
+                          ("motostunt-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(root);
     auto put = [&](const std::string& file, const std::string& text) {
         fs::create_directories((root / file).parent_path());
@@ -82,7 +84,8 @@ TEST(Layers, EachKindOfWrongIncludeIsFound) {
     put("engine/physics/World.cpp", "#include \"engine/physics/Internal.h\"\n#include <SDL.h>\n");
     put("platform/ads/Ads.cpp", "  #  include \"game/ads/Mediator.h\"\n#include \"engine/core/A.h\"\n");
     put("game/bike/Bike.h", "#include \"platform/ads/Ads.h\"\n#include \"engine/core/A.h\"\n");
-    put("game/bike/Bike.cpp", "#include <SDL2/SDL.h>\n#include \"engine/physics/Internal.h\"\n#include \"app/Startup.h\"\n");
+    put("game/bike/Bike.cpp",
+        "#include <SDL2/SDL.h>\n#include \"engine/physics/Internal.h\"\n#include \"app/Startup.h\"\n");
     put("app/main.cpp", "#include \"game/bike/Bike.h\"\n#include \"platform/ads/Ads.h\"\n");
     const std::vector<std::string> expected = {
         "engine/core/Up.cpp: includes game/bike/Bike.h (engine/ may not see game/)",

@@ -15,8 +15,7 @@ namespace {
 
 using json = nlohmann::json;
 
-template <class Key>
-size_t segment(const std::vector<Key>& keys, float t) {
+template <class Key> size_t segment(const std::vector<Key>& keys, float t) {
     // Index of the last key at or before t (keys are sorted and non-empty).
     auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
     return it == keys.begin() ? 0 : static_cast<size_t>(it - keys.begin()) - 1;

@@ -22,12 +22,12 @@ struct RotationKey {
 };
 
 struct PositionKey {
-    float time = 0;  // (s)
+    float time = 0;    // (s)
     Vec3 value{0.0f};  // (m) local to the parent bone
 };
 
 struct BoneTrack {
-    std::string bone;  // path below the animator's object, "root/Hips/Spine"
+    std::string bone;                    // path below the animator's object, "root/Hips/Spine"
     std::vector<RotationKey> rotations;  // sorted by time
     std::vector<PositionKey> positions;  // sorted by time; usually empty
 
@@ -37,8 +37,8 @@ struct BoneTrack {
 
 class AnimationClip {
 public:
-    std::string name;   // file stem, for messages
-    float length = 0;   // (s); 0 samples every track at its first key
+    std::string name;  // file stem, for messages
+    float length = 0;  // (s); 0 samples every track at its first key
     bool loop = true;
     std::vector<BoneTrack> tracks;
 

@@ -17,10 +17,12 @@ namespace engine {
 
 namespace {
 
-constexpr float kMinBoneLength = 1e-4f;     // (m) shorter limb segments cannot be bent
-constexpr float kLookAtMaxAngle = 75.0f;    // (degrees) the head turns no further than this
+constexpr float kMinBoneLength = 1e-4f;   // (m) shorter limb segments cannot be bent
+constexpr float kLookAtMaxAngle = 75.0f;  // (degrees) the head turns no further than this
 
-bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool finite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool underPrefix(const std::string& path, const std::string& prefix) {
@@ -270,8 +272,7 @@ void Animator::childWeights(const Motion& m, LayerState& ls) const {
     }
     if (total > 0)
         for (float& w : ls.weights) w /= total;
-    else
-        ls.weights[0] = 1;
+    else ls.weights[0] = 1;
 }
 
 // Expects this frame's child weights in ls.weights (evaluate computes them for the playhead).
@@ -309,7 +310,8 @@ void Animator::sampleLayer(int li, LayerState& ls) {
         }
         layerRot_[b] = normalizedOr(sum, additive ? Quat(1, 0, 0, 0) : poseRot_[b]);
         layerPos_[b] = posWeight > 0 ? pos / posWeight : (additive ? Vec3(0.0f) : posePos_[b]);
-        if (posWeight > 0 && posWeight < 1 && !additive) layerPos_[b] = math::lerp(posePos_[b], layerPos_[b], posWeight);
+        if (posWeight > 0 && posWeight < 1 && !additive)
+            layerPos_[b] = math::lerp(posePos_[b], layerPos_[b], posWeight);
     }
 }
 
@@ -421,8 +423,10 @@ void Animator::solveLimb(Goal& g) {
             if (glm::dot(axis, axis) > 1e-10f) {
                 axis = glm::normalize(axis);
                 const float ac_ab0 = angle(c - a, b - a), ba_bc0 = angle(a - b, c - b);
-                const float ac_ab1 = std::acos(math::clamp((lcb * lcb - lab * lab - lat * lat) / (-2 * lab * lat), -1.0f, 1.0f));
-                const float ba_bc1 = std::acos(math::clamp((lat * lat - lab * lab - lcb * lcb) / (-2 * lab * lcb), -1.0f, 1.0f));
+                const float ac_ab1 =
+                    std::acos(math::clamp((lcb * lcb - lab * lab - lat * lat) / (-2 * lab * lat), -1.0f, 1.0f));
+                const float ba_bc1 =
+                    std::acos(math::clamp((lat * lat - lab * lab - lcb * lcb) / (-2 * lab * lcb), -1.0f, 1.0f));
                 upper.setRotation(glm::angleAxis(ac_ab1 - ac_ab0, axis) * upper.rotation());
                 lower.setRotation(glm::angleAxis(ba_bc1 - ba_bc0, axis) * lower.rotation());
             }
@@ -458,9 +462,9 @@ void Animator::solveLookAt() {
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> loadJsonAsset(const std::filesystem::path& file, std::string& error,
-                                 bool (*parse)(std::string_view, std::string_view, T&, std::vector<std::string>&, std::string&)) {
+template <class T> std::shared_ptr<T> loadJsonAsset(const std::filesystem::path& file, std::string& error,
+                                                    bool (*parse)(std::string_view, std::string_view, T&,
+                                                                  std::vector<std::string>&, std::string&)) {
     constexpr std::uintmax_t kMaxBytes = 8u << 20;  // clips and controllers are a few kilobytes
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);

@@ -92,9 +92,9 @@ private:
     };
     struct LayerState {
         std::vector<LayerChild> children;
-        std::vector<float> weights;       // per child, this frame
-        std::vector<uint8_t> affects;     // per bone: some child animates it and the mask lets it
-        float phase = 0;                  // normalised playhead, 0 .. 1
+        std::vector<float> weights;    // per child, this frame
+        std::vector<uint8_t> affects;  // per bone: some child animates it and the mask lets it
+        float phase = 0;               // normalised playhead, 0 .. 1
     };
 
     void bind();

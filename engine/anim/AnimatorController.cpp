@@ -74,7 +74,8 @@ bool AnimatorController::parse(std::string_view text, std::string_view ctrlName,
         }
         AnimatorLayer layer;
         layer.name = stringOr(l, "name");
-        if (auto w = l.find("weight"); w != l.end() && w->is_number()) layer.defaultWeight = math::clamp01(w->get<float>());
+        if (auto w = l.find("weight"); w != l.end() && w->is_number())
+            layer.defaultWeight = math::clamp01(w->get<float>());
         if (!std::isfinite(layer.defaultWeight)) layer.defaultWeight = 0;
         layer.blending = stringOr(l, "blending") == "additive" ? LayerBlending::Additive : LayerBlending::Override;
         if (auto ik = l.find("ikPass"); ik != l.end() && ik->is_boolean()) layer.ikPass = ik->get<bool>();
@@ -90,7 +91,8 @@ bool AnimatorController::parse(std::string_view text, std::string_view ctrlName,
                 child.clipRef = stringOr(c, "clip");
                 std::string e;
                 child.clip = Assets::load<AnimationClip>(child.clipRef, &e);
-                if (!child.clip) warn(fmt::format("layer '{}': clip '{}' does not load ({})", layer.name, child.clipRef, e));
+                if (!child.clip)
+                    warn(fmt::format("layer '{}': clip '{}' does not load ({})", layer.name, child.clipRef, e));
                 return child.clip != nullptr;
             };
             auto axis = [&](const json& j) {
@@ -120,15 +122,17 @@ bool AnimatorController::parse(std::string_view text, std::string_view ctrlName,
                     for (const json& c : *cs) {
                         if (!c.is_object()) continue;
                         BlendChild child;
-                        if (auto t = c.find("threshold"); t != c.end() && t->is_number()) child.threshold = t->get<float>();
+                        if (auto t = c.find("threshold"); t != c.end() && t->is_number())
+                            child.threshold = t->get<float>();
                         if (auto p = c.find("position"); p != c.end()) readVec(*p, &child.position.x, 2);
                         if (!std::isfinite(child.threshold)) child.threshold = 0;
                         if (loadChild(c, child)) layer.motion.children.push_back(std::move(child));
                     }
                 }
                 if (layer.motion.kind == Motion::Kind::Blend1D)
-                    std::stable_sort(layer.motion.children.begin(), layer.motion.children.end(),
-                                     [](const BlendChild& a, const BlendChild& b) { return a.threshold < b.threshold; });
+                    std::stable_sort(
+                        layer.motion.children.begin(), layer.motion.children.end(),
+                        [](const BlendChild& a, const BlendChild& b) { return a.threshold < b.threshold; });
             }
         }
         out.layers.push_back(std::move(layer));

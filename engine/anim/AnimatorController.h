@@ -31,15 +31,15 @@ struct AnimatorParameter {
 
 struct BlendChild {
     std::shared_ptr<AnimationClip> clip;
-    std::string clipRef;    // "asset:..." for messages
-    float threshold = 0;    // 1D trees
-    Vec2 position{0.0f};    // 2D trees
+    std::string clipRef;  // "asset:..." for messages
+    float threshold = 0;  // 1D trees
+    Vec2 position{0.0f};  // 2D trees
 };
 
 struct Motion {
     enum class Kind { Clip, Blend1D, Blend2D };
     Kind kind = Kind::Clip;
-    int paramX = -1, paramY = -1;  // parameter indices of the blend axes
+    int paramX = -1, paramY = -1;      // parameter indices of the blend axes
     std::vector<BlendChild> children;  // one child for a plain clip
 };
 

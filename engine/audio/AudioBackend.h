@@ -13,11 +13,11 @@ namespace engine {
 class AudioClip;
 
 struct VoiceState {
-    uint64_t id;             // new id = new start
+    uint64_t id;  // new id = new start
     const AudioClip* clip;
-    double position;         // (s) where the engine clock says the voice is
+    double position;  // (s) where the engine clock says the voice is
     bool loop;
-    float gain;              // [0, 1] source volume x one-shot scale x listener volume
+    float gain;  // [0, 1] source volume x one-shot scale x listener volume
     float pitch;
     // Where it is heard from, in the listener's frame (x right, y up, z ahead), already scaled
     // by the source's spatial blend; flat voices sit at the listener.

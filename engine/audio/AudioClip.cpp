@@ -1,8 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -118,7 +118,8 @@ const std::vector<int16_t>& AudioClip::samples() const {
     std::vector<unsigned char> data(p.count * bytes);
     std::ifstream in(p.file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(p.offset));
-    if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return samples_;
+    if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+        return samples_;
     samples_.resize(p.count);
     for (size_t i = 0; i < p.count; ++i) {
         const unsigned char* s = data.data() + i * bytes;

@@ -21,7 +21,7 @@ public:
     static std::shared_ptr<AudioClip> silence(std::string name, float seconds, int frequency = 22050);
 
     const std::string& name() const { return name_; }
-    int frequency() const { return frequency_; }   // (Hz) sample frames per second
+    int frequency() const { return frequency_; }  // (Hz) sample frames per second
     int channels() const { return channels_; }
     int64_t frames() const { return frames_; }
     double length() const { return frequency_ > 0 ? static_cast<double>(frames()) / frequency_ : 0; }  // (s)

@@ -17,16 +17,16 @@ public:
     ENGINE_TYPE(AudioSource)
 
     std::shared_ptr<AudioClip> clip;
-    float volume = 1.0f;      // [0, 1]
-    float pitch = 1.0f;       // playback speed factor; values <= 0 hold the sound where it is
+    float volume = 1.0f;  // [0, 1]
+    float pitch = 1.0f;   // playback speed factor; values <= 0 hold the sound where it is
     bool loop = false;
     bool playOnAwake = true;  // starts the clip whenever the source becomes active and enabled
     int priority = 128;       // 0 most important .. 256 least; decides who sounds when voices run out
     bool mute = false;
     // 0 plays flat (music, interface), 1 places the sound at this object as heard from the
     // listener; between, the sound sits that fraction of the way from the listener to here.
-    float spatialBlend = 0;    // [0, 1]
-    float minDistance = 1.0f;  // (m) full volume up to here, then it falls off with distance
+    float spatialBlend = 0;      // [0, 1]
+    float minDistance = 1.0f;    // (m) full volume up to here, then it falls off with distance
     float maxDistance = 500.0f;  // (m) no quieter beyond this
 
     template <class V> void reflect(V& v) {

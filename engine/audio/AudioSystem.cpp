@@ -67,7 +67,7 @@ void AudioSystem::endOfFrame() {
         Vec3 where(0.0f);
         if (blend > 0) where = toEar * (s->transform().position() - ear) * blend;
         auto add = [&](const AudioSource::Voice& v) {
-            VoiceState state{v.id, v.clip.get(), v.position, v.loop, std::clamp(gain * v.volumeScale, 0.0f, 1.0f),
+            VoiceState state{v.id,    v.clip.get(), v.position, v.loop, std::clamp(gain * v.volumeScale, 0.0f, 1.0f),
                              s->pitch};
             state.spatial = blend > 0;
             state.relativePosition = where;

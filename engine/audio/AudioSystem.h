@@ -16,7 +16,7 @@ namespace engine {
 
 class AudioSystem : public System {
 public:
-    enum class Output { Auto, Silent };  // Auto: OpenAL when a device opens, else silent
+    enum class Output { Auto, Silent };             // Auto: OpenAL when a device opens, else silent
     static constexpr double kReopenInterval = 2.0;  // (s) real time between tries after a loss
 
     explicit AudioSystem(Output output = Output::Auto);
@@ -35,8 +35,8 @@ private:
 
     AudioBackendOpener open_;
     std::unique_ptr<AudioBackend> backend_;
-    bool lost_ = false;         // the device went away; retrying
-    double retryIn_ = 0;        // (s) until the next try
+    bool lost_ = false;   // the device went away; retrying
+    double retryIn_ = 0;  // (s) until the next try
     struct Candidate {
         VoiceState state;
         int priority;

@@ -171,9 +171,9 @@ void App::applySceneChange() {
             load.op->isDone = true;
         }
     }
-    asyncLoads_.erase(std::remove_if(asyncLoads_.begin(), asyncLoads_.end(),
-                                     [](const AsyncLoad& l) { return l.op->isDone; }),
-                      asyncLoads_.end());
+    asyncLoads_.erase(
+        std::remove_if(asyncLoads_.begin(), asyncLoads_.end(), [](const AsyncLoad& l) { return l.op->isDone; }),
+        asyncLoads_.end());
 
     if (pendingScene_ < 0) return;
     const int index = pendingScene_;

@@ -19,17 +19,17 @@ namespace engine {
 class System {
 public:
     virtual ~System() = default;
-    virtual void sampleInput() {}               // pass 1
-    virtual void dispatchUi() {}                // pass 2
-    virtual void beforeFixedStep() {}           // pass 3, before each step's fixedUpdate
-    virtual void fixedStep(float /*dt*/) {}     // pass 3, after fixedUpdate and fixed waits
-    virtual void afterUpdate() {}               // pass 5, after timed calls and sequences
-    virtual void afterLateUpdate() {}           // pass 6
-    virtual void render() {}                    // pass 7, before onGUI
-    virtual void endOfFrame() {}                // pass 8, before deferred destroys
-    virtual void sceneCreated(Scene&) {}        // a new, still empty scene; its objects follow
-    virtual void sceneLoaded(Scene&) {}         // the new scene is built and live
-    virtual void sceneUnloading(Scene&) {}      // before its objects are torn down
+    virtual void sampleInput() {}            // pass 1
+    virtual void dispatchUi() {}             // pass 2
+    virtual void beforeFixedStep() {}        // pass 3, before each step's fixedUpdate
+    virtual void fixedStep(float /*dt*/) {}  // pass 3, after fixedUpdate and fixed waits
+    virtual void afterUpdate() {}            // pass 5, after timed calls and sequences
+    virtual void afterLateUpdate() {}        // pass 6
+    virtual void render() {}                 // pass 7, before onGUI
+    virtual void endOfFrame() {}             // pass 8, before deferred destroys
+    virtual void sceneCreated(Scene&) {}     // a new, still empty scene; its objects follow
+    virtual void sceneLoaded(Scene&) {}      // the new scene is built and live
+    virtual void sceneUnloading(Scene&) {}   // before its objects are torn down
 };
 
 using SceneBuilder = std::function<bool(Scene&)>;  // false: the scene could not be built

@@ -12,8 +12,8 @@ namespace engine {
 class Assets {
 public:
     // Reads one file; on failure returns null and sets `error`.
-    template <class T>
-    using Loader = std::function<std::shared_ptr<T>(const std::filesystem::path& file, std::string& error)>;
+    template <class T> using Loader =
+        std::function<std::shared_ptr<T>(const std::filesystem::path& file, std::string& error)>;
 
     // A type registered as one the game can do without (sounds) only warns when its file is
     // missing or unreadable: the content still loads, with that field empty.

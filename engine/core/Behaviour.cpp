@@ -11,10 +11,8 @@ void Behaviour::setEnabled(bool e) {
     enabled_ = e;
     SceneObject& o = object();
     if (!o.live_ || o.destroyPending_ || !o.activeInHierarchy()) return;
-    if (e)
-        o.scene()->activateBehaviour(*this);
-    else if (live_)
-        o.scene()->disableBehaviour(*this);
+    if (e) o.scene()->activateBehaviour(*this);
+    else if (live_) o.scene()->disableBehaviour(*this);
 }
 
 bool Behaviour::isActiveAndEnabled() const { return live_; }

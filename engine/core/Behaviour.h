@@ -49,7 +49,7 @@ public:
     void invoke(std::string name, std::function<void()> fn, float delaySeconds);
     // First call after `delay` (in the same frame's timed-call pass when delay is 0), then every period.
     void invokeRepeating(std::string name, std::function<void()> fn, float delay, float period);
-    void cancelInvoke();                      // every pending call of this behaviour
+    void cancelInvoke();  // every pending call of this behaviour
     void cancelInvoke(std::string_view name);
     bool isInvoking() const;
     bool isInvoking(std::string_view name) const;
@@ -67,8 +67,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    bool live_ = false;        // currently active-and-enabled (onEnable ran, onDisable not yet)
-    bool listed_ = false;      // in the scene's pass list (first-enabled order)
+    bool live_ = false;           // currently active-and-enabled (onEnable ran, onDisable not yet)
+    bool listed_ = false;         // in the scene's pass list (first-enabled order)
     uint32_t sequenceCount_ = 0;  // running sequences owned by this behaviour
 };
 

@@ -8,9 +8,9 @@
 // that content files, the inspector and scenarios use, and the only place that name is written.
 // registerComponent<T>() takes it from here; `EngineTypeSelf` lets registration notice a class
 // that forgot the macro and would otherwise register under its base's name.
-#define ENGINE_TYPE(T)                            \
-    using EngineTypeSelf = T;                     \
-    static constexpr const char* kTypeName = #T;  \
+#define ENGINE_TYPE(T)                           \
+    using EngineTypeSelf = T;                    \
+    static constexpr const char* kTypeName = #T; \
     const char* typeName() const override { return kTypeName; }
 
 namespace engine {

@@ -41,7 +41,7 @@ std::vector<std::string>& instanceStack() {
     return stack;
 }
 
-const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
+const char* const kObjectKeys[] = {"name",       "tag",      "layer",      "active", "position",  "rotation", "scale",
                                    "components", "children", "persistent", "prefab", "overrides", "_comment"};
 
 // A note for whoever edits the file next; the game never reads it.
@@ -73,7 +73,8 @@ public:
     }
 
     bool reference(Value field, const std::string& path, const std::string& location, std::string&) override {
-        pending_.push_back({field, path, file_, location, current_ ? current_->path() : std::string(), owner(location)});
+        pending_.push_back(
+            {field, path, file_, location, current_ ? current_->path() : std::string(), owner(location)});
         return true;
     }
 
@@ -91,7 +92,8 @@ public:
             return;
         }
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects") fail("/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in a scene", it.key()));
+            if (it.key() != "objects")
+                fail("/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in a scene", it.key()));
         auto objs = doc.find("objects");
         if (objs == doc.end() || !objs->is_array()) {
             fail("/objects", "a scene file needs an \"objects\" array");
@@ -101,13 +103,16 @@ public:
             const json& o = (*objs)[i];
             // A persistent root is created once: while one of its name survives from an earlier
             // scene, this scene's copy is left out.
-            if (o.is_object() && o.contains("persistent") && o["persistent"] == true && o.contains("name") && o["name"].is_string()) {
+            if (o.is_object() && o.contains("persistent") && o["persistent"] == true && o.contains("name") &&
+                o["name"].is_string()) {
                 bool exists = false;
-                for (SceneObject* p : persistentScope) exists |= !p->destroyed() && p->name == o["name"].get<std::string>();
+                for (SceneObject* p : persistentScope)
+                    exists |= !p->destroyed() && p->name == o["name"].get<std::string>();
                 if (exists) continue;
             }
             SceneObject* root = buildObject(o, nullptr, "/objects/" + std::to_string(i), true);
-            if (root && o.is_object() && o.contains("persistent") && o["persistent"] == true) persistentRoots.push_back(root);
+            if (root && o.is_object() && o.contains("persistent") && o["persistent"] == true)
+                persistentRoots.push_back(root);
         }
         std::vector<SceneObject*> roots = scene_.roots();
         roots.insert(roots.end(), persistentScope.begin(), persistentScope.end());
@@ -339,7 +344,8 @@ private:
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool known = false;
             for (const char* k : kObjectKeys) known |= it.key() == k;
-            if (!known) fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
+            if (!known)
+                fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
         }
         checkComment(j, loc);
         if (j.contains("persistent") && (!sceneRoot || !j["persistent"].is_boolean()))
@@ -383,7 +389,8 @@ private:
             } else if (hash == std::string::npos) {
                 for (auto k = it->begin(); k != it->end(); ++k)
                     if (!isOneOf(k.key(), {"name", "tag", "layer", "active", "position", "rotation", "scale"}))
-                        fail(at + "/" + jsonPointerPart(k.key()), fmt::format("'{}' cannot be overridden on an object", k.key()));
+                        fail(at + "/" + jsonPointerPart(k.key()),
+                             fmt::format("'{}' cannot be overridden on an object", k.key()));
                 applyObjectKeys(*target, *it, at);
             } else {
                 const std::string typeName = key.substr(hash + 1);
@@ -435,7 +442,8 @@ PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& 
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "root")
-            errors.push_back({relative, "/" + jsonPointerPart(it.key()), "", fmt::format("unknown key '{}' in a prefab", it.key())});
+            errors.push_back(
+                {relative, "/" + jsonPointerPart(it.key()), "", fmt::format("unknown key '{}' in a prefab", it.key())});
     auto data = std::make_shared<PrefabData>();
     data->path = relative;
     data->root = doc["root"];

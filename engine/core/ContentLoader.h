@@ -27,7 +27,8 @@ struct ContentError {
 // reference, and checks every event binding. False when anything was wrong.
 bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors);
 // The same from an already parsed document; `file` is used in messages.
-bool buildSceneJson(const nlohmann::json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors);
+bool buildSceneJson(const nlohmann::json& doc, const std::string& file, Scene& scene,
+                    std::vector<ContentError>& errors);
 
 // Loads and checks a prefab file once (cached by path); errors leave the reference empty.
 PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& errors);

@@ -83,10 +83,8 @@ const fs::path& dataDir() {
 
 void setDataDir(fs::path dir) {
     gDataDirNamed = !dir.empty();
-    if (dir.empty())
-        gDataDir.reset();
-    else
-        gDataDir = std::move(dir);
+    if (dir.empty()) gDataDir.reset();
+    else gDataDir = std::move(dir);
     gConfigDir.reset();
     gStateDir.reset();
     ++gGeneration;
@@ -165,7 +163,8 @@ DataReadResult readDataFile(std::string_view name, size_t maxBytes) {
 
 DataReadResult readUserFile(UserFolder folder, std::string_view name, size_t maxBytes) {
     DataReadResult r;
-    auto path = isValidDataFileName(name) ? std::optional(userFolder(folder) / fs::path(std::string(name))) : std::nullopt;
+    auto path =
+        isValidDataFileName(name) ? std::optional(userFolder(folder) / fs::path(std::string(name))) : std::nullopt;
     if (!path) {
         r.status = DataReadResult::Status::Refused;
         r.error = "file name refused: " + std::string(name);
@@ -189,8 +188,7 @@ DataReadResult readUserFile(UserFolder folder, std::string_view name, size_t max
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         r.status = DataReadResult::Status::TooLarge;
-        r.error = "file of " + std::to_string(st.st_size) + " bytes is over the limit of " +
-                  std::to_string(maxBytes);
+        r.error = "file of " + std::to_string(st.st_size) + " bytes is over the limit of " + std::to_string(maxBytes);
         ::close(fd);
         return r;
     }
@@ -322,7 +320,8 @@ int removeStaleTemporaries(std::string_view name) {
         const std::string rest = file.substr(prefix.size());
         char* end = nullptr;
         const long pid = std::strtol(rest.c_str(), &end, 10);
-        if (pid > 0 && end && *end == '-' && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
+        if (pid > 0 && end && *end == '-' && pid != ::getpid() &&
+            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
             continue;
         std::error_code rm;
         if (it->is_regular_file(rm) && fs::remove(it->path(), rm)) ++removed;

@@ -22,8 +22,8 @@ namespace engine {
 
 namespace {
 
-constexpr int kFallbackMemoryMB = 4096;        // (MB) when /proc/meminfo cannot be read
-constexpr double kReachabilityRefresh = 5.0;   // (s) the game polls every frame; interfaces change rarely
+constexpr int kFallbackMemoryMB = 4096;       // (MB) when /proc/meminfo cannot be read
+constexpr double kReachabilityRefresh = 5.0;  // (s) the game polls every frame; interfaces change rarely
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -123,16 +123,15 @@ bool Device::urlAllowed(std::string_view address) {
     if (std::any_of(address.begin(), address.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
         return false;
-    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://"),
-                                    std::string_view("mailto:")})
+    for (std::string_view scheme :
+         {std::string_view("http://"), std::string_view("https://"), std::string_view("mailto:")})
         if (startsWithNoCase(address, scheme) && address.size() > scheme.size()) return true;
     return false;
 }
 
 bool Device::openURL(std::string_view address) {
     if (!urlAllowed(address)) {
-        log::warning("Device: refused to open \"{}\": only http, https and mailto addresses are opened",
-                     address);
+        log::warning("Device: refused to open \"{}\": only http, https and mailto addresses are opened", address);
         return false;
     }
     openedUrls_.emplace_back(address);
@@ -213,8 +212,7 @@ struct DeviceRecord {
     template <class V> void reflect(V& v) {
         v.property("systemMemorySize", &DeviceRecord::systemMemorySize, &DeviceRecord::setSystemMemorySize);
         v.property("platform", &DeviceRecord::platform, &DeviceRecord::setPlatform);
-        v.property("internetReachability", &DeviceRecord::internetReachability,
-                   &DeviceRecord::setInternetReachability);
+        v.property("internetReachability", &DeviceRecord::internetReachability, &DeviceRecord::setInternetReachability);
         v.property("acceleration", &DeviceRecord::acceleration);
         v.property("sleepTimeout", &DeviceRecord::sleepTimeout, &DeviceRecord::setSleepTimeout);
         v.property("targetFrameRate", &DeviceRecord::targetFrameRate, &DeviceRecord::setTargetFrameRate);

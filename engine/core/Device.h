@@ -14,9 +14,9 @@
 namespace engine {
 
 enum class NetworkReachability {
-    NotReachable,                   // no network
-    ReachableViaCarrierDataNetwork, // mobile data
-    ReachableViaLocalAreaNetwork,   // wifi / cable
+    NotReachable,                    // no network
+    ReachableViaCarrierDataNetwork,  // mobile data
+    ReachableViaLocalAreaNetwork,    // wifi / cable
 };
 
 enum class RuntimePlatform { Android, LinuxPlayer, WindowsPlayer, OSXPlayer, IPhonePlayer };
@@ -30,7 +30,7 @@ enum class UrlMode { Record, Open };
 class Device {
 public:
     // --- memory ---
-    static int systemMemoryMB();              // (MB) /proc/meminfo unless overridden
+    static int systemMemoryMB();  // (MB) /proc/meminfo unless overridden
     static void overrideMemoryMB(int megabytes);
 
     // --- platform. The desktop build stands in for the phone, so it reports Android unless told

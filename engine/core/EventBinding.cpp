@@ -37,7 +37,8 @@ bool findTarget(const EventBinding& b, Target& t, std::string* error) {
             return true;
         }
         if (!b.component.empty())
-            return fail(error, fmt::format("{} on '{}' has no operation '{}'", b.component, t.object->path(), b.operation));
+            return fail(error,
+                        fmt::format("{} on '{}' has no operation '{}'", b.component, t.object->path(), b.operation));
     }
     if (!b.component.empty())
         return fail(error, fmt::format("'{}' has no {} component", t.object->path(), b.component));
@@ -49,7 +50,8 @@ bool findTarget(const EventBinding& b, Target& t, std::string* error) {
 }
 
 // The argument for the call: the constant when one is authored, else the event's value if any.
-bool makeArgument(const EventBinding& b, const TypeInfo& type, const float* eventValue, Boxed& out, std::string* error) {
+bool makeArgument(const EventBinding& b, const TypeInfo& type, const float* eventValue, Boxed& out,
+                  std::string* error) {
     out = Boxed(type);
     if (!b.argument.empty()) {
         auto j = nlohmann::json::parse(b.argument.text, nullptr, false);
@@ -78,14 +80,16 @@ bool run(const EventBinding& b, const float* eventValue, bool call, std::string*
     if (t.setActive) {
         Boxed arg;
         if (!makeArgument(b, typeOf<bool>(), eventValue, arg, error)) {
-            if (!call && !eventValue && b.argument.empty()) return fail(error, "SetActive needs an argument (true or false)");
+            if (!call && !eventValue && b.argument.empty())
+                return fail(error, "SetActive needs an argument (true or false)");
             return false;
         }
         if (call) t.object->setActive(*static_cast<bool*>(arg.value().ptr));
         return true;
     }
     const MethodInfo& m = t.method;
-    if (m.arity > 1) return fail(error, fmt::format("'{}' takes {} arguments; a binding passes at most one", b.operation, m.arity));
+    if (m.arity > 1)
+        return fail(error, fmt::format("'{}' takes {} arguments; a binding passes at most one", b.operation, m.arity));
     if (m.arity == 0) {
         if (!b.argument.empty()) return fail(error, fmt::format("'{}' takes no argument", b.operation));
         if (call) m.invoke(m, t.self, nullptr);

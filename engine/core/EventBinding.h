@@ -16,7 +16,7 @@ struct EventBinding {
     Ref<SceneObject> object;
     std::string component;  // registered type name; empty: the first component with the operation
     std::string operation;
-    JsonText argument;      // a constant; empty: the event's value (slider), or no argument
+    JsonText argument;  // a constant; empty: the event's value (slider), or no argument
 
     template <class V> void reflect(V& v) {
         v.field("object", object);

@@ -156,7 +156,8 @@ std::string lineColumn(std::string_view text, size_t byte) {
 
 // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> "syntax error ...".
 std::string parserReason(std::string what) {
-    if (auto p = what.find("] "); p != std::string::npos && what.rfind("[json.exception.", 0) == 0) what.erase(0, p + 2);
+    if (auto p = what.find("] "); p != std::string::npos && what.rfind("[json.exception.", 0) == 0)
+        what.erase(0, p + 2);
     if (what.rfind("parse error", 0) == 0)
         if (auto p = what.find(": "); p != std::string::npos) what.erase(0, p + 2);
     return printable(what, 300);
@@ -189,9 +190,7 @@ bool parseJson(std::string_view text, json& out, std::string& error, const JsonL
     return false;
 }
 
-std::string dumpJson(const json& j, int indent) {
-    return j.dump(indent, ' ', false, json::error_handler_t::replace);
-}
+std::string dumpJson(const json& j, int indent) { return j.dump(indent, ' ', false, json::error_handler_t::replace); }
 
 std::string printable(std::string_view text, size_t maxBytes) {
     std::string out;

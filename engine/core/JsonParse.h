@@ -7,18 +7,18 @@
 // their depth from the input. Here every problem becomes an error text instead, with the line
 // and column of a syntax error or the JSON pointer of a limit that was crossed, and nesting is
 // capped before any recursive code sees the document.
-#include <nlohmann/json_fwd.hpp>
 #include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
 struct JsonLimits {
-    size_t maxBytes = 2u << 20;          // the whole text (B)
-    int maxDepth = 64;                   // nested arrays and objects
-    size_t maxStringBytes = 64u << 10;   // one string or key (B)
-    size_t maxItems = 100000;            // members of one array or object
+    size_t maxBytes = 2u << 20;         // the whole text (B)
+    int maxDepth = 64;                  // nested arrays and objects
+    size_t maxStringBytes = 64u << 10;  // one string or key (B)
+    size_t maxItems = 100000;           // members of one array or object
 };
 
 // False and `error` ("line 3, column 7: syntax error ..." or "/a/0/b: nesting deeper than 64

@@ -27,8 +27,10 @@ spdlog::logger& logger() {
     LogState& s = state();
     auto& l = s.toStderr ? s.err : s.out;
     if (!l) {
-        l = s.toStderr ? std::make_shared<spdlog::logger>("motostunt-err", std::make_shared<spdlog::sinks::stderr_color_sink_mt>())
-                       : std::make_shared<spdlog::logger>("motostunt", std::make_shared<spdlog::sinks::stdout_color_sink_mt>());
+        l = s.toStderr ? std::make_shared<spdlog::logger>("motostunt-err",
+                                                          std::make_shared<spdlog::sinks::stderr_color_sink_mt>())
+                       : std::make_shared<spdlog::logger>("motostunt",
+                                                          std::make_shared<spdlog::sinks::stdout_color_sink_mt>());
         l->set_pattern("%^[%l]%$ %v");
         l->set_level(spdlog::level::info);
     }
@@ -92,7 +94,8 @@ LogCapture::~LogCapture() {
 }
 
 int LogCapture::count(std::string_view text) const {
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
 int LogCapture::count(LogLevel level, std::string_view text) const {

@@ -33,8 +33,7 @@ private:
 };
 
 // A weak, generation-checked reference. Never dangles: get() is null once the target is gone.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}

@@ -27,7 +27,8 @@ struct PrefabAccess {
     }
     static const PrefabData* data(const PrefabRef& r) { return r.data_.get(); }
     // Builds one instance below `parent` (or as a root) inside the scene's current build scope.
-    static SceneObject* build(const PrefabData& data, Scene& scene, Transform* parent, std::vector<ContentError>& errors);
+    static SceneObject* build(const PrefabData& data, Scene& scene, Transform* parent,
+                              std::vector<ContentError>& errors);
 };
 
 // Roots of the scene being built that must survive later loads; taken once the scene is live.

@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "engine/core/DataFolder.h"
-#include "engine/core/JsonParse.h"
 #include "engine/core/FloatText.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -36,8 +36,8 @@ void load(Store& s) {
     DataReadResult r = readUserFile(UserFolder::Config, Preferences::kFileName, kMaxFileBytes);
     if (r.status == DataReadResult::Status::Missing) return;
     if (!r.ok()) {
-        log::warning("Preferences file {} could not be read ({}); starting with no preferences",
-                     Preferences::kFileName, r.error);
+        log::warning("Preferences file {} could not be read ({}); starting with no preferences", Preferences::kFileName,
+                     r.error);
         return;
     }
     nlohmann::json doc;
@@ -53,9 +53,9 @@ void load(Store& s) {
     }
     for (auto& [key, v] : doc.items()) {
         if (v.is_number_integer()) {
-            int64_t i = v.is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(
-                                                     v.get<uint64_t>(), uint64_t(INT64_MAX)))
-                                               : v.get<int64_t>();
+            int64_t i = v.is_number_unsigned()
+                            ? static_cast<int64_t>(std::min<uint64_t>(v.get<uint64_t>(), uint64_t(INT64_MAX)))
+                            : v.get<int64_t>();
             if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) {
                 s.values.emplace(key, static_cast<int>(i));
                 continue;
@@ -81,14 +81,12 @@ Store& loaded() {
 std::string serialise(const Store& s) {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, v] : s.values) {
-        if (auto* i = std::get_if<int>(&v))
-            doc[key] = *i;
+        if (auto* i = std::get_if<int>(&v)) doc[key] = *i;
         else if (auto* f = std::get_if<float>(&v))
             // The double nearest the float's shortest text prints as that text (0.4, not
             // 0.4000000059604645), and always with a fraction, so it reads back as a float.
             doc[key] = std::stod(floatToText(*f));
-        else
-            doc[key] = std::get<std::string>(v);
+        else doc[key] = std::get<std::string>(v);
     }
     return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
@@ -112,10 +110,8 @@ void set(std::string_view key, Value value) {
     Store& s = loaded();
     auto it = s.values.find(key);
     if (it != s.values.end() && it->second == value) return;
-    if (it == s.values.end())
-        s.values.emplace(std::string(key), std::move(value));
-    else
-        it->second = std::move(value);
+    if (it == s.values.end()) s.values.emplace(std::string(key), std::move(value));
+    else it->second = std::move(value);
     write(s);
 }
 

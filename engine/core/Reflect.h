@@ -57,44 +57,57 @@ struct EnumInfo {
     std::string typeName;
     std::vector<std::pair<std::string, int64_t>> members;
 
-    const std::string* nameOf(int64_t value) const;        // null when no member has that value
+    const std::string* nameOf(int64_t value) const;  // null when no member has that value
     bool valueOf(std::string_view name, int64_t& out) const;
     bool hasValue(int64_t value) const { return nameOf(value) != nullptr; }
     // Splits the stringised member list ("a, b, c") and pairs it with the values.
     static EnumInfo make(const char* typeName, const char* memberList, const int64_t* values, size_t count);
 };
 
-#define ENGINE_ENUM_BODY_(E, ...)                                                            \
-    {                                                                                        \
-        static const ::engine::EnumInfo info = [] {                                          \
-            using enum E;                                                                    \
-            const E values[] = {__VA_ARGS__};                                                \
-            int64_t raw[sizeof(values) / sizeof(values[0])];                                 \
-            for (size_t i = 0; i < sizeof(values) / sizeof(values[0]); ++i)                  \
-                raw[i] = static_cast<int64_t>(values[i]);                                    \
-            return ::engine::EnumInfo::make(#E, #__VA_ARGS__, raw, sizeof(raw) / sizeof(raw[0])); \
-        }();                                                                                 \
-        return info;                                                                         \
+#define ENGINE_ENUM_BODY_(E, ...)                                                                                     \
+    {                                                                                                                 \
+        static const ::engine::EnumInfo info = [] {                                                                   \
+            using enum E;                                                                                             \
+            const E values[] = {__VA_ARGS__};                                                                         \
+            int64_t raw[sizeof(values) / sizeof(values[0])];                                                          \
+            for (size_t i = 0; i < sizeof(values) / sizeof(values[0]); ++i) raw[i] = static_cast<int64_t>(values[i]); \
+            return ::engine::EnumInfo::make(#E, #__VA_ARGS__, raw, sizeof(raw) / sizeof(raw[0]));                     \
+        }();                                                                                                          \
+        return info;                                                                                                  \
     }
 #define ENGINE_ENUM(E, ...) \
     [[maybe_unused]] inline const ::engine::EnumInfo& engineEnumInfo(E*) ENGINE_ENUM_BODY_(E, __VA_ARGS__)
-#define ENGINE_NESTED_ENUM(E, ...) \
-    friend const ::engine::EnumInfo& engineEnumInfo(E*) ENGINE_ENUM_BODY_(E, __VA_ARGS__)
+#define ENGINE_NESTED_ENUM(E, ...) friend const ::engine::EnumInfo& engineEnumInfo(E*) ENGINE_ENUM_BODY_(E, __VA_ARGS__)
 
 // ---------------------------------------------------------------------------------------------
 // Type descriptions.
 
 enum class Kind : uint8_t {
-    Bool, Int, Float, String, Enum, Vec2, Vec3, Vec4, Quat, Color,
-    List, Record, ObjectRef, ComponentRef, Asset, Prefab, Json
+    Bool,
+    Int,
+    Float,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    List,
+    Record,
+    ObjectRef,
+    ComponentRef,
+    Asset,
+    Prefab,
+    Json
 };
 
 class FieldSink;
 
 struct TypeInfo {
     Kind kind;
-    std::string name;  // for messages: "float", "Vec3", "list of CurveKey", "BikeController"
-    void* (*create)() = nullptr;                // new default value
+    std::string name;             // for messages: "float", "Vec3", "list of CurveKey", "BikeController"
+    void* (*create)() = nullptr;  // new default value
     void (*destroy)(void*) = nullptr;
     void (*copy)(void* dst, const void* src) = nullptr;  // assignment
     // Bool, Int, Enum: integer access. Float: floating access.
@@ -139,13 +152,20 @@ public:
     Boxed(void* adopted, const TypeInfo& t) : ptr_(adopted), type_(&t) {}
     Boxed(Boxed&& o) noexcept : ptr_(std::exchange(o.ptr_, nullptr)), type_(o.type_) {}
     Boxed& operator=(Boxed&& o) noexcept {
-        if (this != &o) { reset(); ptr_ = std::exchange(o.ptr_, nullptr); type_ = o.type_; }
+        if (this != &o) {
+            reset();
+            ptr_ = std::exchange(o.ptr_, nullptr);
+            type_ = o.type_;
+        }
         return *this;
     }
     ~Boxed() { reset(); }
     Value value() const { return {ptr_, type_}; }
     explicit operator bool() const { return ptr_ != nullptr; }
-    void reset() { if (ptr_) type_->destroy(ptr_); ptr_ = nullptr; }
+    void reset() {
+        if (ptr_) type_->destroy(ptr_);
+        ptr_ = nullptr;
+    }
 
 private:
     void* ptr_ = nullptr;
@@ -170,9 +190,9 @@ struct FnStorage {
 
 struct MethodInfo {
     const char* name = nullptr;
-    int arity = 0;                             // 0 .. 3
+    int arity = 0;  // 0 .. 3
     const TypeInfo* args[3] = {};
-    const TypeInfo* result = nullptr;          // null for void
+    const TypeInfo* result = nullptr;  // null for void
     // `args` holds `arity` values of the argument types; the result is empty for void.
     Boxed (*invoke)(const MethodInfo&, void* self, const Value* args) = nullptr;
     FnStorage fn;
@@ -214,7 +234,7 @@ template <class Obj, class Fn, class R, class... A>
 Boxed invokeThrough(const MethodInfo& m, void* self, const Value* args) {
     Fn fn = m.fn.get<Fn>();
     Obj* obj = static_cast<Obj*>(self);
-    auto call = [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    auto call = [&]<size_t... I>(std::index_sequence<I...>)->decltype(auto) {
         return (obj->*fn)(*static_cast<Arg<A>*>(args[I].ptr)...);
     };
     if constexpr (std::is_void_v<R>) {
@@ -233,11 +253,10 @@ template <class T, class C, class R, class... A>
 Boxed invokeConstMember(const MethodInfo& m, void* self, const Value* args) {
     return invokeThrough<const T, R (C::*)(A...) const, R, A...>(m, self, args);
 }
-template <class R, class... A>
-Boxed invokeFree(const MethodInfo& m, void*, const Value* args) {
+template <class R, class... A> Boxed invokeFree(const MethodInfo& m, void*, const Value* args) {
     using Fn = R (*)(A...);
     Fn fn = m.fn.get<Fn>();
-    auto call = [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    auto call = [&]<size_t... I>(std::index_sequence<I...>)->decltype(auto) {
         return fn(*static_cast<Arg<A>*>(args[I].ptr)...);
     };
     if constexpr (std::is_void_v<R>) {
@@ -249,8 +268,7 @@ Boxed invokeFree(const MethodInfo& m, void*, const Value* args) {
     }
 }
 
-template <class R, class... A>
-MethodInfo describeMethod(const char* name) {
+template <class R, class... A> MethodInfo describeMethod(const char* name) {
     static_assert(sizeof...(A) <= 3, "reflected operations take at most three arguments");
     MethodInfo m;
     m.name = name;
@@ -266,8 +284,7 @@ MethodInfo describeMethod(const char* name) {
 
 // The visitor handed to reflect(); T is the type whose reflect() is running, so operations of a
 // base class are called on the right sub-object.
-template <class T>
-class Reflector {
+template <class T> class Reflector {
 public:
     Reflector(FieldSink& sink, T* self) : sink_(sink), self_(self) {}
 
@@ -302,8 +319,7 @@ public:
         if (!sink_.wantsMembers) return;
         sink_.onProperty(describeProperty<C, G>(name, getter), self_);
     }
-    template <class C, class G, class S>
-    void property(const char* name, G (C::*getter)() const, void (C::*setter)(S)) {
+    template <class C, class G, class S> void property(const char* name, G (C::*getter)() const, void (C::*setter)(S)) {
         if (!sink_.wantsMembers) return;
         static_assert(std::is_same_v<std::remove_cvref_t<G>, std::remove_cvref_t<S>>,
                       "getter and setter of a property must agree on the type");
@@ -335,13 +351,19 @@ private:
 };
 
 template <class T>
-concept MemberReflectable = requires(T& t, Reflector<T>& r) { t.reflect(r); };
+concept MemberReflectable = requires(T& t, Reflector<T>& r) {
+    t.reflect(r);
+};
 template <class T>
-concept AdlReflectable = requires(T& t, Reflector<T>& r) { engineReflect(t, r); };
+concept AdlReflectable = requires(T& t, Reflector<T>& r) {
+    engineReflect(t, r);
+};
 template <class T>
 concept Reflectable = MemberReflectable<T> || AdlReflectable<T>;
 template <class T>
-concept DeclaredEnum = std::is_enum_v<T> && requires { engineEnumInfo(static_cast<T*>(nullptr)); };
+concept DeclaredEnum = std::is_enum_v<T> && requires {
+    engineEnumInfo(static_cast<T*>(nullptr));
+};
 
 // Describes the fields of an instance to a sink.
 template <class T> void reflectInto(T& obj, FieldSink& sink) {
@@ -396,19 +418,26 @@ template <class T> TypeInfo makeTypeInfo() {
         t.getInt = [](const void* p) { return static_cast<int64_t>(*static_cast<const T*>(p)); };
         t.setInt = [](void* p, int64_t v) { *static_cast<T*>(p) = static_cast<T>(v); };
     } else if constexpr (std::is_same_v<T, Vec2>) {
-        t.kind = Kind::Vec2; t.name = "Vec2";
+        t.kind = Kind::Vec2;
+        t.name = "Vec2";
     } else if constexpr (std::is_same_v<T, Vec3>) {
-        t.kind = Kind::Vec3; t.name = "Vec3";
+        t.kind = Kind::Vec3;
+        t.name = "Vec3";
     } else if constexpr (std::is_same_v<T, Vec4>) {
-        t.kind = Kind::Vec4; t.name = "Vec4";
+        t.kind = Kind::Vec4;
+        t.name = "Vec4";
     } else if constexpr (std::is_same_v<T, Quat>) {
-        t.kind = Kind::Quat; t.name = "Quat";
+        t.kind = Kind::Quat;
+        t.name = "Quat";
     } else if constexpr (std::is_same_v<T, Color>) {
-        t.kind = Kind::Color; t.name = "Color";
+        t.kind = Kind::Color;
+        t.name = "Color";
     } else if constexpr (std::is_same_v<T, JsonText>) {
-        t.kind = Kind::Json; t.name = "json";
+        t.kind = Kind::Json;
+        t.name = "json";
     } else if constexpr (std::is_same_v<T, PrefabRef>) {
-        t.kind = Kind::Prefab; t.name = "prefab";
+        t.kind = Kind::Prefab;
+        t.name = "prefab";
     } else if constexpr (IsVector<T>::value) {
         using E = typename IsVector<T>::Element;
         t.kind = Kind::List;
@@ -485,9 +514,9 @@ bool writeMember(const Member& m, Value src, std::string* error = nullptr);
 
 struct ComponentType {
     std::string name;
-    const TypeInfo* type = nullptr;                 // the record describing T
+    const TypeInfo* type = nullptr;  // the record describing T
     std::unique_ptr<Component> (*create)() = nullptr;
-    void* (*self)(Component&) = nullptr;            // the T inside the component
+    void* (*self)(Component&) = nullptr;  // the T inside the component
     bool (*isInstance)(const Component&) = nullptr;
 };
 
@@ -506,8 +535,7 @@ template <class T> void registerComponent() {
     ComponentType t;
     t.name = T::kTypeName;
     t.type = &typeOf<T>();
-    if constexpr (std::is_default_constructible_v<T>)
-        t.create = [] { return std::unique_ptr<Component>(new T()); };
+    if constexpr (std::is_default_constructible_v<T>) t.create = [] { return std::unique_ptr<Component>(new T()); };
     t.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
     t.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     registerComponentType(std::move(t));

@@ -12,10 +12,10 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Assets.h"
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/JsonParse.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -169,13 +169,14 @@ bool readEnum(Value dst, const json& j, JsonReader& r, const std::string& loc) {
                 if (!names.empty()) names += ", ";
                 names += n;
             }
-            r.fail(loc, fmt::format("'{}' is not a member of {} ({})", printable(j.get_ref<const std::string&>()), t.name,
-                                    names));
+            r.fail(loc, fmt::format("'{}' is not a member of {} ({})", printable(j.get_ref<const std::string&>()),
+                                    t.name, names));
             return false;
         }
     } else if (j.is_number_integer()) {
         // An unsigned value above INT64_MAX is no member either; read it as one that cannot match.
-        v = j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MIN : j.get<int64_t>();
+        v = j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MIN
+                                                                                           : j.get<int64_t>();
         if (!t.enumInfo->hasValue(v)) {
             r.fail(loc, fmt::format("{} has no member with value {}", t.name, dumpJson(j)));
             return false;
@@ -407,14 +408,26 @@ json toJson(Value v) {
             if (const std::string* name = t.enumInfo->nameOf(n)) return *name;
             return n;
         }
-        case Kind::Vec2: { auto& p = *static_cast<const Vec2*>(v.ptr); return json::array({p.x, p.y}); }
-        case Kind::Vec3: { auto& p = *static_cast<const Vec3*>(v.ptr); return json::array({p.x, p.y, p.z}); }
-        case Kind::Vec4: { auto& p = *static_cast<const Vec4*>(v.ptr); return json::array({p.x, p.y, p.z, p.w}); }
+        case Kind::Vec2: {
+            auto& p = *static_cast<const Vec2*>(v.ptr);
+            return json::array({p.x, p.y});
+        }
+        case Kind::Vec3: {
+            auto& p = *static_cast<const Vec3*>(v.ptr);
+            return json::array({p.x, p.y, p.z});
+        }
+        case Kind::Vec4: {
+            auto& p = *static_cast<const Vec4*>(v.ptr);
+            return json::array({p.x, p.y, p.z, p.w});
+        }
         case Kind::Quat: {
             const Vec3 e = math::toEuler(*static_cast<const Quat*>(v.ptr)) + Vec3(0.0f);  // no "-0"
             return json::array({e.x, e.y, e.z});
         }
-        case Kind::Color: { auto& c = *static_cast<const Color*>(v.ptr); return json::array({c.r, c.g, c.b, c.a}); }
+        case Kind::Color: {
+            auto& c = *static_cast<const Color*>(v.ptr);
+            return json::array({c.r, c.g, c.b, c.a});
+        }
         case Kind::Json: {
             auto& s = static_cast<const JsonText*>(v.ptr)->text;
             return s.empty() ? json(nullptr) : json::parse(s, nullptr, false);
@@ -465,8 +478,9 @@ Object* resolveReference(const std::vector<SceneObject*>& roots, std::string_vie
         typeName = path.substr(hash + 1);
         if (const size_t open = typeName.find('['); open != std::string_view::npos) {
             const std::string_view digits = typeName.substr(open + 1, typeName.size() - open - 2);
-            const bool valid = typeName.back() == ']' && !digits.empty() && digits.size() <= 3 &&
-                               std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+            const bool valid =
+                typeName.back() == ']' && !digits.empty() && digits.size() <= 3 &&
+                std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
             if (!valid) {
                 error = fmt::format("'{}': a component index is written \"#Type[N]\"", path);
                 return nullptr;
@@ -518,9 +532,8 @@ Object* resolveReference(const std::vector<SceneObject*>& roots, std::string_vie
         }
         if (fieldType.accepts(c.get())) return c.get();
     }
-    error = typeName.empty()
-                ? fmt::format("unresolved reference '{}': the object has no {}", path, fieldType.name)
-                : fmt::format("unresolved reference '{}': the object has no {} component", path, typeName);
+    error = typeName.empty() ? fmt::format("unresolved reference '{}': the object has no {}", path, fieldType.name)
+                             : fmt::format("unresolved reference '{}': the object has no {} component", path, typeName);
     return nullptr;
 }
 

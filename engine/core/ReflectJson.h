@@ -18,7 +18,9 @@ public:
     virtual ~JsonReader() = default;
     // `path` is "/A/B" or "/A/B#Type"; false and a reason when it cannot be used.
     virtual bool reference(Value field, const std::string& path, const std::string& location, std::string& error);
-    virtual void fail(const std::string& location, std::string message) { errors.push_back({location, std::move(message)}); }
+    virtual void fail(const std::string& location, std::string message) {
+        errors.push_back({location, std::move(message)});
+    }
     // Something the content can do without (a missing sound): logged, and reading goes on.
     virtual void warn(const std::string& location, const std::string& message);
     // Called after a record was read (content loaders check event bindings here).

@@ -50,8 +50,7 @@ void Scene::activateBehaviour(Behaviour& b) {
         b.awoken_ = true;
         b.awake();
     }
-    if (b.enabled_ && !b.live_ && b.object().activeInHierarchy() && !b.object().destroyPending_)
-        enableBehaviour(b);
+    if (b.enabled_ && !b.live_ && b.object().activeInHierarchy() && !b.object().destroyPending_) enableBehaviour(b);
 }
 
 void Scene::enableBehaviour(Behaviour& b) {
@@ -109,11 +108,11 @@ void Scene::runStarts() {
     }
 }
 
-#define MOTOSTUNT_RUN_PASS(hook)                                      \
-    const size_t n = behaviours_.size();                              \
-    for (size_t i = 0; i < n; ++i) {                                  \
-        Behaviour* b = behaviours_[i];                                \
-        if (b && b->live_ && b->started_ && !b->object().destroyPending_) b->hook();                  \
+#define MOTOSTUNT_RUN_PASS(hook)                                                     \
+    const size_t n = behaviours_.size();                                             \
+    for (size_t i = 0; i < n; ++i) {                                                 \
+        Behaviour* b = behaviours_[i];                                               \
+        if (b && b->live_ && b->started_ && !b->object().destroyPending_) b->hook(); \
     }
 
 void Scene::runFixedUpdate() {
@@ -203,8 +202,7 @@ void Scene::flushDestroyed() {
                 unlist(*b);
             }
             auto& comps = o.components_;
-            comps.erase(std::remove_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; }),
-                        comps.end());
+            comps.erase(std::remove_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; }), comps.end());
         }
     }
     while (!destroyQueue_.empty()) {

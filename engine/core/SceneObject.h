@@ -33,8 +33,7 @@ public:
     bool destroyed() const { return destroyPending_; }
 
     // Adds a component. On a live, active object its awake and onEnable run before this returns.
-    template <class T, class... Args>
-    T& addComponent(Args&&... args) {
+    template <class T, class... Args> T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         attach(std::move(c));
@@ -69,8 +68,7 @@ public:
     template <class T> void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
         getComponents<T>(out);
-        for (Transform* child : transform_.children())
-            child->object().getComponentsInChildren<T>(out, includeInactive);
+        for (Transform* child : transform_.children()) child->object().getComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -88,7 +86,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
-    bool live_ = false;            // lifecycle hooks run only once the object is live (after loading)
+    bool live_ = false;  // lifecycle hooks run only once the object is live (after loading)
     bool destroyPending_ = false;
 };
 

@@ -52,8 +52,8 @@ SequenceHandle Scheduler::start(Behaviour& owner, Sequence seq) {
 }
 
 bool Scheduler::running(SequenceHandle h) const {
-    return h.index != 0 && h.index < slots_.size() && slots_[h.index].active &&
-           !slots_[h.index].stopRequested && slots_[h.index].generation == h.generation;
+    return h.index != 0 && h.index < slots_.size() && slots_[h.index].active && !slots_[h.index].stopRequested &&
+           slots_[h.index].generation == h.generation;
 }
 
 void Scheduler::resume(uint32_t idx) {
@@ -131,25 +131,15 @@ void Scheduler::park(uint32_t slot, Sequence::Wait kind, double amount, std::fun
     const uint32_t gen = s.generation;
     switch (kind) {
         case Sequence::Wait::Frame:
-        case Sequence::Wait::None:
-            nextFrame_.push_back({slot, gen, Time::frameCount});
-            break;
-        case Sequence::Wait::Scaled:
-            scaled_.push({Time::time + amount, slot, gen});
-            break;
-        case Sequence::Wait::Realtime:
-            realtime_.push({Time::realtimeSinceStartup + amount, slot, gen});
-            break;
-        case Sequence::Wait::Fixed:
-            fixed_.push_back({slot, gen, fixedTicks_});
-            break;
+        case Sequence::Wait::None: nextFrame_.push_back({slot, gen, Time::frameCount}); break;
+        case Sequence::Wait::Scaled: scaled_.push({Time::time + amount, slot, gen}); break;
+        case Sequence::Wait::Realtime: realtime_.push({Time::realtimeSinceStartup + amount, slot, gen}); break;
+        case Sequence::Wait::Fixed: fixed_.push_back({slot, gen, fixedTicks_}); break;
         case Sequence::Wait::Condition:
             s.condition = std::move(condition);
             conditions_.push_back({slot, gen, Time::frameCount});
             break;
-        case Sequence::Wait::Sequence:
-            slots_[other.index].waiters.push_back({slot, gen});
-            break;
+        case Sequence::Wait::Sequence: slots_[other.index].waiters.push_back({slot, gen}); break;
     }
 }
 
@@ -234,8 +224,7 @@ bool Scheduler::conditionMet(uint32_t idx) {
     return met;
 }
 
-void Scheduler::addCall(Behaviour& owner, std::string name, std::function<void()> fn, double delay,
-                        double period) {
+void Scheduler::addCall(Behaviour& owner, std::string name, std::function<void()> fn, double delay, double period) {
     calls_.push_back({Ref<Behaviour>(&owner), std::move(name), std::move(fn), Time::time + delay, period});
 }
 

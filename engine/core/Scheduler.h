@@ -18,7 +18,7 @@ class Scheduler {
 public:
     Scheduler();
     ~Scheduler();
-    static Scheduler& current();     // the running App's scheduler
+    static Scheduler& current();  // the running App's scheduler
     static Scheduler* currentOrNull();
 
     SequenceHandle start(Behaviour& owner, Sequence seq);
@@ -32,12 +32,11 @@ public:
     bool hasCall(const Behaviour& owner, std::string_view name = {}) const;
 
     // Frame passes (the App calls these in the order of the frame).
-    void runFixed();       // sequences waiting for the next fixed step
-    void runTimed();       // due timed calls, then due sequences (frame, scaled, real time, conditions)
+    void runFixed();  // sequences waiting for the next fixed step
+    void runTimed();  // due timed calls, then due sequences (frame, scaled, real time, conditions)
 
     // Used by the awaiter.
-    void park(uint32_t slot, Sequence::Wait kind, double amount, std::function<bool()> condition,
-              SequenceHandle other);
+    void park(uint32_t slot, Sequence::Wait kind, double amount, std::function<bool()> condition, SequenceHandle other);
     void destroyAll();
 
 private:

@@ -4,8 +4,8 @@
 namespace engine {
 
 struct Screen {
-    static inline int width = 1280;   // (px)
-    static inline int height = 720;   // (px)
+    static inline int width = 1280;     // (px)
+    static inline int height = 720;     // (px)
     static inline bool focused = true;  // the window has the keyboard focus (headless: always)
 };
 

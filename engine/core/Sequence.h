@@ -34,8 +34,12 @@ struct SequenceHandle {
     bool running() const;  // false once finished or stopped
 };
 
-struct WaitForSeconds { float seconds; };
-struct WaitForSecondsRealtime { float seconds; };
+struct WaitForSeconds {
+    float seconds;
+};
+struct WaitForSecondsRealtime {
+    float seconds;
+};
 struct NextFrame {};
 struct WaitForFixedUpdate {};
 // GCC before 13 mishandles temporaries in a co_await expression that are built by brace
@@ -47,8 +51,7 @@ struct WaitForFixedUpdate {};
 //     auto ready = [name = std::string(id)] { return loaded(name); };
 //     co_await engine::WaitUntil{ready};
 namespace detail {
-template <class F>
-inline constexpr bool safeWaitCondition =
+template <class F> inline constexpr bool safeWaitCondition =
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
     std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
 #else
@@ -56,20 +59,20 @@ inline constexpr bool safeWaitCondition =
 #endif
 
 template <class F>
-concept WaitCondition = std::is_invocable_r_v<bool, std::remove_cvref_t<F>&>;
+concept WaitCondition = std::is_invocable_r_v < bool,
+        std::remove_cvref_t<F>
+& > ;
 }  // namespace detail
 
 struct WaitUntil {
-    template <detail::WaitCondition F>
-    WaitUntil(F&& f) : condition(std::forward<F>(f)) {
+    template <detail::WaitCondition F> WaitUntil(F&& f) : condition(std::forward<F>(f)) {
         static_assert(detail::safeWaitCondition<F>,
                       "a condition that owns memory by value must be named before the co_await (GCC 12)");
     }
     std::function<bool()> condition;
 };
 struct WaitWhile {
-    template <detail::WaitCondition F>
-    WaitWhile(F&& f) : condition(std::forward<F>(f)) {
+    template <detail::WaitCondition F> WaitWhile(F&& f) : condition(std::forward<F>(f)) {
         static_assert(detail::safeWaitCondition<F>,
                       "a condition that owns memory by value must be named before the co_await (GCC 12)");
     }
@@ -120,7 +123,11 @@ public:
     Sequence(const Sequence&) = delete;
     ~Sequence();
 
-    Handle release() { auto h = h_; h_ = {}; return h; }
+    Handle release() {
+        auto h = h_;
+        h_ = {};
+        return h;
+    }
     explicit operator bool() const { return static_cast<bool>(h_); }
 
 private:

@@ -21,17 +21,13 @@ void Transform::setLocalScale(const Vec3& s) {
     touched();
 }
 
-Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
 Quat Transform::rotation() const {
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
@@ -74,9 +70,7 @@ Vec3 Transform::transformVector(const Vec3& local) const {
     return parent_ ? parent_->transformVector(v) : v;
 }
 
-void Transform::rotate(const Vec3& eulerDegrees) {
-    setLocalRotation(localRotation_ * math::fromEuler(eulerDegrees));
-}
+void Transform::rotate(const Vec3& eulerDegrees) { setLocalRotation(localRotation_ * math::fromEuler(eulerDegrees)); }
 
 void Transform::setParent(Transform* newParent, bool keepWorld) {
     if (newParent == parent_ || newParent == this) return;

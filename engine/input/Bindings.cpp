@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -19,12 +19,28 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kPadAxes{"leftx", "lefty", "rightx", "righty", "lefttrigger",
-                                                   "righttrigger"};
-constexpr std::array<std::string_view, 21> kPadButtons{
-    "a",      "b",        "x",         "y",          "back",         "guide",         "start",
-    "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft",
-    "dpright", "misc1",    "paddle1",   "paddle2",    "paddle3",      "paddle4",       "touchpad"};
+constexpr std::array<std::string_view, 6> kPadAxes{"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+constexpr std::array<std::string_view, 21> kPadButtons{"a",
+                                                       "b",
+                                                       "x",
+                                                       "y",
+                                                       "back",
+                                                       "guide",
+                                                       "start",
+                                                       "leftstick",
+                                                       "rightstick",
+                                                       "leftshoulder",
+                                                       "rightshoulder",
+                                                       "dpup",
+                                                       "dpdown",
+                                                       "dpleft",
+                                                       "dpright",
+                                                       "misc1",
+                                                       "paddle1",
+                                                       "paddle2",
+                                                       "paddle3",
+                                                       "paddle4",
+                                                       "touchpad"};
 
 // Thrown only inside this file, to unwind a nested validation to its one catch.
 struct BindingError {
@@ -79,7 +95,8 @@ void applyAxis(AxisBinding& axis, const json& v, const std::string& where) {
                     fail(term, "expected {\"axis\": NAME, \"scale\": S}");
                 GamepadAxisTerm g;
                 g.axis = t["axis"].get<std::string>();
-                if (!isGamepadAxisName(g.axis)) fail(term + ".axis", fmt::format("unknown gamepad axis \"{}\"", g.axis));
+                if (!isGamepadAxisName(g.axis))
+                    fail(term + ".axis", fmt::format("unknown gamepad axis \"{}\"", g.axis));
                 for (auto& [k, s] : t.items()) {
                     if (k == "axis") continue;
                     if (k != "scale") fail(term + "." + k, "unknown field");
@@ -121,7 +138,8 @@ void applyFile(Bindings& into, const std::filesystem::path& file, bool required)
     }
     // One broken entry costs only itself: every axis, button and tilt entry is tried on its own.
     for (auto& [section, value] : doc.items()) {
-        const bool perEntry = value.is_object() && (section == "axes" || section == "gamepad_buttons" || section == "accelerometer");
+        const bool perEntry =
+            value.is_object() && (section == "axes" || section == "gamepad_buttons" || section == "accelerometer");
         if (!perEntry) {
             if (!into.apply(json{{section, value}}, error))
                 log::warning("bindings file {}: {}; that entry keeps its default", file.string(), error);
@@ -189,7 +207,8 @@ bool Bindings::apply(const json& doc, std::string& error) {
                 for (auto& [button, key] : value.items()) {
                     const std::string at = "gamepad_buttons." + button;
                     if (!isGamepadButtonName(button)) fail(at, fmt::format("unknown gamepad button \"{}\"", button));
-                    std::erase_if(next.gamepadButtons, [&](const GamepadButtonBinding& b) { return b.button == button; });
+                    std::erase_if(next.gamepadButtons,
+                                  [&](const GamepadButtonBinding& b) { return b.button == button; });
                     if (key.is_null()) continue;  // null unbinds the button
                     if (!key.is_string()) fail(at, "expected a key name or null");
                     const int k = keys::index(key.get<std::string>());

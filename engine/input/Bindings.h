@@ -13,7 +13,7 @@ namespace engine {
 
 // One term of a gamepad contribution: value of a controller axis times a scale.
 struct GamepadAxisTerm {
-    std::string axis;    // SDL game-controller axis name: leftx, lefty, rightx, righty, lefttrigger, righttrigger
+    std::string axis;  // SDL game-controller axis name: leftx, lefty, rightx, righty, lefttrigger, righttrigger
     float scale = 1.0f;
 };
 
@@ -24,10 +24,10 @@ struct AxisBinding {
     std::string name;
     std::vector<int> positive;  // key indices (engine/input/KeyNames.h)
     std::vector<int> negative;
-    float gravity = 3.0f;       // (units/s) back towards 0 while no key is held
-    float sensitivity = 3.0f;   // (units/s) towards the held direction
-    float dead = 0.001f;        // values closer to 0 than this read as 0
-    bool snap = true;           // reversing jumps through 0 instead of gliding back first
+    float gravity = 3.0f;      // (units/s) back towards 0 while no key is held
+    float sensitivity = 3.0f;  // (units/s) towards the held direction
+    float dead = 0.001f;       // values closer to 0 than this read as 0
+    bool snap = true;          // reversing jumps through 0 instead of gliding back first
     std::vector<GamepadAxisTerm> gamepad;
 };
 
@@ -62,7 +62,8 @@ inline constexpr std::string_view kPlayerBindingsFile = "bindings.json";
 std::filesystem::path playerBindingsPath();
 
 bool isGamepadAxisName(std::string_view name);
-int gamepadAxisIndex(std::string_view name);  // 0 .. 5 in the order leftx, lefty, rightx, righty, lefttrigger, righttrigger; -1 unknown
+int gamepadAxisIndex(
+    std::string_view name);  // 0 .. 5 in the order leftx, lefty, rightx, righty, lefttrigger, righttrigger; -1 unknown
 constexpr int kGamepadAxisCount = 6;
 bool isGamepadButtonName(std::string_view name);
 

@@ -44,8 +44,8 @@ struct State {
     bool blocked = false;  // a full-screen overlay covers the game: queries read as nothing held
     Bindings bindings;
     std::vector<KeyState> keys = std::vector<KeyState>(static_cast<size_t>(keys::count()));
-    std::vector<AxisState> axes;                     // parallel to bindings.axes
-    std::vector<std::vector<ResolvedTerm>> terms;    // parallel to bindings.axes
+    std::vector<AxisState> axes;                   // parallel to bindings.axes
+    std::vector<std::vector<ResolvedTerm>> terms;  // parallel to bindings.axes
     AxisState tiltX, tiltY;
     std::vector<ResolvedTerm> tiltXTerms, tiltYTerms;
     std::map<std::string, float, std::less<>> forcedAxes;
@@ -73,7 +73,9 @@ State& state() {
 }
 
 uint32_t sourceBit(KeySource source) { return 1u << static_cast<unsigned>(source); }
-uint32_t padBit(int pad) { return 1u << (static_cast<unsigned>(KeySource::Gamepad0) + static_cast<unsigned>(pad) % 30u); }
+uint32_t padBit(int pad) {
+    return 1u << (static_cast<unsigned>(KeySource::Gamepad0) + static_cast<unsigned>(pad) % 30u);
+}
 
 void warnOnce(std::string_view what, std::string_view name) {
     State& s = state();
@@ -152,7 +154,6 @@ float touchValue(std::string_view axis) {
     auto it = s.touchSeen.find(axis);
     return it == s.touchSeen.end() ? 0.0f : it->second;
 }
-
 
 Vec3 emulatedAcceleration() {
     const State& s = state();
@@ -314,8 +315,12 @@ void Input::gamepadRemoved(int pad) {
     s.pads.erase(pad);
 }
 
-void Input::pointerDown(int id, Vec2 position) { state().pendingPointers.push_back({PointerPhase::Down, id, position}); }
-void Input::pointerMove(int id, Vec2 position) { state().pendingPointers.push_back({PointerPhase::Move, id, position}); }
+void Input::pointerDown(int id, Vec2 position) {
+    state().pendingPointers.push_back({PointerPhase::Down, id, position});
+}
+void Input::pointerMove(int id, Vec2 position) {
+    state().pendingPointers.push_back({PointerPhase::Move, id, position});
+}
 void Input::pointerUp(int id, Vec2 position) { state().pendingPointers.push_back({PointerPhase::Up, id, position}); }
 
 void Input::setPointerListener(std::function<void(const PointerEvent&)> listener) {

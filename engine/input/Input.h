@@ -79,7 +79,7 @@ public:
     // source holds it. An axis that no binding names still reads back what touch wrote.
     static void setTouchAxis(uintptr_t owner, std::string_view axis, float value);
     static bool setTouchKey(uintptr_t owner, std::string_view key, bool down);  // false: unknown key
-    static void releaseTouch(uintptr_t owner);  // everything the owner holds
+    static void releaseTouch(uintptr_t owner);                                  // everything the owner holds
     // Goes up on every releaseAll(): a control that held something from before knows it was let go.
     static uint64_t touchEpoch();
     // Focus loss: every held key, forced or moving axis, gamepad value, touch control and pointer

@@ -17,13 +17,17 @@ struct Table {
         for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
         for (int i = 1; i <= 12; ++i) names.push_back("F" + std::to_string(i));
         for (int i = 0; i <= 9; ++i) names.push_back("Keypad" + std::to_string(i));
-        for (const char* n :
-             {"Space", "Return", "Escape", "Tab", "Backspace", "Delete", "Insert", "Home", "End", "PageUp",
-              "PageDown", "Up", "Down", "Left", "Right", "LeftShift", "RightShift", "LeftControl",
-              "RightControl", "LeftAlt", "RightAlt", "LeftCommand", "RightCommand", "CapsLock", "Minus",
-              "Equals", "LeftBracket", "RightBracket", "Backslash", "Semicolon", "Quote", "BackQuote",
-              "Comma", "Period", "Slash", "KeypadEnter", "KeypadPlus", "KeypadMinus", "KeypadMultiply",
-              "KeypadDivide", "KeypadPeriod", "Pause", "Print", "Menu"})
+        for (const char* n : {"Space",        "Return",      "Escape",         "Tab",
+                              "Backspace",    "Delete",      "Insert",         "Home",
+                              "End",          "PageUp",      "PageDown",       "Up",
+                              "Down",         "Left",        "Right",          "LeftShift",
+                              "RightShift",   "LeftControl", "RightControl",   "LeftAlt",
+                              "RightAlt",     "LeftCommand", "RightCommand",   "CapsLock",
+                              "Minus",        "Equals",      "LeftBracket",    "RightBracket",
+                              "Backslash",    "Semicolon",   "Quote",          "BackQuote",
+                              "Comma",        "Period",      "Slash",          "KeypadEnter",
+                              "KeypadPlus",   "KeypadMinus", "KeypadMultiply", "KeypadDivide",
+                              "KeypadPeriod", "Pause",       "Print",          "Menu"})
             names.emplace_back(n);
         for (size_t i = 0; i < names.size(); ++i) byLowerName.emplace(lower(names[i]), static_cast<int>(i));
     }

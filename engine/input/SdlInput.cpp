@@ -47,22 +47,51 @@ const std::unordered_map<SDL_Keycode, std::string>& keyNames() {
                                    SDLK_KP_5, SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9};
         for (int i = 0; i < 10; ++i) t[pad[i]] = "Keypad" + std::to_string(i);
         const std::pair<SDL_Keycode, const char*> named[] = {
-            {SDLK_SPACE, "Space"},       {SDLK_RETURN, "Return"},         {SDLK_ESCAPE, "Escape"},
-            {SDLK_AC_BACK, "Escape"},    {SDLK_TAB, "Tab"},               {SDLK_BACKSPACE, "Backspace"},
-            {SDLK_DELETE, "Delete"},     {SDLK_INSERT, "Insert"},         {SDLK_HOME, "Home"},
-            {SDLK_END, "End"},           {SDLK_PAGEUP, "PageUp"},         {SDLK_PAGEDOWN, "PageDown"},
-            {SDLK_UP, "Up"},             {SDLK_DOWN, "Down"},             {SDLK_LEFT, "Left"},
-            {SDLK_RIGHT, "Right"},       {SDLK_LSHIFT, "LeftShift"},      {SDLK_RSHIFT, "RightShift"},
-            {SDLK_LCTRL, "LeftControl"}, {SDLK_RCTRL, "RightControl"},    {SDLK_LALT, "LeftAlt"},
-            {SDLK_RALT, "RightAlt"},     {SDLK_LGUI, "LeftCommand"},      {SDLK_RGUI, "RightCommand"},
-            {SDLK_CAPSLOCK, "CapsLock"}, {SDLK_MINUS, "Minus"},           {SDLK_EQUALS, "Equals"},
-            {SDLK_LEFTBRACKET, "LeftBracket"}, {SDLK_RIGHTBRACKET, "RightBracket"},
-            {SDLK_BACKSLASH, "Backslash"}, {SDLK_SEMICOLON, "Semicolon"}, {SDLK_QUOTE, "Quote"},
-            {SDLK_BACKQUOTE, "BackQuote"}, {SDLK_COMMA, "Comma"},         {SDLK_PERIOD, "Period"},
-            {SDLK_SLASH, "Slash"},       {SDLK_KP_ENTER, "KeypadEnter"},  {SDLK_KP_PLUS, "KeypadPlus"},
-            {SDLK_KP_MINUS, "KeypadMinus"}, {SDLK_KP_MULTIPLY, "KeypadMultiply"},
-            {SDLK_KP_DIVIDE, "KeypadDivide"}, {SDLK_KP_PERIOD, "KeypadPeriod"}, {SDLK_PAUSE, "Pause"},
-            {SDLK_PRINTSCREEN, "Print"}, {SDLK_MENU, "Menu"},
+            {SDLK_SPACE, "Space"},
+            {SDLK_RETURN, "Return"},
+            {SDLK_ESCAPE, "Escape"},
+            {SDLK_AC_BACK, "Escape"},
+            {SDLK_TAB, "Tab"},
+            {SDLK_BACKSPACE, "Backspace"},
+            {SDLK_DELETE, "Delete"},
+            {SDLK_INSERT, "Insert"},
+            {SDLK_HOME, "Home"},
+            {SDLK_END, "End"},
+            {SDLK_PAGEUP, "PageUp"},
+            {SDLK_PAGEDOWN, "PageDown"},
+            {SDLK_UP, "Up"},
+            {SDLK_DOWN, "Down"},
+            {SDLK_LEFT, "Left"},
+            {SDLK_RIGHT, "Right"},
+            {SDLK_LSHIFT, "LeftShift"},
+            {SDLK_RSHIFT, "RightShift"},
+            {SDLK_LCTRL, "LeftControl"},
+            {SDLK_RCTRL, "RightControl"},
+            {SDLK_LALT, "LeftAlt"},
+            {SDLK_RALT, "RightAlt"},
+            {SDLK_LGUI, "LeftCommand"},
+            {SDLK_RGUI, "RightCommand"},
+            {SDLK_CAPSLOCK, "CapsLock"},
+            {SDLK_MINUS, "Minus"},
+            {SDLK_EQUALS, "Equals"},
+            {SDLK_LEFTBRACKET, "LeftBracket"},
+            {SDLK_RIGHTBRACKET, "RightBracket"},
+            {SDLK_BACKSLASH, "Backslash"},
+            {SDLK_SEMICOLON, "Semicolon"},
+            {SDLK_QUOTE, "Quote"},
+            {SDLK_BACKQUOTE, "BackQuote"},
+            {SDLK_COMMA, "Comma"},
+            {SDLK_PERIOD, "Period"},
+            {SDLK_SLASH, "Slash"},
+            {SDLK_KP_ENTER, "KeypadEnter"},
+            {SDLK_KP_PLUS, "KeypadPlus"},
+            {SDLK_KP_MINUS, "KeypadMinus"},
+            {SDLK_KP_MULTIPLY, "KeypadMultiply"},
+            {SDLK_KP_DIVIDE, "KeypadDivide"},
+            {SDLK_KP_PERIOD, "KeypadPeriod"},
+            {SDLK_PAUSE, "Pause"},
+            {SDLK_PRINTSCREEN, "Print"},
+            {SDLK_MENU, "Menu"},
         };
         for (const auto& [code, name] : named) t[code] = name;
         return t;
@@ -89,10 +118,14 @@ int fingerPointer(SDL_FingerID finger, bool create) {
     if (auto it = fingers.find(finger); it != fingers.end()) return it->second;
     if (!create) return -1;
     int id = 1;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
         taken = false;
         for (const auto& [f, p] : fingers)
-            if (p == id) { taken = true; ++id; break; }
+            if (p == id) {
+                taken = true;
+                ++id;
+                break;
+            }
     }
     fingers[finger] = id;
     return id;
@@ -112,10 +145,14 @@ void openPad(int deviceIndex) {
         return;
     }
     int index = 0;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
         taken = false;
         for (const auto& [j, p] : pads)
-            if (p.index == index) { taken = true; ++index; break; }
+            if (p.index == index) {
+                taken = true;
+                ++index;
+                break;
+            }
     }
     pads[id] = Pad{gc, index};
     const char* name = SDL_GameControllerName(gc);
@@ -177,7 +214,8 @@ bool SdlInput::init() {
     Input::setRumbleListener([](const Input::Rumble& r) {
         const auto level = static_cast<Uint16>(r.strength * 0xffff);
         const auto ms = static_cast<Uint32>(r.seconds * 1000.0f);
-        for (auto& [id, pad] : sdl().pads) SDL_GameControllerRumble(pad.controller, level, level, ms);  // no-op without a motor
+        for (auto& [id, pad] : sdl().pads)
+            SDL_GameControllerRumble(pad.controller, level, level, ms);  // no-op without a motor
     });
     for (int i = 0; i < SDL_NumJoysticks(); ++i) openPad(i);
     for (int i = 0; i < SDL_NumSensors(); ++i) {
@@ -251,7 +289,8 @@ bool SdlInput::handleEvent(const void* sdlEvent) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const Pad* pad = padOf(e.cbutton.which);
-            const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            const char* name =
+                SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
             if (pad && name) Input::gamepadButton(pad->index, name, e.type == SDL_CONTROLLERBUTTONDOWN);
             return true;
         }
@@ -278,8 +317,7 @@ bool SdlInput::handleEvent(const void* sdlEvent) {
             releaseFingers();
             Input::releaseAll();
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

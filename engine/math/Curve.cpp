@@ -14,8 +14,8 @@ Curve Curve::linear(float t0, float v0, float t1, float v1) {
 }
 
 void Curve::addKey(CurveKey k) {
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), k.time,
-                               [](float t, const CurveKey& key) { return t < key.time; });
+    auto it =
+        std::upper_bound(keys_.begin(), keys_.end(), k.time, [](float t, const CurveKey& key) { return t < key.time; });
     keys_.insert(it, k);
 }
 

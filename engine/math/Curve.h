@@ -9,8 +9,7 @@ struct CurveKey {
     float value = 0;
     float inTangent = 0;   // slope arriving at the key
     float outTangent = 0;  // slope leaving the key
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("time", time);
         v.field("value", value);
         v.field("inTangent", inTangent);
@@ -30,8 +29,7 @@ public:
     std::vector<CurveKey>& keys() { return keys_; }  // keep sorted by time when editing
     void addKey(CurveKey k);
 
-    template <class V>
-    void reflect(V& v) { v.field("keys", keys_); }
+    template <class V> void reflect(V& v) { v.field("keys", keys_); }
 
 private:
     std::vector<CurveKey> keys_;

@@ -37,8 +37,8 @@ Vec3 toEuler(const Quat& q);  // each component in [0, 360)
 Quat angleAxis(float degrees, const Vec3& axis);
 // Orientation whose z axis is `forward` and whose y axis is as close to `up` as possible.
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
-float angleBetween(const Quat& a, const Quat& b);  // degrees, [0, 180]
-float angleBetween(const Vec3& a, const Vec3& b);  // degrees, [0, 180]
+float angleBetween(const Quat& a, const Quat& b);                       // degrees, [0, 180]
+float angleBetween(const Vec3& a, const Vec3& b);                       // degrees, [0, 180]
 float signedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);  // degrees, (-180, 180]
 Quat fromToRotation(const Vec3& from, const Vec3& to);
 

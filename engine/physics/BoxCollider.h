@@ -19,8 +19,7 @@ public:
     // (m) object-local centre of the mesh's box for an unsized box (before `center`), else 0.
     Vec3 meshCentre() const;
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         reflectCollider(v);
         v.property("size", &BoxCollider::size, &BoxCollider::setSize);
     }

@@ -22,16 +22,28 @@ public:
 
     // (m) centre of the shape in the object's local space.
     Vec3 center() const { return center_; }
-    void setCenter(const Vec3& c) { center_ = c; markShapeDirty(); }
+    void setCenter(const Vec3& c) {
+        center_ = c;
+        markShapeDirty();
+    }
     // A trigger reports overlaps (onTriggerEnter / onTriggerExit) instead of pushing.
     bool isTrigger() const { return isTrigger_; }
-    void setIsTrigger(bool t) { isTrigger_ = t; markShapeDirty(); }
+    void setIsTrigger(bool t) {
+        isTrigger_ = t;
+        markShapeDirty();
+    }
     // Contact friction coefficient of this surface for Bullet contacts (tyre grip comes from the
     // wheel's friction curves, not from this).
     float friction() const { return friction_; }
-    void setFriction(float f) { friction_ = f; markShapeDirty(); }
+    void setFriction(float f) {
+        friction_ = f;
+        markShapeDirty();
+    }
     float bounciness() const { return bounciness_; }  // (0 .. 1)
-    void setBounciness(float b) { bounciness_ = b; markShapeDirty(); }
+    void setBounciness(float b) {
+        bounciness_ = b;
+        markShapeDirty();
+    }
 
     RigidBody* attachedRigidbody() const;
     // World-space axis-aligned bounds; empty (min > max) while the collider is not in a world.
@@ -44,8 +56,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-    template <class V>
-    void reflectCollider(V& v) {
+    template <class V> void reflectCollider(V& v) {
         v.field("center", center_);
         v.field("isTrigger", isTrigger_);
         v.field("friction", friction_);

@@ -12,8 +12,8 @@ class RigidBody;
 class SceneObject;
 
 struct ContactPoint {
-    Vec3 point{0.0f};    // (m) world position on the other collider's surface
-    Vec3 normal{0.0f};   // unit, world; points from the other collider towards this one
+    Vec3 point{0.0f};      // (m) world position on the other collider's surface
+    Vec3 normal{0.0f};     // unit, world; points from the other collider towards this one
     float separation = 0;  // (m) negative while penetrating
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;

@@ -19,8 +19,7 @@ public:
     const std::vector<float>& heights() const { return heights_; }
     float heightAt(int x, int z) const { return heights_[static_cast<size_t>(z) * samplesX_ + x]; }
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         reflectCollider(v);
         v.field("samplesX", samplesX_);
         v.field("samplesZ", samplesZ_);
@@ -31,7 +30,7 @@ public:
 private:
     int samplesX_ = 0;
     int samplesZ_ = 0;
-    float cellSize_ = 1.0f;  // (m)
+    float cellSize_ = 1.0f;       // (m)
     std::vector<float> heights_;  // (m)
 };
 

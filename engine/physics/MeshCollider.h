@@ -17,8 +17,7 @@ public:
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         reflectCollider(v);
         v.field("vertices", vertices_);
         v.field("indices", indices_);

@@ -24,8 +24,8 @@ PhysicsWorld* activeWorld() {
 
 RigidBody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
-bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                      uint32_t layerMask, const RigidBody* ignore) {
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                      const RigidBody* ignore) {
     PhysicsWorld* w = activeWorld();
     return w && w->raycast(origin, direction, hit, maxDistance, layerMask, ignore);
 }

@@ -13,8 +13,8 @@ class RigidBody;
 class SceneObject;
 
 struct RaycastHit {
-    Vec3 point{0.0f};   // (m) world
-    Vec3 normal{0.0f};  // unit, world, facing the ray's origin
+    Vec3 point{0.0f};    // (m) world
+    Vec3 normal{0.0f};   // unit, world, facing the ray's origin
     float distance = 0;  // (m) from the ray's origin
     Collider* collider = nullptr;
     RigidBody* rigidbody() const;  // the collider's body, null when it is static
@@ -23,7 +23,7 @@ struct RaycastHit {
 namespace layers {
 constexpr int kCount = 32;
 constexpr uint32_t kDefault = 0;
-constexpr uint32_t kIgnoreRaycast = 2;           // objects on this layer are never hit by ray casts
+constexpr uint32_t kIgnoreRaycast = 2;  // objects on this layer are never hit by ray casts
 constexpr uint32_t kAllLayers = 0xffffffffu;
 constexpr uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycast);
 }  // namespace layers

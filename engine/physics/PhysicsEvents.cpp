@@ -19,8 +19,7 @@ bool keyLess(const ContactEvent& x, const ContactEvent& y) { return x.key < y.ke
 
 // Receivers of one side: the collider's object, and its body's object when that is another one.
 // A receiver that was destroyed or deactivated by an earlier callback gets nothing further.
-template <class Fn>
-void deliver(Collider& side, Fn&& fn) {
+template <class Fn> void deliver(Collider& side, Fn&& fn) {
     SceneObject* objects[2] = {&side.object(), nullptr};
     if (RigidBody* rb = side.attachedRigidbody(); rb && &rb->object() != objects[0]) objects[1] = &rb->object();
     Ref<SceneObject> refs[2] = {objects[0], objects[1]};
@@ -165,22 +164,34 @@ void PhysicsWorld::Impl::dispatch() {
         const Ref<Collider> ra = a, rb = b;
         if (!usable(ra) || !usable(rb)) continue;
         switch (e.kind) {
-        case ContactEvent::Kind::TriggerEnter:
-            deliver(*a, [&](Behaviour& r) { if (usable(rb)) r.onTriggerEnter(*b); });
-            deliver(*b, [&](Behaviour& r) { if (usable(ra)) r.onTriggerEnter(*a); });
-            break;
-        case ContactEvent::Kind::TriggerExit:
-            deliver(*a, [&](Behaviour& r) { if (usable(rb)) r.onTriggerExit(*b); });
-            deliver(*b, [&](Behaviour& r) { if (usable(ra)) r.onTriggerExit(*a); });
-            break;
-        case ContactEvent::Kind::CollisionEnter: {
-            Collision forA, forB;
-            fillCollision(forA, e, *a, *b, true);
-            fillCollision(forB, e, *b, *a, false);
-            deliver(*a, [&](Behaviour& r) { if (usable(rb)) r.onCollisionEnter(forA); });
-            deliver(*b, [&](Behaviour& r) { if (usable(ra)) r.onCollisionEnter(forB); });
-            break;
-        }
+            case ContactEvent::Kind::TriggerEnter:
+                deliver(*a, [&](Behaviour& r) {
+                    if (usable(rb)) r.onTriggerEnter(*b);
+                });
+                deliver(*b, [&](Behaviour& r) {
+                    if (usable(ra)) r.onTriggerEnter(*a);
+                });
+                break;
+            case ContactEvent::Kind::TriggerExit:
+                deliver(*a, [&](Behaviour& r) {
+                    if (usable(rb)) r.onTriggerExit(*b);
+                });
+                deliver(*b, [&](Behaviour& r) {
+                    if (usable(ra)) r.onTriggerExit(*a);
+                });
+                break;
+            case ContactEvent::Kind::CollisionEnter: {
+                Collision forA, forB;
+                fillCollision(forA, e, *a, *b, true);
+                fillCollision(forB, e, *b, *a, false);
+                deliver(*a, [&](Behaviour& r) {
+                    if (usable(rb)) r.onCollisionEnter(forA);
+                });
+                deliver(*b, [&](Behaviour& r) {
+                    if (usable(ra)) r.onCollisionEnter(forB);
+                });
+                break;
+            }
         }
     }
     events.clear();

@@ -28,25 +28,25 @@ inline Quat toQuat(const btQuaternion& q) { return Quat(float(q.w()), float(q.x(
 struct PhysicsHandle {
     enum class Kind : uint8_t { Body, Static, Trigger };
     Kind kind = Kind::Static;
-    bool dynamic = false;     // a simulated, non-kinematic body
+    bool dynamic = false;  // a simulated, non-kinematic body
     int layer = 0;
-    Ref<RigidBody> body;      // the body, or the body a trigger rides on
-    Ref<Collider> collider;   // Static and Trigger: the collider itself
+    Ref<RigidBody> body;                  // the body, or the body a trigger rides on
+    Ref<Collider> collider;               // Static and Trigger: the collider itself
     std::vector<ObjectId> ignoredBodies;  // Body: bodies it never collides with
 };
 
 struct ColliderState {
     Collider* collider = nullptr;
-    RigidBody* owner = nullptr;                  // body it belongs to (compound child or riding trigger)
-    std::unique_ptr<btCollisionShape> shape;     // null when the collider has no usable shape
+    RigidBody* owner = nullptr;               // body it belongs to (compound child or riding trigger)
+    std::unique_ptr<btCollisionShape> shape;  // null when the collider has no usable shape
     std::unique_ptr<btStridingMeshInterface> mesh;
-    std::vector<float> vertexData;               // (m) scaled copy the mesh or heightfield shape reads
+    std::vector<float> vertexData;  // (m) scaled copy the mesh or heightfield shape reads
     std::vector<int> indexData;
-    Vec3 shapeOffset{0.0f};                      // (m) object-local, before the collider centre
-    std::unique_ptr<btCollisionObject> object;   // static colliders and triggers only
+    Vec3 shapeOffset{0.0f};                     // (m) object-local, before the collider centre
+    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers only
     PhysicsHandle handle;
     btTransform localToBody = btTransform::getIdentity();  // (m) in the body object's frame
-    uint32_t poseSignature = 0;                  // pose versions up the chain, to notice moves
+    uint32_t poseSignature = 0;                            // pose versions up the chain, to notice moves
     bool attached = false;
 };
 
@@ -60,29 +60,29 @@ struct BodyState {
     std::vector<ColliderState*> triggers;   // riding triggers
     std::vector<WheelCollider*> wheels;
     bool comSet = false;
-    Vec3 com{0.0f};                          // (m) object-local, the one in use
+    Vec3 com{0.0f};  // (m) object-local, the one in use
     bool inertiaSet = false;
-    Vec3 inertia{1.0f};                      // (kg·m²) principal moments in use
-    Vec3 velocity{0.0f};                     // (m/s) kept while the body is not in a world
-    Vec3 angularVelocity{0.0f};              // (rad/s)
-    Vec3 preStepVelocity{0.0f};              // (m/s) for the relative velocity of collisions
-    uint32_t poseVersion = 0;                // transform version the body last wrote or read
-    Vec3 prevPos{0.0f}, curPos{0.0f};        // (m) object poses at the last two steps (interpolation)
+    Vec3 inertia{1.0f};                // (kg·m²) principal moments in use
+    Vec3 velocity{0.0f};               // (m/s) kept while the body is not in a world
+    Vec3 angularVelocity{0.0f};        // (rad/s)
+    Vec3 preStepVelocity{0.0f};        // (m/s) for the relative velocity of collisions
+    uint32_t poseVersion = 0;          // transform version the body last wrote or read
+    Vec3 prevPos{0.0f}, curPos{0.0f};  // (m) object poses at the last two steps (interpolation)
     Quat prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
     bool shapeDirty = true;
     bool inWorld = false;
 };
 
 struct WheelState {
-    RigidBody* body = nullptr;   // body the wheel pushes, null while unattached
-    float omega = 0;             // (rad/s) spin, positive rolling forward
-    float spin = 0;              // (rad) accumulated for the visual pose
+    RigidBody* body = nullptr;  // body the wheel pushes, null while unattached
+    float omega = 0;            // (rad/s) spin, positive rolling forward
+    float spin = 0;             // (rad) accumulated for the visual pose
     bool grounded = false;
     WheelHit hit;
-    float compression = 0;       // (m) 0 = fully extended
-    float sprungMass = 0;        // (kg)
-    Vec3 top{0.0f};              // (m) world, top of travel at the last step
-    Vec3 axis{0, 1, 0};          // suspension axis (node up), world
+    float compression = 0;  // (m) 0 = fully extended
+    float sprungMass = 0;   // (kg)
+    Vec3 top{0.0f};         // (m) world, top of travel at the last step
+    Vec3 axis{0, 1, 0};     // suspension axis (node up), world
     Quat nodeRotation{1, 0, 0, 0};
 };
 

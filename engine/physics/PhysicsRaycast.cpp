@@ -98,9 +98,9 @@ struct FastRayCallback : btBroadphaseRayCallback {
         btScalar fraction = 0;
         btVector3 normal;
         switch (rayBox(inv(from), inv(to), shape->getHalfExtentsWithMargin(), fraction, normal)) {
-        case BoxRay::Inside: return false;
-        case BoxRay::Miss: return true;
-        case BoxRay::Hit: break;
+            case BoxRay::Inside: return false;
+            case BoxRay::Miss: return true;
+            case BoxRay::Hit: break;
         }
         if (fraction >= result.m_closestHitFraction) return true;
         btCollisionWorld::LocalShapeInfo info;

@@ -103,25 +103,25 @@ float shapeVolume(const ColliderState& cs) {
     const btCollisionShape* s = cs.shape.get();
     if (!s) return 0;
     switch (s->getShapeType()) {
-    case BOX_SHAPE_PROXYTYPE: {
-        const btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
-        return float(8 * h.x() * h.y() * h.z());
-    }
-    case SPHERE_SHAPE_PROXYTYPE: {
-        const float r = float(static_cast<const btSphereShape*>(s)->getRadius());
-        return 4.0f / 3.0f * math::kPi * r * r * r;
-    }
-    case CAPSULE_SHAPE_PROXYTYPE: {
-        const auto* c = static_cast<const btCapsuleShape*>(s);
-        const float r = float(c->getRadius()), h = float(2 * c->getHalfHeight());
-        return math::kPi * r * r * h + 4.0f / 3.0f * math::kPi * r * r * r;
-    }
-    default: {
-        btVector3 mn, mx;
-        s->getAabb(btTransform::getIdentity(), mn, mx);
-        const btVector3 d = mx - mn;
-        return float(d.x() * d.y() * d.z());
-    }
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+            return float(8 * h.x() * h.y() * h.z());
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const float r = float(static_cast<const btSphereShape*>(s)->getRadius());
+            return 4.0f / 3.0f * math::kPi * r * r * r;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(s);
+            const float r = float(c->getRadius()), h = float(2 * c->getHalfHeight());
+            return math::kPi * r * r * h + 4.0f / 3.0f * math::kPi * r * r * r;
+        }
+        default: {
+            btVector3 mn, mx;
+            s->getAabb(btTransform::getIdentity(), mn, mx);
+            const btVector3 d = mx - mn;
+            return float(d.x() * d.y() * d.z());
+        }
     }
 }
 

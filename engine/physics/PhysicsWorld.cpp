@@ -20,10 +20,7 @@ namespace engine {
 
 namespace {
 
-template <class T>
-void eraseValue(std::vector<T*>& v, T* x) {
-    v.erase(std::remove(v.begin(), v.end(), x), v.end());
-}
+template <class T> void eraseValue(std::vector<T*>& v, T* x) { v.erase(std::remove(v.begin(), v.end(), x), v.end()); }
 
 // Sum of the pose versions from a transform up to its root: changes when anything above moves.
 uint32_t poseSignature(const Transform& t) {
@@ -283,7 +280,8 @@ void PhysicsWorld::Impl::rebuildCompound(BodyState& bs) {
     Vec3 centroid(0.0f);
     for (ColliderState* cs : bs.colliders) {
         const btTransform wt = colliderWorld(*cs->collider, *cs);
-        cs->localToBody = btTransform(toBt(invRot) * wt.getRotation(), toBt(invRot * (toVec(wt.getOrigin()) - bodyPos)));
+        cs->localToBody =
+            btTransform(toBt(invRot) * wt.getRotation(), toBt(invRot * (toVec(wt.getOrigin()) - bodyPos)));
         const float v = std::max(shapeVolume(*cs), 1e-9f);
         volume += v;
         centroid += toVec(cs->localToBody.getOrigin()) * v;
@@ -321,7 +319,8 @@ void PhysicsWorld::Impl::updateMassProps(BodyState& bs) {
     // setMassProps marks a massless body static; ours are kinematic or dynamic, never static.
     if (rb.isKinematic_) body.setMassProps(0, btVector3(0, 0, 0));
     else body.setMassProps(std::max(rb.mass_, 1e-6f), toBt(glm::max(bs.inertia, Vec3(0.0f))));
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (rb.isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     body.setAngularFactor(rb.freezeRotation_ ? 0.0f : 1.0f);
@@ -402,7 +401,8 @@ void PhysicsWorld::Impl::attachCollider(Collider& c) {
         const Transform& bt = owner->transform();
         const btTransform wt = colliderWorld(c, cs);
         const Quat invRot = glm::inverse(bt.rotation());
-        cs.localToBody = btTransform(toBt(invRot) * wt.getRotation(), toBt(invRot * (toVec(wt.getOrigin()) - bt.position())));
+        cs.localToBody =
+            btTransform(toBt(invRot) * wt.getRotation(), toBt(invRot * (toVec(wt.getOrigin()) - bt.position())));
         owner->state_->triggers.push_back(&cs);
         cs.object->setActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -636,7 +636,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     if (!(len > 0) || !(maxDistance > 0)) return false;
     const float dist = std::min(maxDistance, 1e5f);
     const Vec3 to = origin + direction / len * dist;
-    const btCollisionObject* skip = ignore && ignore->state() && ignore->state()->inWorld ? ignore->state()->body.get() : nullptr;
+    const btCollisionObject* skip =
+        ignore && ignore->state() && ignore->state()->inWorld ? ignore->state()->body.get() : nullptr;
     FilteredRayCallback cb(toBt(origin), toBt(to), layerMask, skip);
     rayTest(impl_->world, cb.m_rayFromWorld, cb.m_rayToWorld, cb);
     if (!cb.hasHit()) return false;

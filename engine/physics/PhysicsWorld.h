@@ -3,8 +3,8 @@
 // they become active-and-enabled and leave when they stop; the world owns the Bullet objects.
 //
 // Order inside step(dt): teleports and settings from the components, wheels (on the
-// velocities, before Bullet moves anything), Bullet's single step, drag, poses back to the objects, wheel outputs, then the
-// trigger and collision events (dispatchEvents), so callbacks see the finished step.
+// velocities, before Bullet moves anything), Bullet's single step, drag, poses back to the objects, wheel outputs, then
+// the trigger and collision events (dispatchEvents), so callbacks see the finished step.
 #include <cstdint>
 #include <memory>
 
@@ -33,7 +33,7 @@ public:
 
     // One fixed step of dt seconds, then the event dispatch.
     void step(float dt);
-    void simulate(float dt);       // the step without the event dispatch
+    void simulate(float dt);  // the step without the event dispatch
     void dispatchEvents();
     // Writes interpolated poses of interpolating bodies; alpha in [0, 1] between the last two steps.
     void interpolate(float alpha);
@@ -41,8 +41,8 @@ public:
     // so game code that reads and rewrites a pose there works from the simulation, not the blend.
     void restoreSimulatedPoses();
 
-    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                 uint32_t layerMask, const RigidBody* ignore) const;
+    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                 const RigidBody* ignore) const;
 
     // --- membership (the components call these) ---
     void add(RigidBody& body);

@@ -178,10 +178,10 @@ void RigidBody::addForce(const Vec3& f, ForceMode mode) {
     if (!b || isKinematic_) return;
     b->activate();
     switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(toBt(f)); break;
-    case ForceMode::Acceleration: b->applyCentralForce(toBt(f * mass_)); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(toBt(f)); break;
-    case ForceMode::VelocityChange: b->applyCentralImpulse(toBt(f * mass_)); break;
+        case ForceMode::Force: b->applyCentralForce(toBt(f)); break;
+        case ForceMode::Acceleration: b->applyCentralForce(toBt(f * mass_)); break;
+        case ForceMode::Impulse: b->applyCentralImpulse(toBt(f)); break;
+        case ForceMode::VelocityChange: b->applyCentralImpulse(toBt(f * mass_)); break;
     }
 }
 
@@ -193,10 +193,10 @@ void RigidBody::addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceM
     b->activate();
     const btVector3 rel = toBt(worldPoint) - b->getCenterOfMassPosition();
     switch (mode) {
-    case ForceMode::Force: b->applyForce(toBt(f), rel); break;
-    case ForceMode::Acceleration: b->applyForce(toBt(f * mass_), rel); break;
-    case ForceMode::Impulse: b->applyImpulse(toBt(f), rel); break;
-    case ForceMode::VelocityChange: b->applyImpulse(toBt(f * mass_), rel); break;
+        case ForceMode::Force: b->applyForce(toBt(f), rel); break;
+        case ForceMode::Acceleration: b->applyForce(toBt(f * mass_), rel); break;
+        case ForceMode::Impulse: b->applyImpulse(toBt(f), rel); break;
+        case ForceMode::VelocityChange: b->applyImpulse(toBt(f * mass_), rel); break;
     }
 }
 
@@ -205,18 +205,18 @@ void RigidBody::addTorque(const Vec3& t, ForceMode mode) {
     if (!b || isKinematic_) return;
     b->activate();
     switch (mode) {
-    case ForceMode::Force: b->applyTorque(toBt(t)); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(toBt(t)); break;
-    // Mass-independent modes scale by the inertia, so the angular acceleration is t itself.
-    case ForceMode::Acceleration:
-    case ForceMode::VelocityChange: {
-        const btMatrix3x3& inv = b->getInvInertiaTensorWorld();
-        const btMatrix3x3 inertia = inv.determinant() != 0 ? inv.inverse() : btMatrix3x3::getIdentity() * 0;
-        const btVector3 torque = inertia * toBt(t);
-        if (mode == ForceMode::Acceleration) b->applyTorque(torque);
-        else b->applyTorqueImpulse(torque);
-        break;
-    }
+        case ForceMode::Force: b->applyTorque(toBt(t)); break;
+        case ForceMode::Impulse: b->applyTorqueImpulse(toBt(t)); break;
+        // Mass-independent modes scale by the inertia, so the angular acceleration is t itself.
+        case ForceMode::Acceleration:
+        case ForceMode::VelocityChange: {
+            const btMatrix3x3& inv = b->getInvInertiaTensorWorld();
+            const btMatrix3x3 inertia = inv.determinant() != 0 ? inv.inverse() : btMatrix3x3::getIdentity() * 0;
+            const btVector3 torque = inertia * toBt(t);
+            if (mode == ForceMode::Acceleration) b->applyTorque(torque);
+            else b->applyTorqueImpulse(torque);
+            break;
+        }
     }
 }
 

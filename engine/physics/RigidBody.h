@@ -63,12 +63,12 @@ public:
     void resetInertiaTensor();
 
     // --- state (world space) ---
-    Vec3 velocity() const;         // (m/s) of the centre of mass
+    Vec3 velocity() const;  // (m/s) of the centre of mass
     void setVelocity(const Vec3& v);
     Vec3 angularVelocity() const;  // (rad/s)
     void setAngularVelocity(const Vec3& w);
     Vec3 pointVelocity(const Vec3& worldPoint) const;  // (m/s)
-    Vec3 position() const;   // (m) the simulated pose of the object (not the interpolated one)
+    Vec3 position() const;  // (m) the simulated pose of the object (not the interpolated one)
     Quat rotation() const;
     // Teleports the body (keeps the velocity) and its object.
     void movePosition(const Vec3& p);
@@ -93,8 +93,7 @@ public:
     // Colliders attached right now (their object or a child without a body of its own).
     void rebuildShape();  // after adding or removing colliders at run time
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("mass", mass_);
         v.field("drag", drag_);
         v.field("angularDrag", angularDrag_);
@@ -123,15 +122,15 @@ public:
 private:
     friend class PhysicsWorld;
     void forgetIgnoredBodies();
-    float mass_ = 1.0f;         // (kg)
-    float drag_ = 0.0f;         // (1/s)
-    float angularDrag_ = 0.05f; // (1/s)
+    float mass_ = 1.0f;          // (kg)
+    float drag_ = 0.0f;          // (1/s)
+    float angularDrag_ = 0.05f;  // (1/s)
     bool useGravity_ = true;
     bool isKinematic_ = false;
     bool interpolation_ = false;
     bool freezeRotation_ = false;
     bool continuousCollision_ = false;
-    bool canSleep_ = false;  // read when the body joins a world
+    bool canSleep_ = false;       // read when the body joins a world
     BodyState* state_ = nullptr;  // owned by the world
     PhysicsWorld* world_ = nullptr;
 };

@@ -7,10 +7,12 @@ class SphereCollider : public Collider {
 public:
     ENGINE_TYPE(SphereCollider)
     float radius() const { return radius_; }  // (m) scaled by the largest axis of the object's scale
-    void setRadius(float r) { radius_ = r; markShapeDirty(); }
+    void setRadius(float r) {
+        radius_ = r;
+        markShapeDirty();
+    }
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         reflectCollider(v);
         v.field("radius", radius_);
     }

@@ -24,17 +24,17 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxWheels = 8;           // per body
-constexpr int kIterations = 6;          // over all wheels of a body, per substep
-constexpr int kSpringIterations = 8;    // springs alone, before the tyres
-constexpr float kSubstepLength = 0.005f; // (s) longest internal substep
-constexpr float kStaticSpeed = 0.2f;    // (m/s) below this, without motor torque, the tyre holds
-constexpr float kMinSlipSpeed = 0.5f;   // (m/s) slip denominators never go below this
+constexpr int kMaxWheels = 8;             // per body
+constexpr int kIterations = 6;            // over all wheels of a body, per substep
+constexpr int kSpringIterations = 8;      // springs alone, before the tyres
+constexpr float kSubstepLength = 0.005f;  // (s) longest internal substep
+constexpr float kStaticSpeed = 0.2f;      // (m/s) below this, without motor torque, the tyre holds
+constexpr float kMinSlipSpeed = 0.5f;     // (m/s) slip denominators never go below this
 // (m/s) fastest tyre surface: a driven wheel in the air spins up without end, and one spinning at
 // 2000 rad/s that touched a barrier's edge threw the bike 70 m/s up the wall. Twice any top speed.
 constexpr float kMaxRimSpeed = 100.0f;
-constexpr float kStrutLeanFree = 0.259f; // sin 15°: fore-aft strut lean pushed along the axis in full
-constexpr float kStrutLeanCut = 0.5f;    // sin 30°: from here the rolling-direction part is dropped
+constexpr float kStrutLeanFree = 0.259f;  // sin 15°: fore-aft strut lean pushed along the axis in full
+constexpr float kStrutLeanCut = 0.5f;     // sin 30°: from here the rolling-direction part is dropped
 // Cosines of the strut-to-ground-normal angle: up to 40° the compression rate is measured against
 // the ground; past 60° (the ray grazing a step or a wall) along the strut, as a ray wheel cannot
 // make sense of such a hit; blended between.
@@ -63,7 +63,9 @@ btScalar response(const btRigidBody& b, const btVector3& rel, const btVector3& d
     const btVector3 ang = (b.getInvInertiaTensorWorld() * rel.cross(dir)) * b.getAngularFactor();
     return (lin + ang.cross(rel)).dot(along);
 }
-btScalar response(const btRigidBody& b, const btVector3& rel, const btVector3& dir) { return response(b, rel, dir, dir); }
+btScalar response(const btRigidBody& b, const btVector3& rel, const btVector3& dir) {
+    return response(b, rel, dir, dir);
+}
 
 struct Scratch {
     WheelCollider* wheel;
@@ -79,8 +81,8 @@ struct Scratch {
     float ps = 0, pb = 0, jf = 0, js = 0, lb = 0;  // accumulated impulses of this substep
     float muF = 0, muS = 0;
     float peakF = 0, peakS = 0;  // the curves' peak grip (× stiffness) this substep
-    bool held = false;  // the brake keeps the wheel locked in this iteration
-    float normalTotal = 0;  // (N·s) over the whole step
+    bool held = false;           // the brake keeps the wheel locked in this iteration
+    float normalTotal = 0;       // (N·s) over the whole step
     float slipF = 0, slipS = 0;
     Collider* collider = nullptr;
     Vec3 hitPoint{0.0f}, hitNormal{0.0f};
@@ -155,16 +157,17 @@ void solveSpring(btRigidBody& body, Scratch& s, float h, float g) {
 
 // Where the body and its object stand at the start of the step.
 struct BodyFrame {
-    Quat rot;          // simulated rotation
-    Vec3 com;          // (m) simulated centre of mass, world
-    Vec3 objPos;       // (m) the body object's simulated origin, world
-    Quat invBodyRot;   // inverse of the object's rotation as its transform holds it
-    Vec3 bodyPos;      // (m) the object's position as its transform holds it
+    Quat rot;         // simulated rotation
+    Vec3 com;         // (m) simulated centre of mass, world
+    Vec3 objPos;      // (m) the body object's simulated origin, world
+    Quat invBodyRot;  // inverse of the object's rotation as its transform holds it
+    Vec3 bodyPos;     // (m) the object's position as its transform holds it
 };
 
 // Suspension geometry for this step, the ground cast along it, and the tyre's frame and the
 // body's responses at the contact. Fills `local` with the wheel's top in the body's x/z plane.
-void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& body, btCollisionWorld& world, Vec2& local) {
+void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& body, btCollisionWorld& world,
+               Vec2& local) {
     s.wheel = &w;
     s.state = w.state();
     // Wheel nodes relative to the body object, from the transforms (which may hold an

@@ -18,14 +18,14 @@ class PhysicsWorld;
 struct WheelState;
 
 struct WheelHit {
-    Vec3 point{0.0f};             // (m) contact point on the ground
-    Vec3 normal{0.0f};            // ground normal (unit)
-    Vec3 forwardDir{0.0f};        // tyre's rolling direction in the ground plane (unit)
-    Vec3 sidewaysDir{0.0f};       // tyre's right in the ground plane (unit)
-    float force = 0;              // (N) suspension force along the normal
-    float forwardSlip = 0;        // slip ratio, positive when the tyre spins faster than the ground
-    float sidewaysSlip = 0;       // lateral slip (tan of the slip angle), positive sliding right
-    Collider* collider = nullptr; // the ground
+    Vec3 point{0.0f};              // (m) contact point on the ground
+    Vec3 normal{0.0f};             // ground normal (unit)
+    Vec3 forwardDir{0.0f};         // tyre's rolling direction in the ground plane (unit)
+    Vec3 sidewaysDir{0.0f};        // tyre's right in the ground plane (unit)
+    float force = 0;               // (N) suspension force along the normal
+    float forwardSlip = 0;         // slip ratio, positive when the tyre spins faster than the ground
+    float sidewaysSlip = 0;        // lateral slip (tan of the slip angle), positive sliding right
+    Collider* collider = nullptr;  // the ground
 };
 
 class WheelCollider : public Behaviour {
@@ -51,17 +51,16 @@ public:
     float steerAngle = 0;   // (degrees) about the node's up axis, positive turns right
 
     // --- outputs ---
-    float rpm() const;         // (1/min) signed, positive rolling forward
+    float rpm() const;  // (1/min) signed, positive rolling forward
     bool isGrounded() const;
     bool getGroundHit(WheelHit& hit) const;  // false (hit untouched) when in the air
     // Wheel centre (at the cast travel; full extension in the air) and rotation with steer and spin.
     void getWorldPose(Vec3& position, Quat& rotation) const;
-    float sprungMass() const;  // (kg) this wheel's share of the body's mass by the lever rule
-    float compression() const; // (m) travel used, 0 = fully extended
+    float sprungMass() const;   // (kg) this wheel's share of the body's mass by the lever rule
+    float compression() const;  // (m) travel used, 0 = fully extended
     RigidBody* attachedRigidbody() const;
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("mass", mass);
         v.field("radius", radius);
         v.field("wheelDampingRate", wheelDampingRate);

@@ -22,8 +22,7 @@ public:
     Curve motorTorque;  // (N·m) over (s) since the first fixed step
     Curve brakeTorque;  // (N·m) over (s); negative values count as 0
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("wheel", wheel);
         v.field("motorTorque", motorTorque);
         v.field("brakeTorque", brakeTorque);

@@ -8,8 +8,7 @@ struct JointSpring {
     float damper = 4500.0f;       // (N·s/m)
     float targetPosition = 0.5f;  // (0 .. 1) rest point along the travel, 1 = fully extended
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("spring", spring);
         v.field("damper", damper);
         v.field("targetPosition", targetPosition);
@@ -22,19 +21,18 @@ struct JointSpring {
 // Pitfall: extremumSlip == asymptoteSlip (set by the bike every braking step) is a valid curve
 // with a zero-length second segment; it reads the asymptote value beyond the extremum.
 struct WheelFrictionCurve {
-    float extremumSlip = 0.4f;    // forward: slip ratio; sideways: slip as tan of the slip angle
+    float extremumSlip = 0.4f;  // forward: slip ratio; sideways: slip as tan of the slip angle
     float extremumValue = 1.0f;
     float asymptoteSlip = 0.8f;
     float asymptoteValue = 0.5f;
-    float stiffness = 1.0f;       // multiplier; <= 0 gives no force
+    float stiffness = 1.0f;  // multiplier; <= 0 gives no force
 
     // curve(slip) × stiffness (no load), finite for every finite slip.
     float evaluate(float slip) const;
     // Slope of curve × stiffness at slip 0 (a linear tyre model uses it at low speed).
     float initialSlope() const;
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("extremumSlip", extremumSlip);
         v.field("extremumValue", extremumValue);
         v.field("asymptoteSlip", asymptoteSlip);

@@ -52,10 +52,9 @@ Rgba sample(float x, float y, float pixel) {
     // The bike, front wheel up.
     const Rgba ink{1, 1, 1, 1};
     const float wheels = std::min(ring(x, y, 0.36f, 0.62f, 0.11f, 0.045f), ring(x, y, 0.66f, 0.44f, 0.11f, 0.045f));
-    const float frame = std::min({segment(x, y, 0.36f, 0.62f, 0.50f, 0.45f, 0.05f),
-                                  segment(x, y, 0.50f, 0.45f, 0.66f, 0.44f, 0.05f),
-                                  segment(x, y, 0.50f, 0.45f, 0.58f, 0.30f, 0.05f),
-                                  segment(x, y, 0.58f, 0.30f, 0.66f, 0.44f, 0.04f)});
+    const float frame =
+        std::min({segment(x, y, 0.36f, 0.62f, 0.50f, 0.45f, 0.05f), segment(x, y, 0.50f, 0.45f, 0.66f, 0.44f, 0.05f),
+                  segment(x, y, 0.50f, 0.45f, 0.58f, 0.30f, 0.05f), segment(x, y, 0.58f, 0.30f, 0.66f, 0.44f, 0.04f)});
     const float rider = std::min(circle(x, y, 0.47f, 0.22f, 0.055f), segment(x, y, 0.47f, 0.27f, 0.44f, 0.42f, 0.06f));
     c = over({ink.r, ink.g, ink.b, cover(std::min({wheels, frame, rider}), pixel)}, c);
     return c;

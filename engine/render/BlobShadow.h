@@ -15,9 +15,9 @@ public:
 
     float halfWidth = 0.5f;   // (m) across the object's forward axis, of the outer, fainter disc
     float halfLength = 0.5f;  // (m) along it (a bike's patch is long and narrow)
-    float maxHeight = 5.0f;  // (m) above the ground where the patch has faded out
-    float strength = 0.5f;   // opacity at the centre when the object sits on the ground
-    Vec3 offset{0.0f};       // (m) of the patch's centre from the object, in its own axes
+    float maxHeight = 5.0f;   // (m) above the ground where the patch has faded out
+    float strength = 0.5f;    // opacity at the centre when the object sits on the ground
+    Vec3 offset{0.0f};        // (m) of the patch's centre from the object, in its own axes
 
     template <class V> void reflect(V& v) {
         v.field("halfWidth", halfWidth);
@@ -31,8 +31,8 @@ public:
 
     // This frame's patch (read by the renderer): none when blobs are off or no ground is in reach.
     bool visible() const { return visible_; }
-    const Vec3& groundPoint() const { return groundPoint_; }    // (m) world
-    const Vec3& groundNormal() const { return groundNormal_; }  // unit, world
+    const Vec3& groundPoint() const { return groundPoint_; }      // (m) world
+    const Vec3& groundNormal() const { return groundNormal_; }    // unit, world
     const Vec3& groundForward() const { return groundForward_; }  // unit, world, in the ground's plane
     float opacity() const { return opacity_; }
 

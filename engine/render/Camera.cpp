@@ -10,8 +10,8 @@ Mat4 Camera::viewMatrix(const Vec3& position, const Quat& rotation) {
     // Our camera looks along +z with x right; GL's eye space looks down -z with x right. Only z
     // flips, so the view mirrors handedness: outward faces reach the screen clockwise, and the
     // renderer sets glFrontFace(GL_CW) to match.
-    const Mat4 camToWorld = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation) *
-                            glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
+    const Mat4 camToWorld =
+        glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
     return glm::inverse(camToWorld);
 }
 

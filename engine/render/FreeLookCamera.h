@@ -6,8 +6,8 @@
 namespace engine {
 
 struct FreeLookInput {
-    Vec3 move{0.0f};       // -1 .. 1 per axis in camera space (x right, y up, z forward)
-    Vec2 look{0.0f};       // (deg) yaw and pitch change this frame
+    Vec3 move{0.0f};  // -1 .. 1 per axis in camera space (x right, y up, z forward)
+    Vec2 look{0.0f};  // (deg) yaw and pitch change this frame
     bool fast = false;
 };
 

@@ -44,7 +44,8 @@ std::unique_ptr<GlContext> GlContext::create(const GlContextOptions& o, std::str
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<GlContext> c(new GlContext);
-    c->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    c->window_ =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!c->window_) return fail("window");
     c->context_ = SDL_GL_CreateContext(c->window_);
     if (!c->context_) return fail("OpenGL 3.3 core context");

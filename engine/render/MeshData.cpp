@@ -36,8 +36,7 @@ void triangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c) {
 // A (columns+1) x (rows+1) vertex grid; `at(u, v)` gives position and normal for u, v in [0, 1].
 // Triangles wind so that their face normal is dP/dv x dP/du; callers parameterise so that this
 // points outwards.
-template <class F>
-void grid(MeshData& m, int columns, int rows, F at) {
+template <class F> void grid(MeshData& m, int columns, int rows, F at) {
     const auto base = static_cast<uint32_t>(m.positions.size());
     for (int r = 0; r <= rows; ++r)
         for (int c = 0; c <= columns; ++c) {

@@ -10,9 +10,9 @@
 namespace engine {
 
 struct MeshData {
-    std::vector<Vec3> positions;  // (m)
-    std::vector<Vec3> normals;    // unit length, one per position
-    std::vector<Vec2> uvs;        // one per position
+    std::vector<Vec3> positions;    // (m)
+    std::vector<Vec3> normals;      // unit length, one per position
+    std::vector<Vec2> uvs;          // one per position
     std::vector<uint32_t> indices;  // three per triangle
 
     size_t triangleCount() const { return indices.size() / 3; }
@@ -23,10 +23,10 @@ namespace meshes {
 MeshData box(const Vec3& size);  // (m) full extents
 // A ramp: full base, rising along +z from 0 at the back (-z) to size.y at the front (+z).
 MeshData wedge(const Vec3& size);
-MeshData cylinder(float radius, float height, int segments);           // (m); axis along y
-MeshData sphere(float radius, int segments, int rings);                // (m)
-MeshData capsule(float radius, float height, int segments, int rings); // (m) height includes both caps
-MeshData plane(const Vec2& size, int subdivisions);                    // (m) in x-z, facing +y
+MeshData cylinder(float radius, float height, int segments);              // (m); axis along y
+MeshData sphere(float radius, int segments, int rings);                   // (m)
+MeshData capsule(float radius, float height, int segments, int rings);    // (m) height includes both caps
+MeshData plane(const Vec2& size, int subdivisions);                       // (m) in x-z, facing +y
 MeshData torus(float radius, float tubeRadius, int segments, int sides);  // (m) ring in x-z
 // `heights` (m) holds columns * rows samples, row by row along +z, each row along +x.
 // Missing samples read as 0.

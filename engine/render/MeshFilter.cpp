@@ -5,7 +5,8 @@
 
 namespace engine {
 namespace {
-constexpr std::string_view kShapes[] = {"box", "wedge", "cylinder", "sphere", "capsule", "plane", "torus", "heightfield"};
+constexpr std::string_view kShapes[] = {"box",     "wedge", "cylinder", "sphere",
+                                        "capsule", "plane", "torus",    "heightfield"};
 }
 
 bool MeshFilter::isKnownShape(std::string_view s) {
@@ -20,18 +21,14 @@ std::string MeshFilter::meshKey() const {
         std::snprintf(buf, sizeof buf, "%s %g %g %g", shape.c_str(), size.x, size.y, size.z);
     else if (shape == "cylinder" || shape == "capsule")
         std::snprintf(buf, sizeof buf, "%s %g %g %d", shape.c_str(), radius, height, segments);
-    else if (shape == "sphere")
-        std::snprintf(buf, sizeof buf, "sphere %g %d", radius, segments);
-    else if (shape == "plane")
-        std::snprintf(buf, sizeof buf, "plane %g %g", size.x, size.z);
-    else if (shape == "torus")
-        std::snprintf(buf, sizeof buf, "torus %g %g %d", radius, tubeRadius, segments);
+    else if (shape == "sphere") std::snprintf(buf, sizeof buf, "sphere %g %d", radius, segments);
+    else if (shape == "plane") std::snprintf(buf, sizeof buf, "plane %g %g", size.x, size.z);
+    else if (shape == "torus") std::snprintf(buf, sizeof buf, "torus %g %g %d", radius, tubeRadius, segments);
     else if (shape == "heightfield") {
         size_t h = heights.size();
         for (float f : heights) h = h * 1000003u ^ std::hash<float>{}(f);
         std::snprintf(buf, sizeof buf, "heightfield %g %g %d %d %zx", size.x, size.z, columns, rows, h);
-    } else
-        return "none";
+    } else return "none";
     return buf;
 }
 

@@ -16,12 +16,12 @@ public:
 
     // "box", "wedge", "cylinder", "sphere", "capsule", "plane", "torus" or "heightfield".
     std::string shape = "box";
-    Vec3 size{1.0f};            // (m) box and wedge extents; plane and heightfield use x and z
-    float radius = 0.5f;        // (m) cylinder, sphere, capsule; torus ring radius
-    float height = 2.0f;        // (m) cylinder and capsule, along y
-    float tubeRadius = 0.15f;   // (m) torus
-    int segments = 24;          // around the axis
-    int columns = 0, rows = 0;  // heightfield samples
+    Vec3 size{1.0f};             // (m) box and wedge extents; plane and heightfield use x and z
+    float radius = 0.5f;         // (m) cylinder, sphere, capsule; torus ring radius
+    float height = 2.0f;         // (m) cylinder and capsule, along y
+    float tubeRadius = 0.15f;    // (m) torus
+    int segments = 24;           // around the axis
+    int columns = 0, rows = 0;   // heightfield samples
     std::vector<float> heights;  // (m) heightfield, row by row along +z
 
     template <class V> void reflect(V& v) {

@@ -14,10 +14,10 @@ enum class RenderTier { Low = 0, Medium = 1, High = 2 };
 
 struct RenderQuality {
     bool shadowMap = true;
-    int shadowMapSize = 1536;      // (px) llvmpipe pays for every texel; 1536 keeps 5 cm texels at 80 m
-    int shadowSamples = 4;         // 1 or 4 filtered taps per fragment
-    float drawDistanceScale = 1;   // the cameras' far clip and the fog's end are multiplied by this
-    bool blobShadows = false;      // dark discs under objects marked for them, when there is no map
+    int shadowMapSize = 1536;     // (px) llvmpipe pays for every texel; 1536 keeps 5 cm texels at 80 m
+    int shadowSamples = 4;        // 1 or 4 filtered taps per fragment
+    float drawDistanceScale = 1;  // the cameras' far clip and the fog's end are multiplied by this
+    bool blobShadows = false;     // dark discs under objects marked for them, when there is no map
 
     static RenderQuality forTier(RenderTier tier);
     // The tier of a device quality level (an index into Device::qualityNames(), 0 = the lowest).

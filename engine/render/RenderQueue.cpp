@@ -67,7 +67,8 @@ void RenderQueue::gatherScene(const std::vector<const Scene*>& scenes) {
         }
         views.push_back(v);
     }
-    std::stable_sort(views.begin(), views.end(), [](const ViewSetup& a, const ViewSetup& b) { return a.depth < b.depth; });
+    std::stable_sort(views.begin(), views.end(),
+                     [](const ViewSetup& a, const ViewSetup& b) { return a.depth < b.depth; });
     if (light) {
         sun.direction = light->transform().forward();
         sun.color = light->color;
@@ -120,7 +121,8 @@ void RenderQueue::addBlob(const BlobShadow& blob, const ViewSetup& view) {
     }
 }
 
-void RenderQueue::batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end, std::vector<DrawBatch>& out) {
+void RenderQueue::batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end,
+                        std::vector<DrawBatch>& out) {
     for (auto it = begin; it != end; ++it) {
         if (it == begin || (it - 1)->key != it->key) {
             DrawBatch b;
@@ -169,8 +171,9 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                     const MeshBounds b = cull->bounds(mesh);
                     if (b.radius >= 0) {
                         const Vec3 centre = Vec3(inst.model * Vec4(b.center, 1));
-                        const float scale = std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
-                                                      glm::length(Vec3(inst.model[2]))});
+                        const float scale =
+                            std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
+                                      glm::length(Vec3(inst.model[2]))});
                         const float radius = b.radius * scale;
                         seen = !camera.outside(centre, radius);
                         shadowed = casts && cull->shadows && !sunBox.outside(centre, radius);
@@ -180,8 +183,8 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                 if (!seen && !shadowed) continue;
                 const Vec3 d = Vec3(inst.model[3]) - view.position;
                 // Transparent keys sort by nothing but distance later; the key only tells runs apart.
-                const uint64_t key = (uint64_t(transparent) << 63) | (uint64_t(mesh) << 2) |
-                                     (uint64_t(m.lit) << 1) | uint64_t(casts);
+                const uint64_t key =
+                    (uint64_t(transparent) << 63) | (uint64_t(mesh) << 2) | (uint64_t(m.lit) << 1) | uint64_t(casts);
                 const Item item{key, glm::dot(d, d), static_cast<uint32_t>(scratch_.size())};
                 if (seen) items_.push_back(item);
                 if (culling && shadowed) shadowItems_.push_back(item);
@@ -190,7 +193,9 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
             return true;
         });
     const auto split = std::partition(items_.begin(), items_.end(), [](const Item& i) { return !(i.key >> 63); });
-    auto byKeyThenNear = [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.distance < b.distance; };
+    auto byKeyThenNear = [](const Item& a, const Item& b) {
+        return a.key != b.key ? a.key < b.key : a.distance < b.distance;
+    };
     std::sort(items_.begin(), split, byKeyThenNear);
     std::sort(split, items_.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
 

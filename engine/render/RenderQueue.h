@@ -84,7 +84,7 @@ public:
 
     std::vector<InstanceData> instances;
     std::vector<DrawBatch> opaque;
-    std::vector<DrawBatch> transparent;  // back to front
+    std::vector<DrawBatch> transparent;    // back to front
     std::vector<DrawBatch> shadowCasters;  // for the sun's shadow map
     uint32_t blobMesh = 0;                 // flat unit disc for blob shadows; 0: blobs are not drawn
     int culled = 0;                        // objects the camera's frustum left out

@@ -18,8 +18,7 @@ void RenderSystem::render() {
 }
 
 void RenderSystem::draw(int width, int height, uint32_t framebuffer) {
-    if (Renderer* r = renderer())
-        r->renderFrame({&app_.scene(), &app_.persistentScene()}, width, height, framebuffer);
+    if (Renderer* r = renderer()) r->renderFrame({&app_.scene(), &app_.persistentScene()}, width, height, framebuffer);
 }
 
 }  // namespace engine

@@ -195,8 +195,10 @@ struct Renderer::Impl {
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
         ++drawCalls;
         ++stateChanges;  // the vertex array
@@ -209,7 +211,8 @@ struct Renderer::Impl {
         if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -245,7 +248,8 @@ struct Renderer::Impl {
         if (t.version != src->version || t.source != src) {
             glBindTexture(GL_TEXTURE_2D, t.tex);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src->width, src->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, src->rgba.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src->width, src->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         src->rgba.data());
             t.version = src->version;
             t.source = src;
         }
@@ -259,7 +263,8 @@ struct Renderer::Impl {
         glUniform1i(u(uiProgram, "uTexture"), 0);
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
+                     GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * 4), list.indices.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
@@ -283,7 +288,8 @@ struct Renderer::Impl {
 
 std::string Renderer::shaderSource(const char* body, bool es, const std::string& defines) {
     return std::string(es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
-                          : "#version 330 core\n") + defines + body;
+                          : "#version 330 core\n") +
+           defines + body;
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -331,7 +337,8 @@ bool Renderer::init(std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, r)));
     glBindVertexArray(0);
     glGenTextures(1, &m.whiteTex);
     glBindTexture(GL_TEXTURE_2D, m.whiteTex);
@@ -359,7 +366,8 @@ Mat4 sunViewProj(const SunSetup& sun, const ViewSetup& view, int mapSize) {
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     const float depthRange = 300.0f;  // (m) casters behind the view region up to this far still count
-    const Mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depthRange, -c.z + radius * 2);
+    const Mat4 proj =
+        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depthRange, -c.z + radius * 2);
     return proj * lightView;
 }
 
@@ -448,8 +456,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, aspect, view.nearClip, view.farClip) *
                               Camera::viewMatrix(view.position, view.rotation);
         // --- shadow map, from the first view only ---
-        const bool shadows = first && shadowsEnabled && q.shadowMap && q.shadowSamples > 0 && sun.shadows &&
-                             sun.shadowStrength > 0;
+        const bool shadows =
+            first && shadowsEnabled && q.shadowMap && q.shadowSamples > 0 && sun.shadows && sun.shadowStrength > 0;
         Mat4 lightViewProj(1.0f);
         if (shadows) {
             m.ensureShadowMap(q.shadowMapSize);
@@ -514,7 +522,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glUniform1f(m.u(p, "uFogOn"), env.fog ? 1.0f : 0.0f);
         glUniform1f(m.u(p, "uShadowOn"), shadows ? 1.0f : 0.0f);
         glUniform1f(m.u(p, "uShadowStrength"), sun.shadowStrength);
-        glUniform2f(m.u(p, "uShadowTexel"), 1.0f / float(std::max(m.shadowSize, 1)), 1.0f / float(std::max(m.shadowSize, 1)));
+        glUniform2f(m.u(p, "uShadowTexel"), 1.0f / float(std::max(m.shadowSize, 1)),
+                    1.0f / float(std::max(m.shadowSize, 1)));
         if (shadows) {
             glUniform1i(m.u(p, "uShadowMap"), 1);
             glActiveTexture(GL_TEXTURE1);

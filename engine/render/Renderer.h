@@ -18,18 +18,18 @@ namespace engine {
 class Scene;
 
 enum class RenderPass { Shadow, Opaque, Sky, Transparent, Ui, Count };
-inline constexpr std::array<const char*, size_t(RenderPass::Count)> kRenderPassNames{
-    "shadow", "opaque", "sky", "transparent", "ui"};
+inline constexpr std::array<const char*, size_t(RenderPass::Count)> kRenderPassNames{"shadow", "opaque", "sky",
+                                                                                     "transparent", "ui"};
 
 struct RenderStats {
     int drawCalls = 0;
     long triangles = 0;    // submitted, instances counted
     int stateChanges = 0;  // program, vertex array, texture and blend/depth state switches
-    int batches = 0;      // instanced scene draws, shadow pass included
-    int instances = 0;    // instances uploaded (camera passes and shadow casters)
-    int culled = 0;       // objects outside a camera's frustum
-    double cpuMs = 0;     // (ms) wall time of the last renderFrame call, driver work included
-    double queueMs = 0;   // (ms) our own CPU work in it: gathering, batching, sorting
+    int batches = 0;       // instanced scene draws, shadow pass included
+    int instances = 0;     // instances uploaded (camera passes and shadow casters)
+    int culled = 0;        // objects outside a camera's frustum
+    double cpuMs = 0;      // (ms) wall time of the last renderFrame call, driver work included
+    double queueMs = 0;    // (ms) our own CPU work in it: gathering, batching, sorting
     // (ms) per pass, all views summed; only measured with Renderer::timePasses, which waits for
     // each pass to finish (driver and rasteriser work included) and so costs a little itself.
     std::array<double, size_t(RenderPass::Count)> passMs{};
@@ -61,7 +61,6 @@ public:
     std::string debugText;
     bool shadowsEnabled = true;
     bool timePasses = false;  // benchmarks and the F3 readout: finish and time every pass
-
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }

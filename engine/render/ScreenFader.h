@@ -10,8 +10,8 @@ class ScreenFader : public Behaviour {
 public:
     ENGINE_TYPE(ScreenFader)
 
-    void fadeOut(float seconds);  // black -> clear
-    void fadeIn(float seconds);   // clear -> black
+    void fadeOut(float seconds);            // black -> clear
+    void fadeIn(float seconds);             // clear -> black
     float alpha() const { return alpha_; }  // 0 clear .. 1 black
     bool fading() const { return duration_ > 0 && elapsed_ < duration_; }
 

@@ -12,8 +12,8 @@ namespace engine {
 class App;
 
 struct FrameImage {
-    int width = 0, height = 0;   // (px)
-    std::vector<uint8_t> rgba;   // rows top to bottom
+    int width = 0, height = 0;  // (px)
+    std::vector<uint8_t> rgba;  // rows top to bottom
     const uint8_t* pixel(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
 };
 

@@ -19,10 +19,8 @@ const UiDrawSource& uiDrawSource() { return source(); }
 
 void registerUiTexture(uint32_t id, const UiTexture* texture) {
     if (id == 0) return;
-    if (texture)
-        textures()[id] = texture;
-    else
-        textures().erase(id);
+    if (texture) textures()[id] = texture;
+    else textures().erase(id);
 }
 void unregisterUiTexture(uint32_t id) { textures().erase(id); }
 const UiTexture* uiTexture(uint32_t id) {

@@ -10,8 +10,8 @@ namespace engine {
 // One UI vertex. Position in window pixels with the origin at the bottom-left corner (the same
 // convention as the pointer events). Texture coordinates 0..1 with v = 0 at the top row of the image.
 struct UiVertex {
-    float x, y;        // window pixels
-    float u, v;        // texture coordinates
+    float x, y;          // window pixels
+    float u, v;          // texture coordinates
     uint8_t r, g, b, a;  // straight (not premultiplied) colour, multiplied with the texture
 };
 

@@ -2,21 +2,21 @@
 
 #include <SDL2/SDL.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <cstdio>
 #include <thread>
 
 #include "engine/core/App.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
-#include "engine/core/Screen.h"
 #include "engine/render/AppIcon.h"
 #include "engine/render/FreeLookCamera.h"
 #include "engine/render/GlContext.h"
@@ -102,7 +102,8 @@ WindowPlace placeWindow(SDL_Window* window, const WindowOptions& options) {
     const WindowSettings& s = place.settings;
     SDL_SetWindowSize(window, s.width, s.height);
     if (s.x && s.y) SDL_SetWindowPosition(window, desktop.x + *s.x, desktop.y + *s.y);
-    else SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    else
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     return place;
 }
 
@@ -123,7 +124,8 @@ void saveScreenshot(App& app) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string name = std::string("screenshot-") + stamp + ".png";
-    for (int n = 2; dataFileExists(name) && n < 100; ++n) name = std::string("screenshot-") + stamp + "-" + std::to_string(n) + ".png";
+    for (int n = 2; dataFileExists(name) && n < 100; ++n)
+        name = std::string("screenshot-") + stamp + "-" + std::to_string(n) + ".png";
     const auto path = dataPath(name);
     std::error_code ec;
     std::filesystem::create_directories(dataDir(), ec);

@@ -24,11 +24,11 @@ struct WindowOptions {
     // (frames/s) the player's cap: the rate when the game sets none (Device::targetFrameRate()),
     // else the most the game's rate may reach; 0: no cap beyond vsync.
     int targetFrameRate = 60;
-    int frames = 0;            // stop after this many frames; 0: run until closed or quit
-    std::optional<int> x, y;   // (px) the window's top-left corner on the desktop; none: centred
+    int frames = 0;           // stop after this many frames; 0: run until closed or quit
+    std::optional<int> x, y;  // (px) the window's top-left corner on the desktop; none: centred
     // Keep the window's size, place and fullscreen state in the preferences when it closes.
     bool rememberSettings = false;
-    std::string screenshot;    // PNG written after the last frame
+    std::string screenshot;  // PNG written after the last frame
 };
 
 // Returns the process exit status: 0 after a clean quit, 1 when no window could be opened (with a

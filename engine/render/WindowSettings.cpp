@@ -63,7 +63,9 @@ WindowSettings WindowSettings::load() {
     if (Preferences::hasKey(kUiScale)) {
         const float scale = Preferences::getFloat(kUiScale, std::nanf(""));
         if (std::isfinite(scale) && scale >= kUiScaleMin && scale <= kUiScaleMax) s.uiScale = scale;
-        else log::warning("Settings: {} is not a number in {} .. {}; using the default", kUiScale, kUiScaleMin, kUiScaleMax);
+        else
+            log::warning("Settings: {} is not a number in {} .. {}; using the default", kUiScale, kUiScaleMin,
+                         kUiScaleMax);
     }
     return s;
 }

@@ -11,7 +11,7 @@
 namespace engine {
 
 struct WindowSettings {
-    static constexpr int kVersion = 1;  // of the keys below
+    static constexpr int kVersion = 1;    // of the keys below
     static constexpr int kMinSize = 320;  // (px) smallest window side we open
 
     int width = 1280, height = 720;  // (px) the window's size when not fullscreen

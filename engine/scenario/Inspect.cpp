@@ -70,8 +70,7 @@ void printObject(const SceneObject& o, int depth, std::ostream& out) {
 }  // namespace
 
 void printScene(const Scene& scene, std::ostream& out) {
-    out << "scene " << scene.name() << " (index " << scene.buildIndex() << ", " << scene.objectCount()
-        << " objects)\n";
+    out << "scene " << scene.name() << " (index " << scene.buildIndex() << ", " << scene.objectCount() << " objects)\n";
     for (SceneObject* r : scene.roots()) printObject(*r, 0, out);
 }
 

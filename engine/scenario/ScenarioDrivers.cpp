@@ -75,9 +75,15 @@ void installDefaultScenarioDrivers() {
         return app ? app->system<UiSystem>() : nullptr;
     };
 #ifndef MOTOSTUNT_HAVE_INPUT
-    d.pointerDown = [ui](int id, Vec2 p) { if (UiSystem* s = ui()) s->pointerDown(id, p); };
-    d.pointerMove = [ui](int id, Vec2 p) { if (UiSystem* s = ui()) s->pointerMove(id, p); };
-    d.pointerUp = [ui](int id, Vec2 p) { if (UiSystem* s = ui()) s->pointerUp(id, p); };
+    d.pointerDown = [ui](int id, Vec2 p) {
+        if (UiSystem* s = ui()) s->pointerDown(id, p);
+    };
+    d.pointerMove = [ui](int id, Vec2 p) {
+        if (UiSystem* s = ui()) s->pointerMove(id, p);
+    };
+    d.pointerUp = [ui](int id, Vec2 p) {
+        if (UiSystem* s = ui()) s->pointerUp(id, p);
+    };
 #endif
     d.tap = [ui](SceneObject& o) -> std::string {
         UiSystem* s = ui();

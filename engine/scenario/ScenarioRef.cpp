@@ -338,14 +338,18 @@ bool compareJson(const json& actual, const TypeInfo* type, const std::string& op
         if (actual.is_string() && expected.is_string())
             ok = actual.get<std::string>().find(expected.get<std::string>()) != std::string::npos;
         else if (actual.is_array())
-            for (auto& e : actual) ok |= equalAs(e, type && type->kind == Kind::List ? type->element : nullptr, expected);
+            for (auto& e : actual)
+                ok |= equalAs(e, type && type->kind == Kind::List ? type->element : nullptr, expected);
     } else {
         if (!numeric(actual) || !numeric(expected)) {
-            detail = fmt::format("actual {} and expected {} are not both numbers", dumpJson(actual), dumpJson(expected));
+            detail =
+                fmt::format("actual {} and expected {} are not both numbers", dumpJson(actual), dumpJson(expected));
             return false;
         }
         // true and false compare as 1 and 0 (get<double> would throw on them).
-        const auto number = [](const json& j) { return j.is_boolean() ? (j.get<bool>() ? 1.0 : 0.0) : j.get<double>(); };
+        const auto number = [](const json& j) {
+            return j.is_boolean() ? (j.get<bool>() ? 1.0 : 0.0) : j.get<double>();
+        };
         const double a = number(actual), b = number(expected);
         ok = op == "lt" ? a < b : op == "le" ? a <= b : op == "gt" ? a > b : a >= b;
     }

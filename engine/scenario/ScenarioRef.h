@@ -27,10 +27,10 @@ struct ObjectFacade;
 struct RefTarget {
     SceneObject* object = nullptr;  // the object the path named (null for globals)
     Component* component = nullptr;
-    Value value;                    // the value reached (for an object: none)
-    Member member;                  // when the last segment named a field or property
+    Value value;    // the value reached (for an object: none)
+    Member member;  // when the last segment named a field or property
     bool isMember = false;
-    MethodInfo method;              // when asked for an operation
+    MethodInfo method;  // when asked for an operation
     void* methodSelf = nullptr;
 
     RefTarget();
@@ -38,7 +38,7 @@ struct RefTarget {
     RefTarget(RefTarget&&) noexcept;
     RefTarget& operator=(RefTarget&&) noexcept;
 
-    std::deque<Boxed> keep;                            // property values read on the way
+    std::deque<Boxed> keep;                             // property values read on the way
     std::deque<std::unique_ptr<ObjectFacade>> facades;  // objects seen as records
 };
 

@@ -6,9 +6,9 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
-#include <limits>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -16,12 +16,12 @@
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/DataFolder.h"
-#include "engine/core/Screen.h"
 #include "engine/core/GlobalState.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/ReflectJson.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/math/Random.h"
 #include "engine/scenario/ScenarioRef.h"
@@ -38,9 +38,9 @@ ScenarioDrivers& scenarioDrivers() {
 
 namespace {
 
-const char* const kActions[] = {"frames", "seconds", "until", "press", "release", "tap_key", "axis", "accel",
-                                "pointer_down", "pointer_move", "pointer_up", "tap", "call", "set", "load_scene",
-                                "screenshot", "screen", "tap_button"};
+const char* const kActions[] = {"frames", "seconds", "until",        "press",        "release",    "tap_key",
+                                "axis",   "accel",   "pointer_down", "pointer_move", "pointer_up", "tap",
+                                "call",   "set",     "load_scene",   "screenshot",   "screen",     "tap_button"};
 const char* const kChecks[] = {"expect", "expect_active", "expect_log", "expect_scene", "expect_file", "expect_layout"};
 const char* const kComparators[] = {"eq", "ne", "lt", "le", "gt", "ge", "approx", "contains"};
 
@@ -59,8 +59,9 @@ struct Invalid {
 // Values handed to the game as float or int must fit them (no infinities, no wrap-around).
 bool isFloat(const json& j) { return j.is_number() && std::abs(j.get<double>()) <= std::numeric_limits<float>::max(); }
 bool isInt(const json& j) {
-    return j.is_number_integer() && (j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(INT_MAX)
-                                                            : j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX);
+    return j.is_number_integer() &&
+           (j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(INT_MAX)
+                                   : j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX);
 }
 
 bool isVec(const json& j, size_t n) {
@@ -175,7 +176,9 @@ void validateStep(const json& s, const std::string& where, bool checkOnly, std::
     for (auto it = s.begin(); it != s.end(); ++it) {
         bool ok = false;
         for (auto& a : allowed) ok |= it.key() == a;
-        if (!ok) out.push_back({where + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in a '{}' step", it.key(), kind)});
+        if (!ok)
+            out.push_back({where + "/" + jsonPointerPart(it.key()),
+                           fmt::format("unknown key '{}' in a '{}' step", it.key(), kind)});
     }
 }
 
@@ -198,9 +201,10 @@ void validateFile(const json& doc, std::vector<Invalid>& out) {
                 } else if (it.key() == "seed") {
                     if (!v.is_number_integer()) out.push_back({at, "a whole number"});
                 } else if (it.key() == "frame_seconds") {
-                    if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1) out.push_back({at, "seconds in (0, 1]"});
+                    if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1)
+                        out.push_back({at, "seconds in (0, 1]"});
                 } else if (auto why = scenarioDrivers().checkOption ? scenarioDrivers().checkOption(it.key(), v)
-                                                                      : std::nullopt) {
+                                                                    : std::nullopt) {
                     if (!why->empty()) out.push_back({at, *why});
                 } else {
                     out.push_back({at, fmt::format("unknown option '{}'", it.key())});
@@ -233,8 +237,12 @@ class Runner {
 public:
     Runner(App& app, double frameSeconds, LogCapture& logs, int64_t maxStepFrames, int64_t maxScenarioFrames,
            bool realTime)
-        : app_(app), frameSeconds_(frameSeconds), logs_(logs), maxStepFrames_(maxStepFrames),
-          maxScenarioFrames_(maxScenarioFrames), realTime_(realTime) {}
+        : app_(app),
+          frameSeconds_(frameSeconds),
+          logs_(logs),
+          maxStepFrames_(maxStepFrames),
+          maxScenarioFrames_(maxScenarioFrames),
+          realTime_(realTime) {}
 
     int64_t frames() const { return frames_; }
 
@@ -244,7 +252,8 @@ public:
         app_.frame(frameSeconds_);
         ++frames_;
         if (realTime_)
-            std::this_thread::sleep_until(started_ + std::chrono::duration<double>(static_cast<double>(frames_) * frameSeconds_));
+            std::this_thread::sleep_until(started_ +
+                                          std::chrono::duration<double>(static_cast<double>(frames_) * frameSeconds_));
         return true;
     }
 
@@ -431,7 +440,10 @@ public:
             int n = 0;
             if (s.contains("level")) {
                 const std::string lv = s["level"].get<std::string>();
-                n = logs_.count(lv == "info" ? LogLevel::Info : lv == "warning" ? LogLevel::Warning : LogLevel::Error, text);
+                n = logs_.count(lv == "info"      ? LogLevel::Info
+                                : lv == "warning" ? LogLevel::Warning
+                                                  : LogLevel::Error,
+                                text);
             } else {
                 n = logs_.count(text);
             }
@@ -444,8 +456,9 @@ public:
                 return false;
             }
             const std::vector<std::string> problems = scenarioDrivers().layoutProblems();
-            detail = problems.empty() ? fmt::format("clean at {} x {}", Screen::width, Screen::height)
-                                      : fmt::format("at {} x {}: {}", Screen::width, Screen::height, fmt::join(problems, "; "));
+            detail = problems.empty()
+                         ? fmt::format("clean at {} x {}", Screen::width, Screen::height)
+                         : fmt::format("at {} x {}: {}", Screen::width, Screen::height, fmt::join(problems, "; "));
             return problems.empty();
         }
         if (kind == "expect_scene") {
@@ -480,8 +493,7 @@ public:
                 const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
                 const bool isIndex = !part.empty() && ec == std::errc() && end == part.data() + part.size();
                 if (cur->is_object() && cur->contains(part)) cur = &(*cur)[part];
-                else if (cur->is_array() && isIndex && index < cur->size())
-                    cur = &(*cur)[index];
+                else if (cur->is_array() && isIndex && index < cur->size()) cur = &(*cur)[index];
                 else {
                     detail = fmt::format("{} has no '{}'", name, s["json"].get<std::string>());
                     return false;
@@ -510,7 +522,8 @@ private:
             boxes.emplace_back(*m.args[i]);
             JsonReader reader;
             if (!readJson(boxes.back().value(), args[static_cast<size_t>(i)], reader, "/args/" + std::to_string(i))) {
-                detail = fmt::format("argument {}: {}", i, reader.errors.empty() ? "unusable" : reader.errors.front().message);
+                detail = fmt::format("argument {}: {}", i,
+                                     reader.errors.empty() ? "unusable" : reader.errors.front().message);
                 return false;
             }
             values[i] = boxes.back().value();
@@ -575,7 +588,8 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
         const JsonLimits limits;
         std::error_code ec;
         if (const auto size = fs::file_size(file, ec); !ec && size > limits.maxBytes) {
-            report = invalidReport(file, {{"", fmt::format("a file of {} bytes is over the limit of {}", size, limits.maxBytes)}});
+            report = invalidReport(
+                file, {{"", fmt::format("a file of {} bytes is over the limit of {}", size, limits.maxBytes)}});
             return ScenarioStatus::Invalid;
         }
         std::ifstream in(file, std::ios::binary);
@@ -640,7 +654,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
             else Preferences::setString(it.key(), it->get<std::string>());
         }
     auto& drivers = scenarioDrivers();
-    const std::optional<int> memory = options.memoryMB ? options.memoryMB
+    const std::optional<int> memory = options.memoryMB             ? options.memoryMB
                                       : opts.contains("memory_mb") ? std::optional<int>(opts["memory_mb"].get<int>())
                                                                    : std::nullopt;
     if (memory) {

@@ -27,11 +27,11 @@ class SceneObject;
 // installed for the modules that are linked in (see ScenarioDrivers.cpp); app/ may replace any.
 // An empty function makes the steps that need it fail with a clear reason.
 struct ScenarioDrivers {
-    std::function<bool(const std::string& key)> pressKey, releaseKey;  // false: no key of that name
+    std::function<bool(const std::string&key)> pressKey, releaseKey;  // false: no key of that name
     // The first gamepad's button by its game-controller name ("a", "dpdown", "start"); false: no such button.
     std::function<bool(const std::string& button, bool down)> gamepadButton;
     std::function<void(const std::string& axis, std::optional<float> value)> forceAxis;
-    std::function<void(Vec3 g)> setAcceleration;  // (g)
+    std::function<void(Vec3 g)> setAcceleration;                                     // (g)
     std::function<void(int id, Vec2 screenPx)> pointerDown, pointerMove, pointerUp;  // origin bottom left
     // Presses and releases at the centre of a UI object; empty on success, else the reason.
     std::function<std::string(SceneObject& target)> tap;

@@ -36,9 +36,9 @@ struct Slot {
 };
 
 struct Manager {
-    std::vector<Slot> slots{1};       // slot 0 is never used, so a default handle is inactive
+    std::vector<Slot> slots{1};  // slot 0 is never used, so a default handle is inactive
     std::vector<uint32_t> free;
-    std::vector<uint32_t> order;      // live slots in creation order
+    std::vector<uint32_t> order;  // live slots in creation order
     UpdateMode defaultMode = UpdateMode::Normal;
     Ease defaultEase = Ease::OutQuad;
 };
@@ -49,8 +49,8 @@ Manager& mgr() {
 }
 
 constexpr std::array<std::string_view, 16> kEaseNames{
-    "Linear", "InSine", "OutSine", "InOutSine", "InQuad", "OutQuad", "InOutQuad", "InCubic",
-    "OutCubic", "InOutCubic", "InQuart", "OutQuart", "InOutQuart", "InExpo", "OutExpo", "InOutExpo"};
+    "Linear",   "InSine",     "OutSine", "InOutSine", "InQuad",     "OutQuad", "InOutQuad", "InCubic",
+    "OutCubic", "InOutCubic", "InQuart", "OutQuart",  "InOutQuart", "InExpo",  "OutExpo",   "InOutExpo"};
 
 Slot* find(uint32_t slot, uint32_t generation) {
     Manager& m = mgr();
@@ -178,14 +178,20 @@ float evaluate(Ease ease, float t) {
         case Ease::OutQuad: return -t * (t - 2.0f);
         case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
         case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: { const float u = t - 1.0f; return u * u * u + 1.0f; }
+        case Ease::OutCubic: {
+            const float u = t - 1.0f;
+            return u * u * u + 1.0f;
+        }
         case Ease::InOutCubic: {
             if (t < 0.5f) return 4.0f * t * t * t;
             const float u = 2.0f * t - 2.0f;
             return 0.5f * u * u * u + 1.0f;
         }
         case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: { const float u = t - 1.0f; return 1.0f - u * u * u * u; }
+        case Ease::OutQuart: {
+            const float u = t - 1.0f;
+            return 1.0f - u * u * u * u;
+        }
         case Ease::InOutQuart: {
             if (t < 0.5f) return 8.0f * t * t * t * t;
             const float u = t - 1.0f;
@@ -194,7 +200,8 @@ float evaluate(Ease ease, float t) {
         case Ease::InExpo: return std::pow(2.0f, 10.0f * (t - 1.0f));
         case Ease::OutExpo: return 1.0f - std::pow(2.0f, -10.0f * t);
         case Ease::InOutExpo:
-            return t < 0.5f ? 0.5f * std::pow(2.0f, 20.0f * t - 10.0f) : 1.0f - 0.5f * std::pow(2.0f, -20.0f * t + 10.0f);
+            return t < 0.5f ? 0.5f * std::pow(2.0f, 20.0f * t - 10.0f)
+                            : 1.0f - 0.5f * std::pow(2.0f, -20.0f * t + 10.0f);
     }
     return t;
 }

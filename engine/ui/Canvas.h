@@ -21,7 +21,7 @@ public:
     // The camera a ScreenSpaceCamera canvas is shown through; pointer events on it carry this
     // camera as the pressing camera. Any camera component will do.
     Ref<Component> worldCamera;
-    int sortingOrder = 0;                     // higher draws later, so on top
+    int sortingOrder = 0;                       // higher draws later, so on top
     Vec2 referenceResolution{1280.0f, 720.0f};  // (px) the layout's design size
     // 0 scales by width, 1 by height, between blends logarithmically (the usual canvas scaler).
     float matchWidthOrHeight = 0.5f;

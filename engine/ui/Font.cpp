@@ -18,7 +18,9 @@ namespace engine {
 namespace {
 
 // Printable ASCII and Latin-1: every text this game shows.
-struct Range { int first, count; };
+struct Range {
+    int first, count;
+};
 constexpr Range kRanges[] = {{32, 95}, {160, 96}};
 
 Font* shipped(const char* relative, std::unique_ptr<Font>& slot, bool& tried) {
@@ -95,8 +97,8 @@ const FontAtlas& Font::atlas(int pixelSize) {
         bool ok = true;
         size_t at = 0;
         for (const Range& r : kRanges) {
-            ok = ok && stbtt_PackFontRange(&pc, impl_->data.data(), 0, static_cast<float>(pixelSize), r.first,
-                                           r.count, chars.data() + at);
+            ok = ok && stbtt_PackFontRange(&pc, impl_->data.data(), 0, static_cast<float>(pixelSize), r.first, r.count,
+                                           chars.data() + at);
             at += static_cast<size_t>(r.count);
         }
         stbtt_PackEnd(&pc);
@@ -148,7 +150,10 @@ std::vector<uint32_t> decodeUtf8(std::string_view s) {
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) { ok = false; break; }
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {

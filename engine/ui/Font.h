@@ -13,16 +13,15 @@
 
 namespace engine {
 
-
 struct Glyph {
-    float advance = 0;          // (px) pen advance
+    float advance = 0;            // (px) pen advance
     Vec2 quadMin{0}, quadMax{0};  // (px) relative to the pen on the baseline, y up
     Vec2 uvMin{0}, uvMax{0};      // uvMin is the top-left in the atlas
 };
 
 struct FontAtlas {
-    int pixelSize = 0;                // (px) em height the atlas was baked at
-    int width = 0, height = 0;        // (px)
+    int pixelSize = 0;                           // (px) em height the atlas was baked at
+    int width = 0, height = 0;                   // (px)
     float ascent = 0, descent = 0, lineGap = 0;  // (px) descent is negative
     std::map<uint32_t, Glyph> glyphs;
     std::shared_ptr<UiTexture> texture;  // white, glyph coverage in alpha

@@ -25,7 +25,7 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     FillOrigin fillOrigin = 0;
     bool fillClockwise = true;
-    float fillAmount = 1;                // [0, 1]; only Filled images use it
+    float fillAmount = 1;  // [0, 1]; only Filled images use it
 
     template <class V> void reflect(V& v) {
         reflectGraphic(v);

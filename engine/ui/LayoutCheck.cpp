@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -33,7 +33,8 @@ struct Box {
     }
     bool empty() const { return x1 <= x0 || y1 <= y0; }
     bool overlaps(const Box& o) const {
-        return std::min(x1, o.x1) - std::max(x0, o.x0) > kTolerance && std::min(y1, o.y1) - std::max(y0, o.y0) > kTolerance;
+        return std::min(x1, o.x1) - std::max(x0, o.x0) > kTolerance &&
+               std::min(y1, o.y1) - std::max(y0, o.y0) > kTolerance;
     }
     bool contains(const Box& o) const {
         return o.x0 >= x0 - kTolerance && o.y0 >= y0 - kTolerance && o.x1 <= x1 + kTolerance && o.y1 <= y1 + kTolerance;
@@ -87,12 +88,12 @@ std::vector<std::string> findLayoutProblems(const UiSystem& ui) {
             if (!glyphs.empty()) drawn.push_back({&o, glyphs, order, true, true});
             return;
         }
-        if (o.getComponent<Button>() &&
-            std::find(buttonsSeen.begin(), buttonsSeen.end(), &o) == buttonsSeen.end()) {
+        if (o.getComponent<Button>() && std::find(buttonsSeen.begin(), buttonsSeen.end(), &o) == buttonsSeen.end()) {
             buttonsSeen.push_back(&o);
             const Box b = rectBox(o);
             // A button as large as the screen is a "tap anywhere" surface, not a control to lay out.
-            const bool wholeScreen = b.x1 - b.x0 >= float(Screen::width) - kTolerance && b.y1 - b.y0 >= float(Screen::height) - kTolerance;
+            const bool wholeScreen =
+                b.x1 - b.x0 >= float(Screen::width) - kTolerance && b.y1 - b.y0 >= float(Screen::height) - kTolerance;
             if (!b.empty() && !wholeScreen) drawn.push_back({&o, b, order, true, false});
         }
         if (dynamic_cast<Image*>(&g) && g.drawnColor().a >= kCoverAlpha && axisAligned(o)) {
@@ -105,7 +106,8 @@ std::vector<std::string> findLayoutProblems(const UiSystem& ui) {
     const Box screen{0, 0, float(Screen::width), float(Screen::height)};
     for (const Drawn& a : drawn) {
         if (!a.control) continue;
-        if (!screen.contains(a.box)) problems.push_back(fmt::format("{} is cut by the screen's edge", a.object->path()));
+        if (!screen.contains(a.box))
+            problems.push_back(fmt::format("{} is cut by the screen's edge", a.object->path()));
         if (a.text) {
             const Box own = rectBox(*a.object);
             Box slack = own;  // the house text shadow sits a few pixels off the box
@@ -113,7 +115,8 @@ std::vector<std::string> findLayoutProblems(const UiSystem& ui) {
             slack.y0 -= kShadowSlack;
             slack.x1 += kShadowSlack;
             slack.y1 += kShadowSlack;
-            if (!own.empty() && !slack.contains(a.box)) problems.push_back(fmt::format("{} runs out of its box", a.object->path()));
+            if (!own.empty() && !slack.contains(a.box))
+                problems.push_back(fmt::format("{} runs out of its box", a.object->path()));
         }
     }
     // Something drawn after `a` hides it on purpose when an opaque panel between them holds it whole.
@@ -132,7 +135,8 @@ std::vector<std::string> findLayoutProblems(const UiSystem& ui) {
             if (related(*a.object, *b.object) || !a.box.overlaps(b.box)) continue;
             // A control running into another box drawn under it (an instruction bar, a banner).
             if (!b.control && b.order < a.order) {
-                if (!b.box.contains(a.box) && !hiddenBefore(b, a)) problems.push_back(fmt::format("{} runs into {}", a.object->path(), b.object->path()));
+                if (!b.box.contains(a.box) && !hiddenBefore(b, a))
+                    problems.push_back(fmt::format("{} runs into {}", a.object->path(), b.object->path()));
                 continue;
             }
             if (b.order < a.order || (b.order == a.order && j <= i)) continue;
@@ -148,7 +152,8 @@ std::vector<std::string> findLayoutProblems(const UiSystem& ui) {
     for (const Drawn& a : drawn)
         for (const Drawn& b : drawn) {
             if (!a.text || !b.text || &a == &b || related(*a.object, *b.object)) continue;
-            const bool sameLine = std::min(a.box.y1, b.box.y1) - std::max(a.box.y0, b.box.y0) > 0.5f * (a.box.y1 - a.box.y0);
+            const bool sameLine =
+                std::min(a.box.y1, b.box.y1) - std::max(a.box.y0, b.box.y0) > 0.5f * (a.box.y1 - a.box.y0);
             const float gap = b.box.x0 - a.box.x1;
             if (sameLine && gap >= -kTolerance && gap < kMinGap && !hiddenBefore(a, b) && !hiddenBefore(b, a))
                 problems.push_back(fmt::format("{} runs up against {}", a.object->path(), b.object->path()));

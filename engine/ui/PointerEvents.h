@@ -10,10 +10,10 @@ class Component;
 class SceneObject;
 
 struct PointerEventData {
-    int pointerId = 0;                  // 0 is the mouse; fingers and scripted taps have their own ids
-    Vec2 position{0.0f};                // (px) screen position, origin bottom-left
-    Vec2 delta{0.0f};                   // (px) movement since the previous event of this pointer
-    Vec2 pressPosition{0.0f};           // (px) where the pointer went down
+    int pointerId = 0;         // 0 is the mouse; fingers and scripted taps have their own ids
+    Vec2 position{0.0f};       // (px) screen position, origin bottom-left
+    Vec2 delta{0.0f};          // (px) movement since the previous event of this pointer
+    Vec2 pressPosition{0.0f};  // (px) where the pointer went down
     // The camera of the canvas that was pressed; null for overlay canvases. Pass it back to the
     // screen -> local conversion unchanged.
     Component* pressEventCamera = nullptr;

@@ -51,8 +51,16 @@ public:
     Canvas* rootCanvas() const;
 
     // Convenience setters of the usual runtime.
-    void setAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
-    void stretchToParent() { anchorMin = {0, 0}; anchorMax = {1, 1}; sizeDelta = {0, 0}; anchoredPosition = {0, 0}; }
+    void setAnchors(Vec2 min, Vec2 max) {
+        anchorMin = min;
+        anchorMax = max;
+    }
+    void stretchToParent() {
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+        sizeDelta = {0, 0};
+        anchoredPosition = {0, 0};
+    }
     Vec2 offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
     Vec2 offsetMax() const { return anchoredPosition + sizeDelta * (Vec2(1.0f) - pivot); }
     void setOffsets(Vec2 min, Vec2 max);  // keeps anchors and pivot

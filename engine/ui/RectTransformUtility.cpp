@@ -20,6 +20,8 @@ bool rectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint, c
     return screenPointToLocalPointInRectangle(rect, screenPoint, camera, local) && rect.rect().contains(local);
 }
 
-Vec2 localPointToScreenPoint(const RectTransform& rect, Vec2 localPoint) { return rect.localToScreen().apply(localPoint); }
+Vec2 localPointToScreenPoint(const RectTransform& rect, Vec2 localPoint) {
+    return rect.localToScreen().apply(localPoint);
+}
 
 }  // namespace engine

@@ -9,9 +9,7 @@ namespace engine {
 
 class RectTransform;
 
-class Slider : public Selectable,
-               public InitializePotentialDragHandler,
-               public DragHandler {
+class Slider : public Selectable, public InitializePotentialDragHandler, public DragHandler {
 public:
     ENGINE_TYPE(Slider)
 

@@ -105,9 +105,9 @@ std::vector<Text::Line> Text::layout() const {
     const float lineHeight = atlas.lineHeight() * k * lineSpacing;
     const float total = lineHeight * static_cast<float>(lines.size());
     const int row = static_cast<int>(alignment) / 3, column = static_cast<int>(alignment) % 3;
-    float top = r.y + r.height;                                 // upper
+    float top = r.y + r.height;                                // upper
     if (row == 1) top = r.y + r.height * 0.5f + total * 0.5f;  // middle
-    if (row == 2) top = r.y + total;                            // lower
+    if (row == 2) top = r.y + total;                           // lower
 
     std::vector<Line> out;
     for (size_t i = 0; i < lines.size(); ++i) {

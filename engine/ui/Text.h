@@ -12,9 +12,15 @@ namespace engine {
 class Font;
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
             LowerCenter, LowerRight)
@@ -27,14 +33,14 @@ public:
     ENGINE_NESTED_ENUM(FontStyle, Normal, Bold)
 
     std::string text;
-    int fontSize = 14;                       // (canvas units) em height
+    int fontSize = 14;  // (canvas units) em height
     TextAnchor alignment = TextAnchor::UpperLeft;
     FontStyle fontStyle = FontStyle::Normal;
-    float lineSpacing = 1.0f;                // multiple of the font's line height
+    float lineSpacing = 1.0f;  // multiple of the font's line height
     bool wrap = true;
     bool shadow = false;
     Color shadowColor{0, 0, 0, 0.5f};
-    Vec2 shadowOffset{1.0f, -1.0f};          // (canvas units)
+    Vec2 shadowOffset{1.0f, -1.0f};  // (canvas units)
 
     template <class V> void reflect(V& v) {
         reflectGraphic(v);

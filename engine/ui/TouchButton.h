@@ -11,10 +11,7 @@
 
 namespace engine {
 
-class TouchButton : public Behaviour,
-                    public PointerDownHandler,
-                    public PointerUpHandler,
-                    public PointerExitHandler {
+class TouchButton : public Behaviour, public PointerDownHandler, public PointerUpHandler, public PointerExitHandler {
 public:
     ENGINE_TYPE(TouchButton)
 

@@ -9,9 +9,9 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"

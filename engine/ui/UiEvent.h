@@ -8,8 +8,7 @@
 
 namespace engine {
 
-template <class... Args>
-class UiEvent {
+template <class... Args> class UiEvent {
     static_assert(sizeof...(Args) <= 1, "UI events carry at most one value");
 
 public:

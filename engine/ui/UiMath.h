@@ -8,7 +8,7 @@
 namespace engine {
 
 struct Rect {
-    float x = 0, y = 0;           // minimum corner
+    float x = 0, y = 0;  // minimum corner
     float width = 0, height = 0;
     Vec2 min() const { return {x, y}; }
     Vec2 max() const { return {x + width, y + height}; }

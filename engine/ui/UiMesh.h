@@ -10,10 +10,9 @@
 
 namespace engine {
 
-
 struct UiMeshVertex {
     Vec2 position;  // (px)
-    Vec2 uv;  // (0, 0) is the left end of the texture's first (top) row
+    Vec2 uv;        // (0, 0) is the left end of the texture's first (top) row
     Color color;
 };
 
@@ -21,7 +20,10 @@ struct UiMesh {
     std::vector<UiMeshVertex> vertices;
     std::vector<uint32_t> indices;
 
-    void clear() { vertices.clear(); indices.clear(); }
+    void clear() {
+        vertices.clear();
+        indices.clear();
+    }
     // A convex polygon as a triangle fan.
     void addConvex(const std::vector<UiMeshVertex>& polygon);
 };

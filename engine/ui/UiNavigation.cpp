@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/Screen.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Button.h"
@@ -28,9 +28,7 @@ Vec2 centreOf(const Selectable& s) {
     return rt ? rt->localToScreen().apply(rt->rect().center()) : Vec2{-1, -1};
 }
 
-bool onScreen(Vec2 p) {
-    return p.x >= 0 && p.y >= 0 && p.x <= float(Screen::width) && p.y <= float(Screen::height);
-}
+bool onScreen(Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x <= float(Screen::width) && p.y <= float(Screen::height); }
 
 bool isUnder(const SceneObject& candidate, const SceneObject& ancestor) {
     return &candidate == &ancestor || candidate.transform().isChildOf(ancestor.transform());
@@ -64,7 +62,8 @@ UiNavigation::Move UiNavigation::readMove() {
     else if (Input::getKeyDown("Down") || Input::getGamepadButtonDown("dpdown")) move = Move::Down;
     else if (Input::getKeyDown("Left") || Input::getGamepadButtonDown("dpleft")) move = Move::Left;
     else if (Input::getKeyDown("Right") || Input::getGamepadButtonDown("dpright")) move = Move::Right;
-    else if (Input::getKeyDown("Tab")) move = Input::getKey("LeftShift") || Input::getKey("RightShift") ? Move::Previous : Move::Next;
+    else if (Input::getKeyDown("Tab"))
+        move = Input::getKey("LeftShift") || Input::getKey("RightShift") ? Move::Previous : Move::Next;
     // The stick moves once per deflection: back near the middle before it moves again.
     const Vec2 stick{Input::getGamepadAxis("leftx"), -Input::getGamepadAxis("lefty")};
     Vec2 now{0, 0};
@@ -94,7 +93,10 @@ Selectable* UiNavigation::neighbour(const std::vector<Selectable*>& all, Move mo
         const auto i = static_cast<size_t>(it - all.begin());
         return move == Move::Next ? all[(i + 1) % all.size()] : all[(i + all.size() - 1) % all.size()];
     }
-    const Vec2 d = move == Move::Up ? Vec2{0, 1} : move == Move::Down ? Vec2{0, -1} : move == Move::Left ? Vec2{-1, 0} : Vec2{1, 0};
+    const Vec2 d = move == Move::Up     ? Vec2{0, 1}
+                   : move == Move::Down ? Vec2{0, -1}
+                   : move == Move::Left ? Vec2{-1, 0}
+                                        : Vec2{1, 0};
     const Vec2 c = centreOf(*from);
     Selectable* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
@@ -154,7 +156,8 @@ void UiNavigation::update(UiSystem& ui) {
     if (auto* slider = dynamic_cast<Slider*>(current); slider && (move == Move::Left || move == Move::Right)) {
         const float step = (slider->maxValue() - slider->minValue()) * kSliderStep;
         const float sign = move == Move::Right ? 1.0f : -1.0f;
-        slider->setValue(slider->value() + (slider->wholeNumbers() ? sign * std::max(1.0f, std::round(step)) : sign * step));
+        slider->setValue(slider->value() +
+                         (slider->wholeNumbers() ? sign * std::max(1.0f, std::round(step)) : sign * step));
     } else if (move != Move::None) {
         if (Selectable* next = neighbour(all, move)) focus(next);
     }
@@ -186,8 +189,8 @@ void UiNavigation::appendFrame(UiDrawList& list) const {
         list.vertices.push_back({p0.x, p1.y, 0, 0, r, g, b, a});
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
     };
-    quad(lo, {hi.x, lo.y + w});             // bottom
-    quad({lo.x, hi.y - w}, hi);             // top
+    quad(lo, {hi.x, lo.y + w});                    // bottom
+    quad({lo.x, hi.y - w}, hi);                    // top
     quad({lo.x, lo.y + w}, {lo.x + w, hi.y - w});  // left
     quad({hi.x - w, lo.y + w}, {hi.x, hi.y - w});  // right
     list.cmds.push_back({0, first, static_cast<uint32_t>(list.indices.size()) - first});

@@ -21,23 +21,20 @@ bool listening(const Component& c) {
     return c.object().activeInHierarchy();
 }
 
-template <class H>
-std::vector<H*> handlersOn(SceneObject& o) {
+template <class H> std::vector<H*> handlersOn(SceneObject& o) {
     std::vector<H*> out;
     for (const auto& c : o.components())
         if (auto* h = dynamic_cast<H*>(c.get()); h && listening(*c)) out.push_back(h);
     return out;
 }
 
-template <class H>
-SceneObject* findHandler(SceneObject* o) {
+template <class H> SceneObject* findHandler(SceneObject* o) {
     for (SceneObject* t = o; t; t = t->transform().parent() ? &t->transform().parent()->object() : nullptr)
         if (!handlersOn<H>(*t).empty()) return t;
     return nullptr;
 }
 
-template <class H, class F>
-bool execute(SceneObject* o, F&& f) {
+template <class H, class F> bool execute(SceneObject* o, F&& f) {
     if (!o) return false;
     const auto handlers = handlersOn<H>(*o);
     for (H* h : handlers) f(*h);
@@ -45,8 +42,7 @@ bool execute(SceneObject* o, F&& f) {
 }
 
 // Sends to the nearest object (self first, then parents) that handles H; returns that object.
-template <class H, class F>
-SceneObject* executeHierarchy(SceneObject* o, F&& f) {
+template <class H, class F> SceneObject* executeHierarchy(SceneObject* o, F&& f) {
     SceneObject* target = findHandler<H>(o);
     execute<H>(target, f);
     return target;
@@ -100,7 +96,8 @@ const UiDrawList& UiSystem::buildDrawList() {
         if (mesh.indices.empty()) return;
         // Invisible graphics (hit areas of the touch controls) still take pointers, but a software
         // rasteriser would blend every one of their pixels for nothing.
-        if (std::all_of(mesh.vertices.begin(), mesh.vertices.end(), [](const UiMeshVertex& v) { return v.color.a < 0.5f / 255.0f; }))
+        if (std::all_of(mesh.vertices.begin(), mesh.vertices.end(),
+                        [](const UiMeshVertex& v) { return v.color.a < 0.5f / 255.0f; }))
             return;
         const uint32_t texId = textureId(tex);
         const auto base = static_cast<uint32_t>(drawList_.vertices.size());
@@ -338,14 +335,16 @@ std::string UiSystem::tap(SceneObject& obj) {
     const RectTransform* rt = obj.getComponent<RectTransform>();
     Canvas* canvas = rt ? rt->rootCanvas() : nullptr;
     if (!canvas) return fmt::format("{} is not under any canvas", obj.path());
-    if (!canvas->isActiveAndEnabled()) return fmt::format("{}: its canvas {} is disabled", obj.path(), canvas->object().path());
+    if (!canvas->isActiveAndEnabled())
+        return fmt::format("{}: its canvas {} is disabled", obj.path(), canvas->object().path());
     const Vec2 centre = rt->localToScreen().apply(rt->rect().center());
     if (centre.x < 0 || centre.y < 0 || centre.x > static_cast<float>(Screen::width) ||
         centre.y > static_cast<float>(Screen::height))
         return fmt::format("{} is off screen (centre at {:.0f}, {:.0f})", obj.path(), centre.x, centre.y);
     const Hit hit = raycast(centre);
     if (!hit) return fmt::format("{}: nothing at its centre takes pointer events", obj.path());
-    if (!isSelfOrDescendant(*hit.object(), obj)) return fmt::format("{} is covered by {}", obj.path(), hit.object()->path());
+    if (!isSelfOrDescendant(*hit.object(), obj))
+        return fmt::format("{} is covered by {}", obj.path(), hit.object()->path());
     pointerDown(kTapPointerId, centre);
     pointerUp(kTapPointerId, centre);
     return {};

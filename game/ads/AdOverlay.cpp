@@ -50,7 +50,9 @@ void AdOverlay::lateUpdate() {
     const platform::FullScreenAd& ad = screen.fullScreen();
     const bool rewarded = ad.format == platform::AdFormat::Rewarded;
     setText(fullScreenTitle, fmt::format("TEST AD: {} ({} network, {})",
-                                         rewarded ? "rewarded video" : ad.format == platform::AdFormat::AppOpen ? "app open" : "interstitial",
+                                         rewarded                                   ? "rewarded video"
+                                         : ad.format == platform::AdFormat::AppOpen ? "app open"
+                                                                                    : "interstitial",
                                          ad.network, personalisation(ad.personalised)));
     const bool closable = screen.closable(now);
     setActive(closeButton.get(), closable);

@@ -19,9 +19,9 @@ public:
 
     engine::Ref<engine::RectTransform> banner;
     engine::Ref<engine::Text> bannerLabel;
-    engine::Ref<engine::SceneObject> fullScreen;     // the panel behind either full-screen ad
-    engine::Ref<engine::Text> fullScreenTitle;       // "TEST AD: interstitial (primary network)"
-    engine::Ref<engine::Text> fullScreenBody;        // countdown or hint
+    engine::Ref<engine::SceneObject> fullScreen;  // the panel behind either full-screen ad
+    engine::Ref<engine::Text> fullScreenTitle;    // "TEST AD: interstitial (primary network)"
+    engine::Ref<engine::Text> fullScreenBody;     // countdown or hint
     engine::Ref<engine::SceneObject> closeButton;
     engine::Ref<engine::Text> closeLabel;
 

@@ -50,9 +50,10 @@ void AdsRemoteConfigManager::onDestroy() {
 void AdsRemoteConfigManager::InitilizeAndFetch() {
     if (!subscription_) {
         engine::Ref<AdsRemoteConfigManager> self(this);
-        subscription_ = platform::services().remoteConfig().subscribeFetchCompleted([self](const platform::ConfigResponse&) {
-            if (AdsRemoteConfigManager* m = self.get()) m->ApplyConfig();
-        });
+        subscription_ =
+            platform::services().remoteConfig().subscribeFetchCompleted([self](const platform::ConfigResponse&) {
+                if (AdsRemoteConfigManager* m = self.get()) m->ApplyConfig();
+            });
     }
     FetchConfiguration();
 }

@@ -38,7 +38,9 @@ public:
     bool CanShowBannerAd() const { return BannerShow; }
 
     // Scenario and test access (read-only): the switch of a placement by value.
-    bool CanShowPlacement(int placementID) const { return CanShowInterstitialAd(static_cast<PlaceholderName>(placementID)); }
+    bool CanShowPlacement(int placementID) const {
+        return CanShowInterstitialAd(static_cast<PlaceholderName>(placementID));
+    }
     bool subscribed() const { return subscription_ != 0; }
 
     template <class V> void reflect(V& v) {

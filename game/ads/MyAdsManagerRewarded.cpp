@@ -43,7 +43,8 @@ public:
     void onAdFailedToLoad(const std::string&, platform::SecondaryLoadError error, const std::string&) override {
         engine::log::warning(std::string("Secondary Ad Failed To Load") + platform::secondaryErrorName(error));
     }
-    void onShowFailure(const std::string& placementId, platform::SecondaryShowError, const std::string& message) override {
+    void onShowFailure(const std::string& placementId, platform::SecondaryShowError,
+                       const std::string& message) override {
         engine::log::info(fmt::format("Secondary show failed: {} ({})", placementId, message));
     }
     void onShowStart(const std::string&) override {}
@@ -69,7 +70,8 @@ void MyAdsManager::payReward(const char* network) {
     // The player may have left the level while the video ran: nobody to pay, nothing to break.
     ZLT_GameController* controller = ZLT_GameController::_gameController.get();
     if (!controller) {
-        engine::log::warning(fmt::format("Rewarded video ({}) completed with no level running; no reward paid", network));
+        engine::log::warning(
+            fmt::format("Rewarded video ({}) completed with no level running; no reward paid", network));
         return;
     }
     controller->RewardGiven();
@@ -113,7 +115,9 @@ void MyAdsManager::RequestPrimaryRewardedVideo() {
     primaryRewardBasedVideo->loadAd(request());
 }
 
-bool MyAdsManager::IsRewardedVideoLoaded() const { return primaryRewardBasedVideo && primaryRewardBasedVideo->isLoaded(); }
+bool MyAdsManager::IsRewardedVideoLoaded() const {
+    return primaryRewardBasedVideo && primaryRewardBasedVideo->isLoaded();
+}
 
 void MyAdsManager::ShowRewardedVideo() {
     if (adPriority == AdPriority::Secondary) {
@@ -156,16 +160,17 @@ void MyAdsManager::ShowSecondaryRewardedVideo() {
 
 void MyAdsManager::LoadOpenAppAd() {
     engine::Ref<MyAdsManager> self(this);
-    primary().loadAppOpen(primaryOpenAppAdsId, platform::ScreenOrientation::LandscapeLeft, request(),
-                          [self](std::shared_ptr<platform::AppOpenAd> ad, const platform::AdError* error) {
-                              MyAdsManager* m = self.get();
-                              if (!m) return;
-                              if (error) {
-                                  engine::log::warning(fmt::format("Failed to load the ad. (reason: {})", error->message));
-                                  return;
-                              }
-                              m->primaryOpenAppAd = std::move(ad);
-                          });
+    primary().loadAppOpen(
+        primaryOpenAppAdsId, platform::ScreenOrientation::LandscapeLeft, request(),
+        [self](std::shared_ptr<platform::AppOpenAd> ad, const platform::AdError* error) {
+            MyAdsManager* m = self.get();
+            if (!m) return;
+            if (error) {
+                engine::log::warning(fmt::format("Failed to load the ad. (reason: {})", error->message));
+                return;
+            }
+            m->primaryOpenAppAd = std::move(ad);
+        });
 }
 
 void MyAdsManager::ShowOpenAppAdIfAvailable() {

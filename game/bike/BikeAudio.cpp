@@ -45,11 +45,17 @@ void BikeAudio::start() {
                              object().path());
         return;
     }
-    const struct { const char* field; const std::shared_ptr<engine::AudioClip>& clip; } clips[] = {
-        {"engineStartSound", engineStartSound}, {"gearingSound", gearingSound}, {"IdleRPM", IdleRPM},
-        {"highRPM", highRPM}, {"skid", skid}};
+    const struct {
+        const char* field;
+        const std::shared_ptr<engine::AudioClip>& clip;
+    } clips[] = {{"engineStartSound", engineStartSound},
+                 {"gearingSound", gearingSound},
+                 {"IdleRPM", IdleRPM},
+                 {"highRPM", highRPM},
+                 {"skid", skid}};
     for (const auto& c : clips)
-        if (!c.clip) engine::log::warning("BikeAudio on {}: no clip for {}; that sound is left out", object().path(), c.field);
+        if (!c.clip)
+            engine::log::warning("BikeAudio on {}: no clip for {}; that sound is left out", object().path(), c.field);
 
     baseVolume_ = std::clamp(engineSource->volume, 0.0f, 1.0f);
     highRPMAudio = &addLayer(highRPM, true, 0.0f, 0.0f);

@@ -78,8 +78,8 @@ private:
     void skidRules();
     void playOnce(const std::shared_ptr<engine::AudioClip>& clip);
 
-    bool soundOn_ = false;          // the authored source was on at the last look
-    float baseVolume_ = 1.0f;       // the authored source's volume (the player's setting) at start
+    bool soundOn_ = false;     // the authored source was on at the last look
+    float baseVolume_ = 1.0f;  // the authored source's volume (the player's setting) at start
     engine::SequenceHandle pendingIdle_;
 };
 

@@ -25,23 +25,23 @@ constexpr float kEngineTorqueScale = 20.0f;  // EngineTorque as authored -> N·m
 
 // Air drag from the body speed s (m/s): linear drag = airRes × s / kDragSpeedDivisor (1/s),
 // angular drag = s / kAngularDragSpeedDivisor + kAngularDragBase (1/s).
-constexpr float kDragSpeedDivisor = 210.0f;       // (m/s)
-constexpr float kAngularDragSpeedDivisor = 20.0f; // (m)
-constexpr float kAngularDragBase = 7.0f;          // (1/s)
+constexpr float kDragSpeedDivisor = 210.0f;        // (m/s)
+constexpr float kAngularDragSpeedDivisor = 20.0f;  // (m)
+constexpr float kAngularDragBase = 7.0f;           // (1/s)
 
 // Full throttle.
-constexpr float kFullThrottle = 0.9f;            // stick above this (the "2" key gives 1)
-constexpr float kFullThrottleTorque = 1.2f;      // × EngineTorque
-constexpr float kFullThrottleAngularDrag = 20.0f; // (1/s)
+constexpr float kFullThrottle = 0.9f;              // stick above this (the "2" key gives 1)
+constexpr float kFullThrottleTorque = 1.2f;        // × EngineTorque
+constexpr float kFullThrottleAngularDrag = 20.0f;  // (1/s)
 
 // Brakes and grip.
-constexpr float kStickBrakeShare = 0.5f;          // rear brake = share × frontBrakePower
-constexpr float kNoseUpPitchLow = 180.0f;         // (degrees) local pitch window for "nose up by
-constexpr float kNoseUpPitchHigh = 350.0f;        //   more than 10°" while braking
-constexpr float kBrakingFrontSlip = 0.01f;        // front forward curve's slips while braking
-constexpr float kRollingFrontExtremumSlip = 0.3f; // and while not
+constexpr float kStickBrakeShare = 0.5f;           // rear brake = share × frontBrakePower
+constexpr float kNoseUpPitchLow = 180.0f;          // (degrees) local pitch window for "nose up by
+constexpr float kNoseUpPitchHigh = 350.0f;         //   more than 10°" while braking
+constexpr float kBrakingFrontSlip = 0.01f;         // front forward curve's slips while braking
+constexpr float kRollingFrontExtremumSlip = 0.3f;  // and while not
 constexpr float kRollingFrontAsymptoteSlip = 0.6f;
-constexpr float kGripRecoveryPerStep = 0.05f;     // stiffPowerGain regained per step
+constexpr float kGripRecoveryPerStep = 0.05f;  // stiffPowerGain regained per step
 
 // Stoppie assist: the centre of mass may rise no higher than mass / kStoppieMassDivisor +
 // kStoppieHeightBase (m) once the rider's weight is that far forward.
@@ -54,12 +54,12 @@ constexpr float kForeAftShiftDivisor = 12.5f;  // VerticalMassShift ±1 -> ±0.0
 constexpr float kSideShiftDivisor = 40.0f;     // HorizontalMassShift ±1 -> ±0.025 m
 
 // Visuals.
-constexpr float kForkTubeDrop = 0.15f;   // (m) lower fork tube below the front wheel's centre
-constexpr float kRakeOffset = 0.4f;      // (m) and the rake: z += (tube y + offset) / kRakeDivisor
+constexpr float kForkTubeDrop = 0.15f;  // (m) lower fork tube below the front wheel's centre
+constexpr float kRakeOffset = 0.4f;     // (m) and the rake: z += (tube y + offset) / kRakeDivisor
 constexpr float kRakeDivisor = -5.0f;
 
 // Restart.
-constexpr float kRestartLift = 0.1f;  // (m) per step while restart is held
+constexpr float kRestartLift = 0.1f;                  // (m) per step while restart is held
 const Vec3 kFullRestartPosition(0.0f, 1.0f, -11.0f);  // (m) world
 
 // The rotation q with its roll replaced by `roll` (degrees): turned about its own forward axis
@@ -69,8 +69,8 @@ const Vec3 kFullRestartPosition(0.0f, 1.0f, -11.0f);  // (m) world
 // tilt reads as a large roll: writing from those turned the bike round its long axis in one step
 // and drove its colliders into the ground (spins of 50–100 rad/s). So the turn fades out between
 // 60° and 85° of pitch, and a bike standing on a wheel keeps its rotation.
-constexpr float kFullRollWrite = 0.5f;    // cos 60°: up to this pitch the roll is written in full
-constexpr float kNoRollWrite = 0.087f;    // cos 85°: from this pitch on it is not written
+constexpr float kFullRollWrite = 0.5f;  // cos 60°: up to this pitch the roll is written in full
+constexpr float kNoRollWrite = 0.087f;  // cos 85°: from this pitch on it is not written
 
 engine::Quat rollReplaced(const engine::Quat& q, float roll) {
     const Vec3 forward = q * Vec3(0, 0, 1);
@@ -80,7 +80,8 @@ engine::Quat rollReplaced(const engine::Quat& q, float roll) {
     if (length <= kNoRollWrite) return q;
     level /= length;
     if (glm::dot(level, right) < 0) level = -level;  // upside down: the level on its own side
-    const float current = std::atan2(glm::dot(glm::cross(level, right), forward), glm::dot(level, right)) * math::kRad2Deg;
+    const float current =
+        std::atan2(glm::dot(glm::cross(level, right), forward), glm::dot(level, right)) * math::kRad2Deg;
     const float share = math::clamp01((length - kNoRollWrite) / (kFullRollWrite - kNoRollWrite));
     return glm::normalize(math::angleAxis((roll - current) * share, forward) * q);
 }
@@ -114,12 +115,11 @@ void BikeController::start() {
     normalFrontSuspSpring = static_cast<int>(coll_frontWheel->suspensionSpring.spring);
     baseDistance = coll_frontWheel->transform().localPosition().z - coll_rearWheel->transform().localPosition().z;
 
-    invoke("ChangeTimeScale", [this] { ChangeTimeScale(); }, 1.0f);
+    invoke(
+        "ChangeTimeScale", [this] { ChangeTimeScale(); }, 1.0f);
 }
 
-void BikeController::ChangeTimeScale() {
-    engine::Time::timeScale = isLowEndDevice() ? 2.0f : 1.0f;
-}
+void BikeController::ChangeTimeScale() { engine::Time::timeScale = isLowEndDevice() ? 2.0f : 1.0f; }
 
 // Torques keep their last value until a step sets them again; the order below is the order in
 // which later steps override earlier ones.
@@ -150,8 +150,9 @@ void BikeController::fixedUpdate() {
 void BikeController::updateEngineSpeed() {
     // The gear and its table both come from content: a gear outside the table drives no engine speed.
     const bool gearKnown = CurrentGear >= 0 && static_cast<size_t>(CurrentGear) < GearRatio.size();
-    EngineRPM = bikeRules::engineRpm(coll_rearWheel->rpm(), gearKnown ? GearRatio[static_cast<size_t>(CurrentGear)] : 0.0f,
-                                     EngineRedline, MaxEngineRPM);
+    EngineRPM =
+        bikeRules::engineRpm(coll_rearWheel->rpm(), gearKnown ? GearRatio[static_cast<size_t>(CurrentGear)] : 0.0f,
+                             EngineRedline, MaxEngineRPM);
     ShiftGears();
 }
 
@@ -209,7 +210,8 @@ void BikeController::applyFullThrottle(const controlHub& hub) {
     m_body->setAngularDrag(kFullThrottleAngularDrag);
     wheelieAssist();
     engine::JointSpring& rearSpring = coll_rearWheel->suspensionSpring;
-    rearSpring.spring = bikeRules::wheelieRearSpring(rearSpring.spring, normalRearSuspSpring, transform().localEulerAngles().x);
+    rearSpring.spring =
+        bikeRules::wheelieRearSpring(rearSpring.spring, normalRearSuspSpring, transform().localEulerAngles().x);
 }
 
 void BikeController::wheelieAssist() {

@@ -30,36 +30,36 @@ public:
     engine::Ref<engine::WheelCollider> coll_rearWheel;   // the driven wheel
     engine::Ref<engine::SceneObject> meshFrontWheel;     // visible front wheel: first child of its collider node
     engine::Ref<engine::SceneObject> meshRearWheel;      // visible rear wheel: first child of its collider node
-    engine::Ref<engine::SceneObject> CoM;  // child node whose local position is the body's centre of mass
-    float normalCoM = 0;                   // (m) local height of the centre of mass while driving
-    engine::Ref<engine::SceneObject> rearPendulumn;         // swing arm, pivots about its local x
-    engine::Ref<engine::SceneObject> steeringWheel;         // handlebar and fork top
+    engine::Ref<engine::SceneObject> CoM;                // child node whose local position is the body's centre of mass
+    float normalCoM = 0;                                 // (m) local height of the centre of mass while driving
+    engine::Ref<engine::SceneObject> rearPendulumn;      // swing arm, pivots about its local x
+    engine::Ref<engine::SceneObject> steeringWheel;      // handlebar and fork top
     engine::Ref<engine::SceneObject> suspensionFront_down;  // lower fork tube
     engine::Vec3 ditanceWing{0.0f};  // (m) offset of the lower fork tube; only y should be non-zero
-    float frontBrakePower = 0;  // (N·m) authored, ×30 at start
-    float EngineTorque = 0;     // (N·m) authored, ×20 at start
-    float airRes = 0;           // air-drag coefficient
-    float MaxEngineRPM = 0;     // (1/min) shift-up speed
-    float EngineRedline = 0;    // (1/min) above it the read-out is pinned to MaxEngineRPM
-    float MinEngineRPM = 0;     // (1/min) shift-down speed
-    std::vector<float> GearRatio;  // first gear (largest ratio) at index 0
-    float distanceCamera = 0;  // (m) handed to the chase camera
-    float heightCamera = 0;    // (m) handed to the chase camera
+    float frontBrakePower = 0;       // (N·m) authored, ×30 at start
+    float EngineTorque = 0;          // (N·m) authored, ×20 at start
+    float airRes = 0;                // air-drag coefficient
+    float MaxEngineRPM = 0;          // (1/min) shift-up speed
+    float EngineRedline = 0;         // (1/min) above it the read-out is pinned to MaxEngineRPM
+    float MinEngineRPM = 0;          // (1/min) shift-down speed
+    std::vector<float> GearRatio;    // first gear (largest ratio) at index 0
+    float distanceCamera = 0;        // (m) handed to the chase camera
+    float heightCamera = 0;          // (m) handed to the chase camera
     // Carried by the templates, not used.
     float crashAngle01 = 0, crashAngle02 = 0, crashAngle03 = 0, crashAngle04 = 0;
     float CoMWhenCrahsed = 0;  // (m)
     float chassisVerticalLean = 0, chassisHorizontalLean = 0;
 
     // --- read-outs (and switches other components set) ---
-    bool crashed = false;     // public switch: suspends driving until a restart
+    bool crashed = false;  // public switch: suspends driving until a restart
     // Off in the shipped bikes, so nothing sets `crashed`. On, a collision of the bike's body whose
     // closing speed along the contact normal reaches hardImpactSpeed sets it: the rider falls off.
     bool crashOnHardImpact = false;
     float hardImpactSpeed = 10.0f;  // (m/s)
-    float bikeSpeed = 0;      // (km/h) one decimal; the gameplay controller zeroes it when it places the bike
+    float bikeSpeed = 0;            // (km/h) one decimal; the gameplay controller zeroes it when it places the bike
     bool isReverseOn = false;
-    float EngineRPM = 0;      // (1/min)
-    int CurrentGear = 0;      // authored start gear, then the gear in use
+    float EngineRPM = 0;  // (1/min)
+    int CurrentGear = 0;  // authored start gear, then the gear in use
     engine::Ref<engine::RigidBody> m_body;
 
     // --- operations ---
@@ -84,8 +84,7 @@ public:
     float wheelbase() const { return baseDistance; }
     float gripLoss() const { return stiffPowerGain; }
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("coll_frontWheel", coll_frontWheel);
         v.field("coll_rearWheel", coll_rearWheel);
         v.field("meshFrontWheel", meshFrontWheel);
@@ -130,19 +129,19 @@ private:
     // --- state ---
     engine::Ref<controlHub> outsideControls;
     bool isFrontWheelInAir = true;
-    float stiffPowerGain = 0;  // 0 .. 1, loss of sideways grip
-    float tmpMassShift = 0;    // (m) fore/aft offset of the centre of mass from the rider's weight
-    int normalFrontSuspSpring = 0;  // (N/m) as authored, truncated
-    int normalRearSuspSpring = 0;   // (N/m) as authored, truncated
-    bool forgeBlocked = true;       // the front spring collapses before it recovers
-    float baseDistance = 0;         // (m) wheelbase along z
+    float stiffPowerGain = 0;             // 0 .. 1, loss of sideways grip
+    float tmpMassShift = 0;               // (m) fore/aft offset of the centre of mass from the rider's weight
+    int normalFrontSuspSpring = 0;        // (N/m) as authored, truncated
+    int normalRearSuspSpring = 0;         // (N/m) as authored, truncated
+    bool forgeBlocked = true;             // the front spring collapses before it recovers
+    float baseDistance = 0;               // (m) wheelbase along z
     engine::Curve wheelbarRestrictCurve;  // steering range (degrees) by speed (km/h)
     float tempMaxWheelAngle = 0;          // (degrees)
     engine::Vec3 wheelCCenter{0.0f};      // (m) world centre of the last updated wheel
     engine::RaycastHit hit;               // ground under the last updated wheel
-    bool ESP = false;    // the hub's stability switch, copied every step
-    bool reset = false;  // a collision reset is pending
-    float speed = 0;     // (km/h) the speed used for the lean
+    bool ESP = false;                     // the hub's stability switch, copied every step
+    bool reset = false;                   // a collision reset is pending
+    float speed = 0;                      // (km/h) the speed used for the lean
 
     // How the body moves at the start of a step, read once.
     struct Motion {

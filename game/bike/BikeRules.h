@@ -22,16 +22,22 @@ inline float engineRpm(float wheelRpm, float ratio, float redline, float maxRpm)
 // Gear choice for an engine speed (1/min) and wheel speed r (1/min). Shifting up takes the lowest
 // gear that stays below maxRpm; shifting down then (with the same engine speed) the highest gear
 // that stays above minRpm. Without a qualifying gear the gear stays.
-inline int selectGear(float engineRpmNow, float r, const float* ratios, int count, int current,
-                      float maxRpm, float minRpm) {
+inline int selectGear(float engineRpmNow, float r, const float* ratios, int count, int current, float maxRpm,
+                      float minRpm) {
     int gear = current;
     if (engineRpmNow >= maxRpm) {
         for (int i = 0; i < count; ++i)
-            if (r * ratios[i] < maxRpm) { gear = i; break; }
+            if (r * ratios[i] < maxRpm) {
+                gear = i;
+                break;
+            }
     }
     if (engineRpmNow <= minRpm) {
         for (int j = count - 1; j >= 0; --j)
-            if (r * ratios[j] > minRpm) { gear = j; break; }
+            if (r * ratios[j] > minRpm) {
+                gear = j;
+                break;
+            }
     }
     return gear;
 }

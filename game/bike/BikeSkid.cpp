@@ -14,7 +14,8 @@ void BikeSkid::start() {
     linkToBike = getComponent<BikeController>();
     if (!linkToBike) engine::log::warning("BikeSkid on {} has no BikeController: no skid marks", object().path());
     if (!skidMarkDecal)
-        engine::log::warning("BikeSkid on {}: no skid-mark template (skidMarkDecal); no marks are laid", object().path());
+        engine::log::warning("BikeSkid on {}: no skid-mark template (skidMarkDecal); no marks are laid",
+                             object().path());
     maxSkidMarks = std::max(1, maxSkidMarks);
     ring_.reserve(static_cast<size_t>(maxSkidMarks));
 }

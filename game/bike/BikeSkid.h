@@ -29,18 +29,18 @@ public:
 
 private:
     engine::WheelHit hit;
-    engine::Vec3 skidMarkPos{0.0f};              // (m)
+    engine::Vec3 skidMarkPos{0.0f};  // (m)
     engine::Quat rotationToLastSkidmark{1, 0, 0, 0};
-    engine::Vec3 lastSkidMarkPos{0.0f};          // (m) shared by both wheels; the origin until the first mark
-    engine::Vec3 relativePos{0.0f};              // (m)
-    engine::Vec3 templateScale{1.0f};            // the scale the copies get: 1 for the rear tyre, 0.6 for the front
+    engine::Vec3 lastSkidMarkPos{0.0f};  // (m) shared by both wheels; the origin until the first mark
+    engine::Vec3 relativePos{0.0f};      // (m)
+    engine::Vec3 templateScale{1.0f};    // the scale the copies get: 1 for the rear tyre, 0.6 for the front
 
 public:
-    static constexpr float kLift = 0.02f;         // (m) above the contact, clear of the ground's depth
-    static constexpr float kFrontScale = 0.6f;    // the front tyre's mark is narrower
-    static constexpr float kMaxStretch = 0.6f;    // (m) longest reach back to the previous mark
-    static constexpr float kMinStretch = 0.05f;   // (m)
-    static constexpr float kSameSpot = 0.001f;    // (m) closer than this to the last mark lays nothing
+    static constexpr float kLift = 0.02f;        // (m) above the contact, clear of the ground's depth
+    static constexpr float kFrontScale = 0.6f;   // the front tyre's mark is narrower
+    static constexpr float kMaxStretch = 0.6f;   // (m) longest reach back to the previous mark
+    static constexpr float kMinStretch = 0.05f;  // (m)
+    static constexpr float kSameSpot = 0.001f;   // (m) closer than this to the last mark lays nothing
 
     void start() override;
     void fixedUpdate() override;

@@ -20,7 +20,7 @@ public:
     float alphaFade = 0.001f;  // alpha removed per frame
 
 private:
-    engine::Color color{0, 0, 0, 1};  // carried, not used
+    engine::Color color{0, 0, 0, 1};            // carried, not used
     engine::Ref<engine::MeshRenderer> skidMat;  // the copy's own renderer; its material is per copy
 
 public:

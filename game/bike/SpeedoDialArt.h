@@ -13,11 +13,11 @@
 namespace game::speedoArt {
 
 struct DialLayout {
-    float topSpeed = 210.0f;     // (km/h) the last number on the scale
-    float sweepDegrees = 215.0f; // from zero to top speed, clockwise
-    float redFrom = 180.0f;      // (km/h) start of the red band
-    int minorStep = 10;          // (km/h) between small ticks
-    int majorStep = 30;          // (km/h) between numbered ticks
+    float topSpeed = 210.0f;      // (km/h) the last number on the scale
+    float sweepDegrees = 215.0f;  // from zero to top speed, clockwise
+    float redFrom = 180.0f;       // (km/h) start of the red band
+    int minorStep = 10;           // (km/h) between small ticks
+    int majorStep = 30;           // (km/h) between numbered ticks
 };
 
 // Screen angle (degrees, counter-clockwise from +x) of a speed on the scale.

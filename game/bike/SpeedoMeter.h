@@ -32,18 +32,18 @@ private:
     float topSpeedAngle = 0;  // (degrees) needle at topSpeed
 
 public:
-    float speed = 0;  // (km/h) the bike's speed as of the last physics step
+    float speed = 0;                               // (km/h) the bike's speed as of the last physics step
     std::shared_ptr<engine::UiTexture> chronoTex;  // carried, not used
 
 private:
     float topRPM = 0, stopRPMAngle = 0, topRPMAngle = 0;  // set, not used
 
 public:
-    float RPM = 0;  // carried, not used
+    float RPM = 0;                                                                // carried, not used
     float needle_width = 0, needleHeight = 0, meter_Width = 0, meter_Height = 0;  // carried, not used
     engine::Ref<BikeController> linkToBike;
-    engine::Ref<engine::Image> img;                  // the needle
-    engine::Ref<engine::SceneObject> meterImage;     // the dial, shown or hidden as a whole
+    engine::Ref<engine::Image> img;               // the needle
+    engine::Ref<engine::SceneObject> meterImage;  // the dial, shown or hidden as a whole
 
     template <class V> void reflect(V& v) {
         v.field("GUIDashboard", GUIDashboard);

@@ -16,8 +16,8 @@ class camSwitcher : public engine::Behaviour {
 public:
     ENGINE_TYPE(camSwitcher)
 
-    engine::Ref<engine::Camera> backCamera;    // the only camera shown
-    engine::Ref<engine::Camera> aroundCamera;  // kept off
+    engine::Ref<engine::Camera> backCamera;         // the only camera shown
+    engine::Ref<engine::Camera> aroundCamera;       // kept off
     engine::Ref<engine::SceneObject> cameraTarget;  // the bike's root
 
 private:
@@ -55,8 +55,7 @@ public:
 
     float roll() const { return currentTargetAngle; }
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("backCamera", backCamera);
         v.field("aroundCamera", aroundCamera);
         v.field("cameraTarget", cameraTarget);

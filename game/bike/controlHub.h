@@ -20,8 +20,7 @@ public:
     bool fullRestartBike = false;   // full-restart button held
     bool reverse = false;           // reverse button held; nobody reads it
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("Vertical", Vertical);
         v.field("Horizontal", Horizontal);
         v.field("VerticalMassShift", VerticalMassShift);

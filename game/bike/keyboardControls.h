@@ -23,16 +23,15 @@ class keyboardControls : public engine::Behaviour {
 public:
     ENGINE_TYPE(keyboardControls)
 
-    engine::Ref<engine::SceneObject> ctrlHub;     // "gameScenario", found at start
-    engine::Ref<controlHub> outsideControls;      // the record written, found at start
-    engine::Ref<engine::SceneObject> reverse;     // the scene's reverse label; not read here
+    engine::Ref<engine::SceneObject> ctrlHub;  // "gameScenario", found at start
+    engine::Ref<controlHub> outsideControls;   // the record written, found at start
+    engine::Ref<engine::SceneObject> reverse;  // the scene's reverse label; not read here
     control controls = control::mobile;
 
     void start() override;
     void update() override;
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("ctrlHub", ctrlHub);
         v.field("outsideControls", outsideControls);
         v.field("reverse", reverse);

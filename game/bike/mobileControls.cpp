@@ -48,13 +48,15 @@ void mobileControls::onDrag(engine::PointerEventData& e) {
     const float halfWidth = static_cast<float>(engine::Screen::width / 2);
     Vec2 unused(0.0f);
 
-    if (engine::screenPointToLocalPointInRectangle(bgImgJoyRight->rectTransform(), e.position, e.pressEventCamera, unused) &&
+    if (engine::screenPointToLocalPointInRectangle(bgImgJoyRight->rectTransform(), e.position, e.pressEventCamera,
+                                                   unused) &&
         e.position.x > halfWidth) {
         moveStick(*bgImgJoyRight, joystickImg.get(), e.position, e.pressEventCamera, inputVector);
         hub.Vertical = inputVector.z;
         hub.Horizontal = inputVector.x;
     }
-    if (engine::screenPointToLocalPointInRectangle(bgImgJoyLeft->rectTransform(), e.position, e.pressEventCamera, unused) &&
+    if (engine::screenPointToLocalPointInRectangle(bgImgJoyLeft->rectTransform(), e.position, e.pressEventCamera,
+                                                   unused) &&
         e.position.x < halfWidth && e.position.y < kLeftStickTop) {
         moveStick(*bgImgJoyLeft, joystickImgLeft.get(), e.position, e.pressEventCamera, inputVectorLeft);
         hub.VerticalMassShift = inputVectorLeft.z;

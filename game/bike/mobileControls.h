@@ -25,10 +25,10 @@ public:
     engine::Ref<engine::Image> bgImgJoyLeft;
     engine::Ref<engine::Image> joystickImg;      // knob: the image on the first child of bgImgJoyRight
     engine::Ref<engine::Image> joystickImgLeft;  // knob: the image on the first child of bgImgJoyLeft
-    engine::Vec3 inputVector{0.0f};      // right stick: x sideways, y 0, z forward
-    engine::Vec3 inputVectorLeft{0.0f};  // left stick, same layout
-    bool rearBrakeOn = false;            // carried, not used
-    bool restartBike = false;            // carried, not used
+    engine::Vec3 inputVector{0.0f};              // right stick: x sideways, y 0, z forward
+    engine::Vec3 inputVectorLeft{0.0f};          // left stick, same layout
+    bool rearBrakeOn = false;                    // carried, not used
+    bool restartBike = false;                    // carried, not used
     engine::Ref<engine::SceneObject> ctrlHub;
     engine::Ref<controlHub> outsideControls;
 
@@ -42,8 +42,7 @@ public:
     // Sticks follow the finger from the first pixel.
     void onInitializePotentialDrag(engine::PointerEventData& e) override { e.useDragThreshold = false; }
 
-    template <class V>
-    void reflect(V& v) {
+    template <class V> void reflect(V& v) {
         v.field("bgImgJoyRight", bgImgJoyRight);
         v.field("bgImgJoyLeft", bgImgJoyLeft);
         v.field("joystickImg", joystickImg);

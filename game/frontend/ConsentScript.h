@@ -17,7 +17,7 @@ public:
     ENGINE_TYPE(ConsentScript)
 
     static constexpr const char* kAcceptedKey = "IsFirsttime";  // preference: 1 once accepted
-    static constexpr float kBannerPollSeconds = 0.1f;            // (s, scaled)
+    static constexpr float kBannerPollSeconds = 0.1f;           // (s, scaled)
 
     // ---- authored ----
     std::string PrivacyPolicyLink;

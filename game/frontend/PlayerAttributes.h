@@ -11,14 +11,14 @@ namespace game {
 
 struct PlayerAttributes {
     std::string Name;
-    std::string Info;                              // shown while the bike waits for a level
-    engine::Ref<engine::SceneObject> PlayerObject; // showroom model; only the shown bike's is active
-    int Speed = 0;         // (km/h) top speed; bar full at kFullSpeed
-    int Handling = 0;      // 0 .. 100
-    int Acceleration = 0;  // bar full at kFullAcceleration
-    bool Locked = false;   // authored first value; then from the save or from level progress
-    int cashPrice = 0;     // (coins) for bikes without a level requirement
-    int LevelRequired = -1;  // > 0: locked while the unlocked level is below it; never bought
+    std::string Info;                               // shown while the bike waits for a level
+    engine::Ref<engine::SceneObject> PlayerObject;  // showroom model; only the shown bike's is active
+    int Speed = 0;                                  // (km/h) top speed; bar full at kFullSpeed
+    int Handling = 0;                               // 0 .. 100
+    int Acceleration = 0;                           // bar full at kFullAcceleration
+    bool Locked = false;                            // authored first value; then from the save or from level progress
+    int cashPrice = 0;                              // (coins) for bikes without a level requirement
+    int LevelRequired = -1;                         // > 0: locked while the unlocked level is below it; never bought
 
     static constexpr float kFullSpeed = 360.0f;
     static constexpr float kFullHandling = 100.0f;

@@ -13,10 +13,10 @@ public:
     static constexpr int kLowQualityLevel = 0;
     static constexpr int kHighQualityLevel = 3;
 
-    float high_Quality_Fixed_Step = 0.02f;    // (s) physics step
-    float high_Quality_Maximum_Step = 0.1f;   // (s) largest frame time the physics catches up on
-    float Low_Quality_Fixed_Step = 0.02f;     // (s)
-    float Low_Quality_Maximum_Step = 0.1f;    // (s)
+    float high_Quality_Fixed_Step = 0.02f;   // (s) physics step
+    float high_Quality_Maximum_Step = 0.1f;  // (s) largest frame time the physics catches up on
+    float Low_Quality_Fixed_Step = 0.02f;    // (s)
+    float Low_Quality_Maximum_Step = 0.1f;   // (s)
 
     void start() override;
 

@@ -63,7 +63,8 @@ void ZLT_LevelSelection::start() {
     CacheButtons();
     LevelsInit();
     ZLT_AdsManager::ShowInterstitial(SequenceID, "Level Selection");
-    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::LevelSelection);
+    if (MyAdsManager* ads = MyAdsManager::Instance())
+        ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::LevelSelection);
     ZLT_AdsManager::HideBanner();
     if (MyAdsManager* ads = MyAdsManager::Instance()) ads->showBanenr();
     AnalyticsEvents::Event("levelselection_started", "levelselection_started", "started");
@@ -80,8 +81,9 @@ void ZLT_LevelSelection::CacheButtons() {
     std::vector<std::pair<int, engine::Button*>> keyed;
     for (engine::Button* b : found) {
         if (std::optional<int> key = parseLevelName(b->object().name)) keyed.emplace_back(*key, b);
-        else engine::log::error("ZLT_LevelSelection: level button \"{}\" is not named by a number; it is left out",
-                                b->object().path());
+        else
+            engine::log::error("ZLT_LevelSelection: level button \"{}\" is not named by a number; it is left out",
+                               b->object().path());
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) {

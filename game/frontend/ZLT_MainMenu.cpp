@@ -7,8 +7,8 @@
 #include "game/SceneNames.h"
 #include "game/ads/MyAdsManager.h"
 #include "game/ads/ZLT_AdsManager.h"
-#include "game/services/AnalyticsEvents.h"
 #include "game/gameplay/StorePage.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
 

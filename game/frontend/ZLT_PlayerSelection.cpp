@@ -32,8 +32,8 @@ template <class C> void setShown(const engine::Ref<C>& c, bool on) {
 }
 }  // namespace
 
-std::vector<PlayerSaveableAttributes> ZLT_PlayerSelection::RecordsOf(const std::vector<PlayerAttributes>& catalogue,
-                                                                     const std::vector<PlayerSaveableAttributes>& saved) {
+std::vector<PlayerSaveableAttributes> ZLT_PlayerSelection::RecordsOf(
+    const std::vector<PlayerAttributes>& catalogue, const std::vector<PlayerSaveableAttributes>& saved) {
     std::vector<PlayerSaveableAttributes> out;
     std::set<std::string> names;
     for (const PlayerAttributes& bike : catalogue) {
@@ -99,8 +99,10 @@ void ZLT_PlayerSelection::CheckCatalogue() const {
     std::set<std::string> names;
     for (const PlayerAttributes& bike : Players) {
         if (!names.insert(bike.Name).second)
-            engine::log::error("Garage: two catalogue bikes are named \"{}\"; the save tells bikes apart by name", bike.Name);
-        if (!bike.PlayerObject) engine::log::error("Garage: bike \"{}\" has no PlayerObject (showroom model)", bike.Name);
+            engine::log::error("Garage: two catalogue bikes are named \"{}\"; the save tells bikes apart by name",
+                               bike.Name);
+        if (!bike.PlayerObject)
+            engine::log::error("Garage: bike \"{}\" has no PlayerObject (showroom model)", bike.Name);
         if (bike.cashPrice < 0)
             engine::log::error("Garage: bike \"{}\" has a negative cashPrice {}; it cannot be bought", bike.Name,
                                bike.cashPrice);

@@ -65,10 +65,10 @@ public:
     // the records to keep: the catalogue's, in its order, then saved records of bikes it no longer
     // has. A bike the save does not know keeps its authored lock.
     static std::vector<PlayerSaveableAttributes> MergeRecords(std::vector<PlayerAttributes>& catalogue,
-                                                             const std::vector<PlayerSaveableAttributes>& saved);
+                                                              const std::vector<PlayerSaveableAttributes>& saved);
     // The records of the catalogue as it stands, then the saved ones of bikes it no longer has.
     static std::vector<PlayerSaveableAttributes> RecordsOf(const std::vector<PlayerAttributes>& catalogue,
-                                                          const std::vector<PlayerSaveableAttributes>& saved);
+                                                           const std::vector<PlayerSaveableAttributes>& saved);
 
     template <class V> void reflect(V& v) {
         v.field("PreviousScene", PreviousScene);

@@ -31,7 +31,8 @@ engine::Sequence ZLT_SplashScreen::LoadingSequence() {
     while (!async->isDone) {
         const float progress = async->progress;
         if (engine::Text* text = loadingText.get()) text->text = ProgressText(progress);
-        if (engine::Slider* bar = loading_Bar.get()) bar->setValue(std::clamp(progress / kActivationProgress, 0.0f, 1.0f));
+        if (engine::Slider* bar = loading_Bar.get())
+            bar->setValue(std::clamp(progress / kActivationProgress, 0.0f, 1.0f));
         engine::log::info("Pro :{}", progress);
         const bool shownLongEnough = engine::Time::realtimeSinceStartup - shownAt >= MinimumShowSeconds;
         if (progress >= kActivationProgress && shownLongEnough) async->allowSceneActivation = true;

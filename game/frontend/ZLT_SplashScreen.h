@@ -19,7 +19,7 @@ public:
     ENGINE_TYPE(ZLT_SplashScreen)
 
     static constexpr float kActivationProgress = 0.9f;  // the runtime's load holds here until allowed
-    static constexpr int kTargetFrameRate = 60;          // (frames/s)
+    static constexpr int kTargetFrameRate = 60;         // (frames/s)
 
     // ---- authored ----
     Scenes NextScene = Scenes::MainMenu;

@@ -14,8 +14,8 @@ struct Game_Dialogues {
     Panel LevelComplete;  // a level other than the last playable one completed
     Panel FinalComplete;  // the last playable level completed
     Panel LevelFailed;
-    Panel ReasonObject;   // part of LevelFailed, on when a reason is shown
-    Panel rateUs;         // after levels 3 and 4 while the player has not rated
+    Panel ReasonObject;  // part of LevelFailed, on when a reason is shown
+    Panel rateUs;        // after levels 3 and 4 while the player has not rated
     engine::Ref<engine::Image> GameOverLogo;
     Label GameOverText;
     Panel GameExit;    // hidden at set-up, never shown by the controller

@@ -19,7 +19,7 @@ struct Level_Data {
     int Minutes = 0;  // (min) of the time limit, read only when isTimeBased
     int Seconds = 0;  // (s) of the time limit; limit = Minutes × 60 + Seconds of scaled time
     bool GiveReward = false;
-    int coinsReward = 0;  // coins paid on completion; a rewarded video pays twice this once more
+    int coinsReward = 0;                        // coins paid on completion; a rewarded video pays twice this once more
     engine::Ref<engine::SceneObject> cutScene;  // may be empty
     bool isCutScene = false;                    // show cutScene 0.8 s (scaled) after the scene starts
 

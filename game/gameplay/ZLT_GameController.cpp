@@ -3,19 +3,19 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/App.h"
-#include "game/records/RideRecorder.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ScreenFader.h"
 #include "game/SceneNames.h"
-#include "game/bike/BikeController.h"
 #include "game/ads/MyAdsManager.h"
-#include "game/services/AnalyticsEvents.h"
+#include "game/bike/BikeController.h"
 #include "game/gameplay/PanelSwitch.h"
+#include "game/records/RideRecorder.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/state/ControlChoice.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
@@ -173,7 +173,9 @@ void ZLT_GameController::LevelSpecificDecisions() {
     isTimerEnabled = L.isTimeBased;
     setActive(Game_Elements.Timer, isTimerEnabled);
     // Every checkpoint calls this again; a second repeating call would make the clock run fast.
-    if (isTimerEnabled && !isInvoking("GameTimer")) invokeRepeating("GameTimer", [this] { GameTimer(); }, 0, 1);
+    if (isTimerEnabled && !isInvoking("GameTimer"))
+        invokeRepeating(
+            "GameTimer", [this] { GameTimer(); }, 0, 1);
 }
 
 engine::Sequence ZLT_GameController::startCutscene() {

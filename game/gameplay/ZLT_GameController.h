@@ -39,28 +39,28 @@ public:
     Scenes NextScene = Scenes::GamePlay;      // loaded by NextLevel once the level number is raised
     Game_Dialogues Game_Elements;
     SFX_Objects SFX_Elements;
-    std::vector<engine::PrefabRef> allPlayers;  // bike templates in garage order, indexed by CurrentPlayer
-    int PlayableLevels = 6;                     // completing this level shows FinalComplete
-    std::vector<Level_Data> Levels;             // level n is Levels[n - 1]
-    bool ReasonBased = false;                   // the failure panel shows a reason from States
-    std::vector<GameOver> States;               // index 0: the countdown ran out
-    float GameWinDelay = 0;    // (s, scaled) end of the run to the completion panel
-    float GameLooseDelay = 0;  // (s, scaled) end of the run to the failure panel
+    std::vector<engine::PrefabRef> allPlayers;               // bike templates in garage order, indexed by CurrentPlayer
+    int PlayableLevels = 6;                                  // completing this level shows FinalComplete
+    std::vector<Level_Data> Levels;                          // level n is Levels[n - 1]
+    bool ReasonBased = false;                                // the failure panel shows a reason from States
+    std::vector<GameOver> States;                            // index 0: the countdown ran out
+    float GameWinDelay = 0;                                  // (s, scaled) end of the run to the completion panel
+    float GameLooseDelay = 0;                                // (s, scaled) end of the run to the failure panel
     std::shared_ptr<engine::AudioClip> audioClipcheckPoint;  // checkpoints play it when passed
-    engine::Ref<camSwitcher> bikeCamera;              // the chase camera handed the spawned bike
-    engine::Ref<engine::SceneObject> gameSceneario;   // scene dressing, on once the bike is spawned
-    engine::Ref<engine::SceneObject> playerControls;  // root of the on-screen driving controls
-    engine::Ref<engine::SceneObject> steeringButton;  // hidden while tilt steering is chosen
-    engine::Ref<engine::SceneObject> blackImage;      // shown exactly while a network is reachable
-    std::vector<engine::Ref<engine::AudioSource>> dance;         // celebration sounds, music volume
+    engine::Ref<camSwitcher> bikeCamera;                     // the chase camera handed the spawned bike
+    engine::Ref<engine::SceneObject> gameSceneario;          // scene dressing, on once the bike is spawned
+    engine::Ref<engine::SceneObject> playerControls;         // root of the on-screen driving controls
+    engine::Ref<engine::SceneObject> steeringButton;         // hidden while tilt steering is chosen
+    engine::Ref<engine::SceneObject> blackImage;             // shown exactly while a network is reachable
+    std::vector<engine::Ref<engine::AudioSource>> dance;     // celebration sounds, music volume
     std::vector<engine::Ref<engine::AudioSource>> celebrations;  // likewise
 
     // ---- run time ----
     // The controller of the loaded gameplay scene; level objects, stunts and the ad mediator reach it here.
     static inline engine::Ref<ZLT_GameController> _gameController;
 
-    bool TimerPaused = false;  // the countdown is frozen
-    float LevelTime = 0;       // (s) remaining
+    bool TimerPaused = false;                        // the countdown is frozen
+    float LevelTime = 0;                             // (s) remaining
     engine::Ref<engine::SceneObject> player;         // the spawned bike, "rigid_bike"
     engine::Ref<engine::SceneObject> resetPosition;  // put-back placement: spawn point, then the last checkpoint
 

@@ -8,9 +8,9 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
+#include "game/ads/MyAdsManager.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/keyboardControls.h"
-#include "game/ads/MyAdsManager.h"
 #include "game/gameplay/PanelSwitch.h"
 #include "game/gameplay/StorePage.h"
 #include "game/gameplay/ZLT_GameController.h"
@@ -25,7 +25,8 @@ namespace game {
 
 void ZLT_GameController::PauseGame() {
     Update_Type(engine::tween::UpdateMode::Normal);
-    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::Gameplay);
+    if (MyAdsManager* ads = MyAdsManager::Instance())
+        ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::Gameplay);
     pauseWithoutAd();
 }
 

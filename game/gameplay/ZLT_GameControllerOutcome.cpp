@@ -5,10 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/ads/MyAdsManager.h"
-#include "game/records/RideRecorder.h"
-#include "game/services/AnalyticsEvents.h"
 #include "game/gameplay/PanelSwitch.h"
 #include "game/gameplay/ZLT_GameController.h"
+#include "game/records/RideRecorder.h"
+#include "game/services/AnalyticsEvents.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
@@ -129,7 +129,8 @@ engine::Sequence ZLT_GameController::CountingAdsTime() {
     engine::log::info("Ad countdown over; asking for the interstitial");
     co_await engine::WaitForSecondsRealtime{0.1f};
     setActive(Game_Elements.ShowingAd, false);
-    if (MyAdsManager* ads = MyAdsManager::Instance()) ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::Gameplay);
+    if (MyAdsManager* ads = MyAdsManager::Instance())
+        ads->ShowInterstitialAds(ads->adPriority, PlaceholderName::Gameplay);
     OnLevelCheck(0);
 }
 

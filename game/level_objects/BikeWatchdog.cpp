@@ -20,7 +20,9 @@ using engine::Vec3;
 namespace {
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(const engine::Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool finite(const engine::Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // A move longer than this many steps' worth of the body's speed was a teleport (a put-back, a
 // restart, a script), not motion the solver produced.
@@ -106,7 +108,8 @@ bool BikeWatchdog::wentThrough(const Vec3& centre, float speed, std::string& wha
     const Vec3 move = centre - lastCentre_;
     const float length = glm::length(move);
     const float step = engine::Time::fixedDeltaTime;
-    if (length < 1e-4f || length > (std::max(speed, lastSpeed_) * step) * kTeleportFactor + kTeleportSlack) return false;
+    if (length < 1e-4f || length > (std::max(speed, lastSpeed_) * step) * kTeleportFactor + kTeleportSlack)
+        return false;
     engine::RaycastHit hit;
     if (!engine::Physics::raycast(lastCentre_, move, hit, length, engine::layers::kDefaultRaycastLayers, body_.get()))
         return false;

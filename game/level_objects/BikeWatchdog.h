@@ -44,11 +44,11 @@ public:
 
 private:
     engine::Ref<engine::RigidBody> body_;
-    engine::Vec3 startPosition_{0.0f};        // (m)
+    engine::Vec3 startPosition_{0.0f};  // (m)
     engine::Quat startRotation_{1, 0, 0, 0};
-    engine::Vec3 trackedPoint_{0.0f};         // (m) local: the middle of the bike's own collider
-    engine::Vec3 lastCentre_{0.0f};           // (m) world: that point at the last step
-    float lastSpeed_ = 0;                     // (m/s)
+    engine::Vec3 trackedPoint_{0.0f};  // (m) local: the middle of the bike's own collider
+    engine::Vec3 lastCentre_{0.0f};    // (m) world: that point at the last step
+    float lastSpeed_ = 0;              // (m/s)
     bool haveLast_ = false;
     bool belowFloor_ = false;  // the fall below the floor was counted and is not over yet
     int catches_ = 0;

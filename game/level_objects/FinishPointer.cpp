@@ -15,8 +15,7 @@ void FinishPointer::update() {
     // FinishCount is one past the objective whose finish point is switched on.
     const int active = controller->finishCount() - 1;
     if (active < 0 || static_cast<size_t>(active) >= objectives.size()) return;
-    if (engine::SceneObject* finish = objectives[static_cast<size_t>(active)].FinishPoint.get())
-        arrow->Target = finish;
+    if (engine::SceneObject* finish = objectives[static_cast<size_t>(active)].FinishPoint.get()) arrow->Target = finish;
 }
 
 }  // namespace game

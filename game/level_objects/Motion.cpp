@@ -11,7 +11,7 @@
 namespace game {
 
 namespace {
-constexpr float kStuntDelay = 0.3f;    // (s, scaled) wait before the spins of stunts 1 and 3
+constexpr float kStuntDelay = 0.3f;  // (s, scaled) wait before the spins of stunts 1 and 3
 }  // namespace
 
 float Motion::slowMotionDelay(int memoryMB) { return isLowEndMemory(memoryMB) ? 1.2f : 0.7f; }

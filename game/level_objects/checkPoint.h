@@ -20,12 +20,12 @@ class checkPoint : public engine::Behaviour {
 public:
     ENGINE_TYPE(checkPoint)
 
-    bool finishPoint = false;      // true: the finish of the run; false: a checkpoint
-    bool checkPointClear = false;  // latched at the first pass by the bike
+    bool finishPoint = false;                        // true: the finish of the run; false: a checkpoint
+    bool checkPointClear = false;                    // latched at the first pass by the bike
     engine::Ref<engine::SceneObject> resetPosition;  // put-back placement once passed; may be empty
 
 private:
-    engine::Ref<engine::SceneObject> pressFx;              // "ButtonPress": its audio source chimes
+    engine::Ref<engine::SceneObject> pressFx;  // "ButtonPress": its audio source chimes
     engine::Ref<ZLT_GameController> _GameController;
 
 public:

@@ -15,7 +15,8 @@ void LevelBestTimes::start() {
     std::map<int, double> best;  // level: fastest run on any bike
     if (platform::RecordsStore* store = RideRecorder::store())
         for (const platform::RunRecord& r : store->bests())
-            if (auto it = best.find(r.level); it == best.end() || r.totalSeconds < it->second) best[r.level] = r.totalSeconds;
+            if (auto it = best.find(r.level); it == best.end() || r.totalSeconds < it->second)
+                best[r.level] = r.totalSeconds;
     const int unlocked = SaveData::Instance ? SaveData::Instance->Level : 1;
     shown_ = 0;
     for (engine::Transform* child : panel->transform().children()) {

@@ -33,14 +33,9 @@ std::optional<std::vector<uint8_t>> unbase64(const std::string& text) {
 }  // namespace
 
 std::string writeReplay(const Replay& r) {
-    nlohmann::json j = {{"format", kReplayFormat},
-                        {"version", kReplayVersion},
-                        {"level", r.run.level},
-                        {"bike", r.run.bike},
-                        {"time", r.run.totalSeconds},
-                        {"splits", r.run.splits},
-                        {"date", r.run.finishedAt},
-                        {"path", base64(r.path)}};
+    nlohmann::json j = {{"format", kReplayFormat},  {"version", kReplayVersion},  {"level", r.run.level},
+                        {"bike", r.run.bike},       {"time", r.run.totalSeconds}, {"splits", r.run.splits},
+                        {"date", r.run.finishedAt}, {"path", base64(r.path)}};
     return engine::dumpJson(j, 2) + "\n";
 }
 
@@ -64,7 +59,8 @@ std::optional<Replay> readReplay(const std::string& text, int levels, int bikes,
     }
     const auto& version = j["version"];
     if (!version.is_number_integer() || version.get<int64_t>() != kReplayVersion) {
-        why = "replay version " + engine::dumpJson(version) + " (this build reads " + std::to_string(kReplayVersion) + ")";
+        why = "replay version " + engine::dumpJson(version) + " (this build reads " + std::to_string(kReplayVersion) +
+              ")";
         return std::nullopt;
     }
     Replay r;
@@ -79,7 +75,8 @@ std::optional<Replay> readReplay(const std::string& text, int levels, int bikes,
         why = "a bike this game does not have";
         return std::nullopt;
     }
-    if (!time.is_number() || !std::isfinite(time.get<double>()) || time.get<double>() <= 0 || time.get<double>() > 24 * 3600) {
+    if (!time.is_number() || !std::isfinite(time.get<double>()) || time.get<double>() <= 0 ||
+        time.get<double>() > 24 * 3600) {
         why = "an impossible time";
         return std::nullopt;
     }

@@ -56,7 +56,8 @@ std::string RideRecorder::FormatDelta(double seconds) {
     const long centis = std::lround(std::abs(seconds) * 100);
     char text[32];
     // U+2212 MINUS SIGN: the sign, not only the colour, tells ahead from behind.
-    std::snprintf(text, sizeof text, "%s%ld.%02ld", seconds < 0 && centis > 0 ? "\u2212" : "+", centis / 100, centis % 100);
+    std::snprintf(text, sizeof text, "%s%ld.%02ld", seconds < 0 && centis > 0 ? "\u2212" : "+", centis / 100,
+                  centis % 100);
     return text;
 }
 
@@ -106,7 +107,8 @@ void RideRecorder::runStarted() {
     scratch_.resize(parts_.size());
     path_ = RideTrajectory(int(parts_.size()), engine::Time::fixedDeltaTime);
     recordPose();
-    if (bestPath_ && bestPath_->parts() == int(parts_.size()) && engine::Preferences::getInt("Ghost", 1) != 0) buildGhost();
+    if (bestPath_ && bestPath_->parts() == int(parts_.size()) && engine::Preferences::getInt("Ghost", 1) != 0)
+        buildGhost();
 }
 
 void RideRecorder::recordPose() {
@@ -278,12 +280,15 @@ void RideRecorder::lateUpdate() {
     }
     if (!ghost_.get()) return;
     // Between fixed steps the clock runs on by the frame's share of the next step.
-    const double ahead = recording_ ? std::clamp(engine::Time::time - engine::Time::fixedTime, 0.0, double(engine::Time::fixedDeltaTime)) : 0;
+    const double ahead =
+        recording_ ? std::clamp(engine::Time::time - engine::Time::fixedTime, 0.0, double(engine::Time::fixedDeltaTime))
+                   : 0;
     placeGhost(runTime_ + ahead);
     // Right on top of the player the ghost would hide the bike being ridden: it fades out there.
     if (engine::SceneObject* b = bike()) {
         const float d = glm::length(ghostParts_[0]->position() - b->transform().position());
-        const float alpha = ghostOpacity * std::clamp((d - kGhostFadeNear) / (kGhostFadeFar - kGhostFadeNear), 0.0f, 1.0f);
+        const float alpha =
+            ghostOpacity * std::clamp((d - kGhostFadeNear) / (kGhostFadeFar - kGhostFadeNear), 0.0f, 1.0f);
         for (engine::MeshRenderer* r : ghostRenderers_) r->material.color.a = alpha;
     }
 }

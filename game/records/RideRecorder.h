@@ -31,15 +31,19 @@ public:
     ENGINE_TYPE(RideRecorder)
 
     // ---- authored ----
-    engine::Ref<engine::Text> splitText;        // HUD line: split and difference, for two seconds
-    engine::Ref<engine::Text> timeText;         // result panel: this run's time
-    engine::Ref<engine::Text> bestText;         // result panel: the best time
-    engine::Ref<engine::SceneObject> newBest;   // result panel: shown when this run is the new best
-    float splitSeconds = 2;                     // (s, real) how long a split stays
+    engine::Ref<engine::Text> splitText;       // HUD line: split and difference, for two seconds
+    engine::Ref<engine::Text> timeText;        // result panel: this run's time
+    engine::Ref<engine::Text> bestText;        // result panel: the best time
+    engine::Ref<engine::SceneObject> newBest;  // result panel: shown when this run is the new best
+    float splitSeconds = 2;                    // (s, real) how long a split stays
     float ghostOpacity = 0.35f;
     // Parts of the bike whose local pose is kept, as paths from the bike's root.
-    std::vector<std::string> trackedParts{"coll_front_wheel/FrontWheel", "coll_rear_wheel/RearWheel", "SteeringWheel",
-                                          "SteeringWheel/ForkLower", "RearPendulumn", "Rider"};
+    std::vector<std::string> trackedParts{"coll_front_wheel/FrontWheel",
+                                          "coll_rear_wheel/RearWheel",
+                                          "SteeringWheel",
+                                          "SteeringWheel/ForkLower",
+                                          "RearPendulumn",
+                                          "Rider"};
 
     template <class V> void reflect(V& v) {
         v.field("splitText", splitText);
@@ -71,7 +75,7 @@ public:
 
     // Read-outs.
     bool recording() const { return recording_; }
-    double runTime() const { return runTime_; }       // (s) of this run so far, or its final time
+    double runTime() const { return runTime_; }  // (s) of this run so far, or its final time
     bool hasBest() const { return best_.has_value(); }
     double bestTime() const { return best_ ? best_->run.totalSeconds : 0; }
     bool isNewBest() const { return newBest_; }
@@ -115,7 +119,7 @@ private:
     engine::Ref<engine::SceneObject> ghost_;
     std::vector<engine::Transform*> ghostParts_;  // 0: root, then one per tracked part
     std::vector<engine::MeshRenderer*> ghostRenderers_;
-    double splitShownUntil_ = -1;                 // (s, unscaled clock)
+    double splitShownUntil_ = -1;  // (s, unscaled clock)
 };
 
 }  // namespace game

@@ -45,7 +45,8 @@ void RideReplay::pose(double seconds) {
         const engine::Transform* anchor = &bike->transform();
         for (size_t j = 0; j < parts_.size(); ++j)
             if (j != i && parts_[j] && part->isChildOf(*parts_[j]) && parts_[j]->isChildOf(*anchor)) anchor = parts_[j];
-        part->setPositionAndRotation(anchor->transformPoint(poses_[i + 1].position), anchor->rotation() * poses_[i + 1].rotation);
+        part->setPositionAndRotation(anchor->transformPoint(poses_[i + 1].position),
+                                     anchor->rotation() * poses_[i + 1].rotation);
     }
 }
 

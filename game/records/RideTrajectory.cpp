@@ -53,7 +53,8 @@ PartPose RideTrajectory::poseAt(uint32_t step, int index) const {
     const int32_t* v = values_.data() + size_t(step) * channels() + size_t(index) * 7;
     PartPose p;
     p.position = engine::Vec3(v[0], v[1], v[2]) / kMillimetres;
-    p.rotation = glm::normalize(engine::Quat(v[3] / kQuatScale, v[4] / kQuatScale, v[5] / kQuatScale, v[6] / kQuatScale));
+    p.rotation =
+        glm::normalize(engine::Quat(v[3] / kQuatScale, v[4] / kQuatScale, v[5] / kQuatScale, v[6] / kQuatScale));
     return p;
 }
 
@@ -106,7 +107,8 @@ std::optional<RideTrajectory> RideTrajectory::decode(const std::vector<uint8_t>&
     }
     const uint8_t* h = blob.data();
     if (get16(h + 4) != kVersion) {
-        why = "trajectory version " + std::to_string(get16(h + 4)) + " (this build reads " + std::to_string(kVersion) + ")";
+        why = "trajectory version " + std::to_string(get16(h + 4)) + " (this build reads " + std::to_string(kVersion) +
+              ")";
         return std::nullopt;
     }
     const int parts = get16(h + 6);

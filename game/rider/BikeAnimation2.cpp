@@ -54,7 +54,8 @@ void BikeAnimation2::IKStep() {
         animator->setIKRotationWeight(AvatarIKGoal::RightHand, 0);
         return;
     }
-    for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftFoot}) {
+    for (AvatarIKGoal g :
+         {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftFoot}) {
         animator->setIKPositionWeight(g, 1);
         animator->setIKRotationWeight(g, 1);
     }

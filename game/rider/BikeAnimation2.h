@@ -32,8 +32,8 @@ public:
     IKPointsClass IKPoints;
     engine::Ref<engine::SceneObject> player;  // the rider: the animator and, below it, the ragdoll bodies
     bool isQuadBike = false;
-    engine::Vec3 myPosition{0.0f};         // player's local position at creation
-    engine::Quat myRotation{1, 0, 0, 0};   // player's local rotation at creation
+    engine::Vec3 myPosition{0.0f};        // player's local position at creation
+    engine::Quat myRotation{1, 0, 0, 0};  // player's local rotation at creation
 
     void awake() override;
     void update() override;

@@ -31,7 +31,8 @@ void BikerAnim::start() {
     lookPoint = camPoint;
     bikeController = bikeRideOn ? bikeRideOn->getComponent<BikeController>() : nullptr;
     if (myAnimator) myAnimator->setLayerWeight(rider::kReverseLayer, 0);
-    if (!outsideControls) engine::log::warning("BikerAnim on '{}': no \"gameScenario\" with a controlHub", object().name);
+    if (!outsideControls)
+        engine::log::warning("BikerAnim on '{}': no \"gameScenario\" with a controlHub", object().name);
     if (!bikeController) engine::log::warning("BikerAnim on '{}': bikeRideOn carries no BikeController", object().name);
 }
 
@@ -138,8 +139,7 @@ void BikerAnim::chooseLookTarget() {
     if (poi01 && poi01->activeInHierarchy() &&
         glm::length(transform().position() - poi01->transform().position()) < distanceToPoi)
         lookPoint = poi01;
-    else
-        lookPoint = camPoint;
+    else lookPoint = camPoint;
 }
 
 void BikerAnim::speedLayers() {
@@ -201,7 +201,8 @@ void BikerAnim::createRagDoll() {
             pose[i] = t->localRotation();
             found[i] = true;
         } else {
-            engine::log::warning("BikerAnim on '{}': the rider has no bone '{}'", object().name, rider::kRagdollBones[i]);
+            engine::log::warning("BikerAnim on '{}': the rider has no bone '{}'", object().name,
+                                 rider::kRagdollBones[i]);
         }
     }
     ragdollLaunched = true;

@@ -43,11 +43,11 @@ public:
     ENGINE_TYPE(BikerAnim)
 
     engine::Ref<engine::Animator> myAnimator;  // on the rider's own object, taken at start
-    int IK_rightWeight = 1;  // weight of the right-hand goal (position and rotation)
+    int IK_rightWeight = 1;                    // weight of the right-hand goal (position and rotation)
     int IK_leftWeight = 1;
-    float bikerLeanAngle = 0;  // "lean", -1 .. 1
-    float bikerMoveAlong = 0;  // "moveAlong": forward > 0, back < 0
-    float reverseSpeed = 0;    // "reverseSpeed", and the playback speed while reversing
+    float bikerLeanAngle = 0;                    // "lean", -1 .. 1
+    float bikerMoveAlong = 0;                    // "moveAlong": forward > 0, back < 0
+    float reverseSpeed = 0;                      // "reverseSpeed", and the playback speed while reversing
     engine::Ref<engine::SceneObject> lookPoint;  // the head's current look-at target
     engine::Ref<engine::SceneObject> camPoint;   // default look-at target
     engine::Ref<engine::SceneObject> poi01;      // looked at when nearer than distanceToPoi

@@ -108,10 +108,8 @@ void bikeStunts::ResetTimeScale() {
 }
 
 void bikeStunts::setTweenMode(engine::tween::UpdateMode mode) {
-    if (ZLT_GameController* controller = ZLT_GameController::_gameController.get())
-        controller->Update_Type(mode);
-    else
-        engine::tween::setDefaultUpdateMode(mode);
+    if (ZLT_GameController* controller = ZLT_GameController::_gameController.get()) controller->Update_Type(mode);
+    else engine::tween::setDefaultUpdateMode(mode);
 }
 
 void bikeStunts::setCameraAngle(bool held) {

@@ -29,12 +29,12 @@ private:
     engine::Ref<camSwitcher> bikeCamera;  // the chase camera, found at start
 
 public:
-    engine::Vec3 rotationAngleStunt_2{0.0f};  // (degrees)
-    float duration_2 = 1.0f;                  // (s)
-    float fieldOfView2 = 60.0f;               // (degrees)
-    engine::Vec3 rotationAngleStunt_3{0.0f};  // (degrees)
-    float duration_3 = 1.0f;                  // (s)
-    float fieldOfView3 = 60.0f;               // (degrees)
+    engine::Vec3 rotationAngleStunt_2{0.0f};                     // (degrees)
+    float duration_2 = 1.0f;                                     // (s)
+    float fieldOfView2 = 60.0f;                                  // (degrees)
+    engine::Vec3 rotationAngleStunt_3{0.0f};                     // (degrees)
+    float duration_3 = 1.0f;                                     // (s)
+    float fieldOfView3 = 60.0f;                                  // (degrees)
     std::vector<std::shared_ptr<engine::AudioClip>> audioClips;  // one picked at random per shot
     engine::Ref<engine::AudioSource> audioSource;
     engine::tween::UpdateMode updateType = engine::tween::UpdateMode::Normal;  // tween mode while a stunt runs

@@ -8,7 +8,8 @@ namespace game {
 void AnalyticsEvents::awake() {
     platform::services().analytics().checkAndFixDependenciesAsync([](platform::DependencyStatus status) {
         if (status != platform::DependencyStatus::Available)
-            engine::log::error("Could not resolve all analytics dependencies: {}", platform::dependencyStatusName(status));
+            engine::log::error("Could not resolve all analytics dependencies: {}",
+                               platform::dependencyStatusName(status));
         platform::services().analytics().setAnalyticsCollectionEnabled(true);
     });
 }

@@ -5,7 +5,7 @@
 
 namespace game {
 
-inline constexpr int kControlChoices = 2;     // on-screen, tilt
+inline constexpr int kControlChoices = 2;  // on-screen, tilt
 inline constexpr int kDefaultControlChoice = 0;
 
 inline int ValidControlChoice(int saved) {

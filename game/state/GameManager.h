@@ -11,13 +11,13 @@ class GameControllerLink;
 
 class GameManager {
 public:
-    bool Initialized = false;  // this run has created the progress record and loaded the save
-    int CurrentLevel = 1;      // level to play, counted from 1
-    int CurrentPlayer = 1;     // chosen bike, counted from 0; 1 so a gameplay scene opened first has a bike
-    int LastSelected = 0;      // bike the garage showed last, counted from 0
-    std::string GameStatus;    // empty while playing; exactly "Loose" once the running level is lost
-    int Objectives = 0;        // open objectives of the running level, never below 0
-    bool gameComplete = false; // the player has no control of the bike
+    bool Initialized = false;   // this run has created the progress record and loaded the save
+    int CurrentLevel = 1;       // level to play, counted from 1
+    int CurrentPlayer = 1;      // chosen bike, counted from 0; 1 so a gameplay scene opened first has a bike
+    int LastSelected = 0;       // bike the garage showed last, counted from 0
+    std::string GameStatus;     // empty while playing; exactly "Loose" once the running level is lost
+    int Objectives = 0;         // open objectives of the running level, never below 0
+    bool gameComplete = false;  // the player has no control of the bike
 
     static GameManager& Instance();
     // Drops the instance so the next Instance() starts afresh (tests, a fresh scenario run).

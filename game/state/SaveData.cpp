@@ -7,8 +7,8 @@
 
 namespace game {
 
-SaveData::SaveData(int Level, int Coins, std::vector<PlayerSaveableAttributes> players, float volume,
-                   float buttonPress, int controlSelect, int rateUs)
+SaveData::SaveData(int Level, int Coins, std::vector<PlayerSaveableAttributes> players, float volume, float buttonPress,
+                   int controlSelect, int rateUs)
     : Level(Level),
       Coins(Coins),
       players(std::move(players)),
@@ -24,7 +24,8 @@ std::string SaveData::OutOfRange() const {
     // Written as "not inside" so that a NaN (which no comparison holds for) is refused as well.
     if (!(volume >= 0 && volume <= 1)) return fmt::format("volume {} is outside 0 .. 1", volume);
     if (!(buttonPress >= 0 && buttonPress <= 1)) return fmt::format("buttonPress {} is outside 0 .. 1", buttonPress);
-    if (controlSelect != 0 && controlSelect != 1) return fmt::format("controlSelect {} is neither 0 nor 1", controlSelect);
+    if (controlSelect != 0 && controlSelect != 1)
+        return fmt::format("controlSelect {} is neither 0 nor 1", controlSelect);
     if (rateUs != 0 && rateUs != 1) return fmt::format("rateUs {} is neither 0 nor 1", rateUs);
     return {};
 }

@@ -12,29 +12,30 @@ namespace game {
 
 class SaveData {
 public:
-    int Level = 1;                                 // highest level unlocked
-    int Coins = 0;                                 // coin balance
-    std::vector<PlayerSaveableAttributes> players; // garage bikes in catalogue order; empty until the first garage visit
-    std::string hashOfSaveData;                    // the stamp written at each save
-    float volume = 0.4f;                           // music and ambient volume, 0 .. 1
-    float buttonPress = 1.0f;                      // button-press sound volume, 0 .. 1
-    int controlSelect = 0;                         // 0: on-screen steering, 1: tilt
-    int rateUs = 0;                                // 1 once the store page was opened from the rate prompt
+    int Level = 1;  // highest level unlocked
+    int Coins = 0;  // coin balance
+    std::vector<PlayerSaveableAttributes>
+        players;                 // garage bikes in catalogue order; empty until the first garage visit
+    std::string hashOfSaveData;  // the stamp written at each save
+    float volume = 0.4f;         // music and ambient volume, 0 .. 1
+    float buttonPress = 1.0f;    // button-press sound volume, 0 .. 1
+    int controlSelect = 0;       // 0: on-screen steering, 1: tilt
+    int rateUs = 0;              // 1 once the store page was opened from the rate prompt
 
     // The loaded record. Replaced only by a fresh start-up load or the main menu's reset.
     static inline std::unique_ptr<SaveData> Instance;
 
     SaveData() = default;
     // Every field but the stamp, which stays empty: the copy that is hashed.
-    SaveData(int Level, int Coins, std::vector<PlayerSaveableAttributes> players, float volume,
-             float buttonPress, int controlSelect, int rateUs);
+    SaveData(int Level, int Coins, std::vector<PlayerSaveableAttributes> players, float volume, float buttonPress,
+             int controlSelect, int rateUs);
 
     bool operator==(const SaveData&) const = default;
 
     // What a save may hold. A stamped file outside these (made by hand with a recomputed stamp)
     // is reset like a tampered one, so no later arithmetic starts from a wrapped or absurd value.
-    static constexpr int kMaxLevel = 10000;          // far beyond any level catalogue
-    static constexpr size_t kMaxPlayers = 1000;      // garage bikes
+    static constexpr int kMaxLevel = 10000;      // far beyond any level catalogue
+    static constexpr size_t kMaxPlayers = 1000;  // garage bikes
     // Empty when every field is in range, else which field is not and why.
     std::string OutOfRange() const;
 

@@ -158,19 +158,17 @@ std::string SaveDataToJson(const SaveData& d) {
 bool SaveDataFromJson(std::string_view text, SaveData& into, std::string& error) {
     Json doc;
     // A save holds one short list (the garage's bikes); the limits leave it room to grow.
-    if (!engine::parseJson(text, doc, error, {.maxBytes = 1u << 20, .maxDepth = 8, .maxStringBytes = 4096, .maxItems = 10000}))
+    if (!engine::parseJson(text, doc, error,
+                           {.maxBytes = 1u << 20, .maxDepth = 8, .maxStringBytes = 4096, .maxItems = 10000}))
         return false;
     if (!doc.is_object()) {
         error = "not a JSON object";
         return false;
     }
     return readInt(doc, "Level", into.Level, error) && readInt(doc, "Coins", into.Coins, error) &&
-           readPlayers(doc, into.players, error) &&
-           readString(doc, "hashOfSaveData", into.hashOfSaveData, error) &&
-           readFloat(doc, "volume", into.volume, error) &&
-           readFloat(doc, "buttonPress", into.buttonPress, error) &&
-           readInt(doc, "controlSelect", into.controlSelect, error) &&
-           readInt(doc, "rateUs", into.rateUs, error);
+           readPlayers(doc, into.players, error) && readString(doc, "hashOfSaveData", into.hashOfSaveData, error) &&
+           readFloat(doc, "volume", into.volume, error) && readFloat(doc, "buttonPress", into.buttonPress, error) &&
+           readInt(doc, "controlSelect", into.controlSelect, error) && readInt(doc, "rateUs", into.rateUs, error);
 }
 
 }  // namespace game

@@ -70,12 +70,10 @@ void ZLT_SaveLoad::LoadProgress() {
         std::string error;
         if (!SaveDataFromJson(file.text, d, error))
             engine::log::info("Save file unusable --> {}: {}", GetSavePath(), error);
-        else if (HashGenerator(SaveObjectJSON()) != d.hashOfSaveData)
-            intact = false;
+        else if (HashGenerator(SaveObjectJSON()) != d.hashOfSaveData) intact = false;
         else if (const std::string why = d.OutOfRange(); !why.empty())
             engine::log::info("Save file unusable --> {}: {}", GetSavePath(), why);
-        else
-            intact = true;
+        else intact = true;
     } else {
         engine::log::info("Save file unusable --> {}: {}", GetSavePath(), file.error);
     }

@@ -48,12 +48,17 @@ struct Reader {
         number(*it, "fill", at, 0, 1, out.fill);
         number(*it, "latency", at, 0, 60, out.latency);
         if (auto c = it->find("error_code"); c != it->end()) {
-            if (c->is_number_integer() && c->get<int64_t>() >= 0 && c->get<int64_t>() < 1000) out.errorCode = c->get<int>();
-            else warnings.push_back(fmt::format("ads: {}error_code is {}, not a whole number in [0, 999]; using {}", at, c->dump(), out.errorCode));
+            if (c->is_number_integer() && c->get<int64_t>() >= 0 && c->get<int64_t>() < 1000)
+                out.errorCode = c->get<int>();
+            else
+                warnings.push_back(fmt::format("ads: {}error_code is {}, not a whole number in [0, 999]; using {}", at,
+                                               c->dump(), out.errorCode));
         }
         if (auto e = it->find("error"); e != it->end()) {
             if (e->is_string() && e->get_ref<const std::string&>().size() <= 200) out.error = e->get<std::string>();
-            else warnings.push_back(fmt::format("ads: {}error is not a text of at most 200 bytes; using '{}'", at, out.error));
+            else
+                warnings.push_back(
+                    fmt::format("ads: {}error is not a text of at most 200 bytes; using '{}'", at, out.error));
         }
     }
 
@@ -118,7 +123,9 @@ AdBehaviour parseAdBehaviour(const json& doc, std::vector<std::string>& warnings
             if (*w == "watch") b.rewarded = AdBehaviour::Rewarded::Watch;
             else if (*w == "skip") b.rewarded = AdBehaviour::Rewarded::Skip;
             else if (*w == "player") b.rewarded = AdBehaviour::Rewarded::Player;
-            else warnings.push_back(fmt::format("ads: viewer.rewarded is {}, not \"watch\", \"skip\" or \"player\"; using \"player\"", w->dump()));
+            else
+                warnings.push_back(fmt::format(
+                    "ads: viewer.rewarded is {}, not \"watch\", \"skip\" or \"player\"; using \"player\"", w->dump()));
         }
     }
     return b;

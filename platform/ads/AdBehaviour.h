@@ -46,7 +46,7 @@ struct AdBehaviour {
     enum class Rewarded { Player, Watch, Skip };
     float closeInterstitialAfter = -1.0f;  // (s) after it appeared
     Rewarded rewarded = Rewarded::Player;
-    float skipRewardedAfter = 1.0f;        // (s)
+    float skipRewardedAfter = 1.0f;  // (s)
 
     // Networks that never fill: scenarios that do not ask for ads see none.
     static AdBehaviour noFill();

@@ -24,12 +24,12 @@ void AdRuntime::update() {
     const double t = now();
     // Timers added by a firing timer wait for the next update, even when already due.
     std::vector<Timer> due;
-    auto split = std::stable_partition(timers_.begin(), timers_.end(), [t](const Timer& x) { return x.due > t + 1e-9; });
+    auto split =
+        std::stable_partition(timers_.begin(), timers_.end(), [t](const Timer& x) { return x.due > t + 1e-9; });
     due.assign(std::make_move_iterator(split), std::make_move_iterator(timers_.end()));
     timers_.erase(split, timers_.end());
-    std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     for (Timer& x : due) x.fn();
 
     float autoClose = -1;
@@ -40,9 +40,10 @@ void AdRuntime::update() {
                 else if (behaviour_.rewarded == AdBehaviour::Rewarded::Skip)
                     autoClose = std::min(behaviour_.skipRewardedAfter, behaviour_.rewardedLength * 0.999f);
                 break;
-            default: autoClose = behaviour_.closeInterstitialAfter >= 0
-                                     ? std::max(behaviour_.closeInterstitialAfter, screen_.fullScreen().closeDelay)
-                                     : -1;
+            default:
+                autoClose = behaviour_.closeInterstitialAfter >= 0
+                                ? std::max(behaviour_.closeInterstitialAfter, screen_.fullScreen().closeDelay)
+                                : -1;
         }
     }
     screen_.update(t, autoClose);

@@ -19,9 +19,9 @@ struct FullScreenAd {
     std::string network;  // "primary" or "secondary"
     std::string unit;     // unit or placement id
     bool personalised = false;
-    float closeDelay = 0;  // (s) the close button appears after this long
-    float length = 0;      // (s) rewarded: the countdown that earns the reward; 0 otherwise
-    std::function<void()> onEarned;            // rewarded, once the countdown ran out
+    float closeDelay = 0;                       // (s) the close button appears after this long
+    float length = 0;                           // (s) rewarded: the countdown that earns the reward; 0 otherwise
+    std::function<void()> onEarned;             // rewarded, once the countdown ran out
     std::function<void(bool earned)> onClosed;  // after it left the screen
 };
 

@@ -49,7 +49,8 @@ void BannerView::loadAd(const AdRequest& request) {
             return;
         }
         self->loaded_ = true;
-        if (!self->hidden_) rt.screen().showBanner(self->id_, self->position_, self->unit_, self->personalised_, rt.now());
+        if (!self->hidden_)
+            rt.screen().showBanner(self->id_, self->position_, self->unit_, self->personalised_, rt.now());
         if (self->onBannerAdLoaded) self->onBannerAdLoaded(fmt::format("banner {}", self->unit_));
     });
 }
@@ -73,7 +74,8 @@ void BannerView::destroy() {
 
 // ---- interstitial and rewarded -----------------------------------------------------------------
 
-std::shared_ptr<FullScreenPrimaryAd> PrimaryAdNetwork::makeFullScreen(PrimaryAdNetwork* n, AdFormat f, std::string unit) {
+std::shared_ptr<FullScreenPrimaryAd> PrimaryAdNetwork::makeFullScreen(PrimaryAdNetwork* n, AdFormat f,
+                                                                      std::string unit) {
     auto ad = std::make_shared<FullScreenPrimaryAd>();
     ad->network_ = n;
     ad->self_ = ad;

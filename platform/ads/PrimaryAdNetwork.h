@@ -65,7 +65,10 @@ public:
     bool isLoaded() const { return loaded_; }
     // Shows a loaded ad; false (nothing shown) when it is not loaded or another ad covers the screen.
     bool show();
-    void destroy() { destroyed_ = true; loaded_ = false; }
+    void destroy() {
+        destroyed_ = true;
+        loaded_ = false;
+    }
     const std::string& unitId() const { return unit_; }
 
 private:

@@ -38,9 +38,10 @@ void SecondaryAdNetwork::initialize(std::string gameId, bool testMode, std::weak
     runtime_.after(b.secondaryInitLatency, [this, fails, listener] {
         auto l = listener.lock();
         if (fails) {
-            if (l) l->onInitializationFailed(gameId_.empty() ? SecondaryInitializationError::InvalidArgument
-                                                             : SecondaryInitializationError::InternalError,
-                                             gameId_.empty() ? "no game id" : "initialisation refused");
+            if (l)
+                l->onInitializationFailed(gameId_.empty() ? SecondaryInitializationError::InvalidArgument
+                                                          : SecondaryInitializationError::InternalError,
+                                          gameId_.empty() ? "no game id" : "initialisation refused");
             return;
         }
         initialized_ = true;

@@ -13,7 +13,14 @@ namespace platform {
 
 enum class SecondaryInitializationError { Unknown, InternalError, InvalidArgument, AdBlockerDetected };
 enum class SecondaryLoadError { Unknown, InitializeFailed, InternalError, InvalidArgument, NoFill, Timeout };
-enum class SecondaryShowError { NotInitialized, NotReady, VideoPlayerError, InvalidArgument, AlreadyShowing, InternalError };
+enum class SecondaryShowError {
+    NotInitialized,
+    NotReady,
+    VideoPlayerError,
+    InvalidArgument,
+    AlreadyShowing,
+    InternalError
+};
 enum class SecondaryShowCompletionState { Skipped = 0, Completed = 1, Unknown = 2 };
 const char* secondaryErrorName(SecondaryInitializationError e);
 const char* secondaryErrorName(SecondaryLoadError e);
@@ -24,8 +31,10 @@ public:
     virtual void onInitializationComplete() = 0;
     virtual void onInitializationFailed(SecondaryInitializationError error, const std::string& message) = 0;
     virtual void onAdLoaded(const std::string& placementId) = 0;
-    virtual void onAdFailedToLoad(const std::string& placementId, SecondaryLoadError error, const std::string& message) = 0;
-    virtual void onShowFailure(const std::string& placementId, SecondaryShowError error, const std::string& message) = 0;
+    virtual void onAdFailedToLoad(const std::string& placementId, SecondaryLoadError error,
+                                  const std::string& message) = 0;
+    virtual void onShowFailure(const std::string& placementId, SecondaryShowError error,
+                               const std::string& message) = 0;
     virtual void onShowStart(const std::string& placementId) = 0;
     virtual void onShowClick(const std::string& placementId) = 0;
     virtual void onShowComplete(const std::string& placementId, SecondaryShowCompletionState state) = 0;

@@ -107,7 +107,8 @@ void AnalyticsService::openStore() {
     std::string error;
     const bool ok = !path_.empty() && store->open(path_, notes, error);
     for (auto& n : notes) warnLater("Analytics: " + n);
-    if (!ok && !path_.empty()) warnLater("Analytics: no database (" + error + "); events are kept in memory for this run");
+    if (!ok && !path_.empty())
+        warnLater("Analytics: no database (" + error + "); events are kept in memory for this run");
     std::lock_guard lock(mutex_);
     if (ok) store_ = std::move(store);
     else storeFailed_ = true;
@@ -134,7 +135,8 @@ void AnalyticsService::writeQueued(std::unique_lock<std::mutex>& lock) {
     writing_ = false;
     if (ok) return;
     // Keep the batch for a later try (the disk may free up), within the memory limit; say so once.
-    if (batch.size() + queue_.size() > kMemoryLimit) batch.resize(kMemoryLimit > queue_.size() ? kMemoryLimit - queue_.size() : 0);
+    if (batch.size() + queue_.size() > kMemoryLimit)
+        batch.resize(kMemoryLimit > queue_.size() ? kMemoryLimit - queue_.size() : 0);
     queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     queuedProperties_.insert(queuedProperties_.begin(), props.begin(), props.end());
     if (!warnedWrite_) warnLater("Analytics: events not stored yet: " + error);
@@ -145,8 +147,10 @@ void AnalyticsService::run() {
     using namespace std::chrono_literals;
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait_for(lock, 500ms, [&] { return stop_ || flushAsked_ || !checks_.empty() || queue_.size() >= kBatch; });
-        if (!checks_.empty() || (!store_ && !storeFailed_ && (!queue_.empty() || !queuedProperties_.empty() || stop_ || flushAsked_))) {
+        wake_.wait_for(lock, 500ms,
+                       [&] { return stop_ || flushAsked_ || !checks_.empty() || queue_.size() >= kBatch; });
+        if (!checks_.empty() ||
+            (!store_ && !storeFailed_ && (!queue_.empty() || !queuedProperties_.empty() || stop_ || flushAsked_))) {
             auto checks = std::move(checks_);
             checks_.clear();
             if (!store_ && !storeFailed_) {
@@ -156,8 +160,7 @@ void AnalyticsService::run() {
             }
             const DependencyStatus status =
                 store_ || path_.empty() ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
-            for (auto& done : checks)
-                mainThread_.post([done = std::move(done), status] { done(status); });
+            for (auto& done : checks) mainThread_.post([done = std::move(done), status] { done(status); });
         }
         writeQueued(lock);
         if (flushAsked_) {

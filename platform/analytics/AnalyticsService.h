@@ -23,9 +23,9 @@ class AnalyticsStore;
 class AnalyticsService {
 public:
     static constexpr std::string_view kDatabaseFile = "Analytics.db";
-    static constexpr size_t kBatch = 512;            // events per write
-    static constexpr size_t kMemoryLimit = 100000;   // events kept while the store cannot take them
-    static constexpr size_t kRecordedLimit = 128;    // latest events kept for events(); older ones are in the store
+    static constexpr size_t kBatch = 512;           // events per write
+    static constexpr size_t kMemoryLimit = 100000;  // events kept while the store cannot take them
+    static constexpr size_t kRecordedLimit = 128;   // latest events kept for events(); older ones are in the store
 
     // `databasePath` empty: memory only.
     AnalyticsService(MainThreadQueue& mainThread, std::string databasePath);

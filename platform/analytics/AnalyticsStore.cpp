@@ -31,11 +31,14 @@ struct Statement {
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
     ~Statement() { sqlite3_finalize(s); }
     explicit operator bool() const { return s != nullptr; }
-    void text(int i, const std::string& v) { sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
+    void text(int i, const std::string& v) {
+        sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
     void real(int i, double v) { sqlite3_bind_double(s, i, v); }
     std::string column(int i) const {
         const unsigned char* t = sqlite3_column_text(s, i);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, i))) : std::string();
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, i)))
+                 : std::string();
     }
 };
 
@@ -83,7 +86,8 @@ bool AnalyticsStore::migrate(std::string& error) {
               "BEGIN;"
               "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY, time REAL NOT NULL, session TEXT NOT NULL,"
               " name TEXT NOT NULL, parameter TEXT NOT NULL, value TEXT NOT NULL);"
-              "CREATE TABLE IF NOT EXISTS user_properties(name TEXT PRIMARY KEY, value TEXT NOT NULL, time REAL NOT NULL);"
+              "CREATE TABLE IF NOT EXISTS user_properties(name TEXT PRIMARY KEY, value TEXT NOT NULL, time REAL NOT "
+              "NULL);"
               "PRAGMA user_version=1;"
               "COMMIT;",
               error)) {
@@ -109,8 +113,9 @@ bool AnalyticsStore::open(const std::string& path, std::vector<std::string>& not
         // Only a file of ours is moved aside; anything else in its place (a folder, a missing data
         // folder) is left as it is, and the events stay in memory.
         if (!fs::is_regular_file(path, ec)) break;
-        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch()).count();
+        const auto stamp =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         const std::string aside = path + ".broken-" + std::to_string(stamp);
         fs::rename(path, aside, ec);
         if (ec) {
@@ -157,8 +162,9 @@ bool AnalyticsStore::write(const std::deque<AnalyticsEvent>& events, const std::
         }
     }
     if (ok) {
-        Statement up(db_, "INSERT INTO user_properties(name, value, time) VALUES(?1, ?2, ?3)"
-                          " ON CONFLICT(name) DO UPDATE SET value = excluded.value, time = excluded.time");
+        Statement up(db_,
+                     "INSERT INTO user_properties(name, value, time) VALUES(?1, ?2, ?3)"
+                     " ON CONFLICT(name) DO UPDATE SET value = excluded.value, time = excluded.time");
         ok = static_cast<bool>(up);
         for (size_t i = 0; ok && i < properties.size(); ++i) {
             up.text(1, properties[i].name);
@@ -176,8 +182,9 @@ bool AnalyticsStore::write(const std::deque<AnalyticsEvent>& events, const std::
 }
 
 bool AnalyticsStore::readEvents(size_t limit, std::vector<AnalyticsEvent>& out, std::string& error) const {
-    Statement q(db_, "SELECT time, session, name, parameter, value FROM"
-                     " (SELECT * FROM events ORDER BY id DESC LIMIT ?1) ORDER BY id");
+    Statement q(db_,
+                "SELECT time, session, name, parameter, value FROM"
+                " (SELECT * FROM events ORDER BY id DESC LIMIT ?1) ORDER BY id");
     if (!q) {
         error = sqlite3_errmsg(db_);
         return false;
@@ -200,7 +207,8 @@ bool AnalyticsStore::readProperties(std::vector<UserProperty>& out, std::string&
         return false;
     }
     int rc;
-    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) out.push_back({q.column(0), q.column(1), sqlite3_column_double(q.s, 2)});
+    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW)
+        out.push_back({q.column(0), q.column(1), sqlite3_column_double(q.s, 2)});
     if (rc != SQLITE_DONE) {
         error = sqlite3_errmsg(db_);
         return false;

@@ -23,8 +23,8 @@ struct ScheduledNotification {
     int id = 0;
     std::string channel;
     LocalNotification notification;
-    double fireTime = 0;    // (s) wall clock, seconds since 1970
-    double fireAtRun = 0;   // (s) the engine's real-time clock at the fire time
+    double fireTime = 0;   // (s) wall clock, seconds since 1970
+    double fireAtRun = 0;  // (s) the engine's real-time clock at the fire time
     enum class State { Pending, Shown, Suppressed } state = State::Pending;  // Suppressed: the window had focus
 };
 

@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <sstream>
 #include <ctime>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -209,7 +209,8 @@ std::optional<BestRun> RecordsStore::runWithPath(sqlite3_stmt* st, int level, in
         b.run.totalSeconds = sqlite3_column_double(st, 3);
         if (const unsigned char* t = sqlite3_column_text(st, 4)) b.run.finishedAt = reinterpret_cast<const char*>(t);
     }
-    if (const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 5))) b.path.assign(p, p + sqlite3_column_bytes(st, 5));
+    if (const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 5)))
+        b.path.assign(p, p + sqlite3_column_bytes(st, 5));
     return b;
 }
 

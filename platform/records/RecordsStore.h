@@ -27,9 +27,9 @@ namespace platform {
 struct RunRecord {
     int level = 0;
     int bike = 0;
-    double totalSeconds = 0;       // (s) from the start control to the finish
-    std::vector<double> splits;    // (s) at each checkpoint passed, in order
-    std::string finishedAt;        // UTC, ISO 8601 ("2026-12-23T13:45:00Z"); filled in when empty
+    double totalSeconds = 0;     // (s) from the start control to the finish
+    std::vector<double> splits;  // (s) at each checkpoint passed, in order
+    std::string finishedAt;      // UTC, ISO 8601 ("2026-12-23T13:45:00Z"); filled in when empty
 };
 
 struct BestRun {  // a run with its path: the best, the last or an imported one
@@ -51,8 +51,8 @@ public:
     std::optional<BestRun> best(int level, int bike);
     std::optional<BestRun> last(int level, int bike);      // the latest finished run, with its path
     std::optional<BestRun> imported(int level, int bike);  // the latest run imported from a file
-    std::vector<RunRecord> bests();              // the best run of every level and bike, by level
-    std::vector<RunRecord> runs(int level, int bike);  // every run, oldest first
+    std::vector<RunRecord> bests();                        // the best run of every level and bike, by level
+    std::vector<RunRecord> runs(int level, int bike);      // every run, oldest first
 
     // Queues a finished run for the worker. `path` becomes the level and bike's last path, and
     // replaces the stored best path when this run is the new best.

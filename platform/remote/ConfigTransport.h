@@ -16,8 +16,8 @@ struct FetchResult {
 };
 
 struct TransportLimits {
-    long timeoutMs = 5000;             // (ms) the whole transfer, connection included
-    size_t maxBodyBytes = 64 * 1024;   // a longer body is an error, not a truncated answer
+    long timeoutMs = 5000;            // (ms) the whole transfer, connection included
+    size_t maxBodyBytes = 64 * 1024;  // a longer body is an error, not a truncated answer
     long maxRedirects = 3;
 };
 

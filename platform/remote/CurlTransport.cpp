@@ -66,7 +66,8 @@ public:
             return r;
         }
         if (code != CURLE_OK) {
-            r.error = cancelled_ ? std::string("cancelled") : (errbuf[0] ? std::string(errbuf) : curl_easy_strerror(code));
+            r.error =
+                cancelled_ ? std::string("cancelled") : (errbuf[0] ? std::string(errbuf) : curl_easy_strerror(code));
             r.body.clear();
             return r;
         }

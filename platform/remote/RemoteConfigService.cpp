@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/core/JsonParse.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "platform/MainThreadQueue.h"
 
@@ -31,8 +31,8 @@ std::string validateConfigAnswer(const FetchResult& answer, json& config) {
     if (answer.status != 200) return "status " + std::to_string(answer.status);
     // An answer holds a dozen switches; the limits keep a hostile one from costing more than that.
     json doc;
-    if (std::string why; !engine::parseJson(answer.body, doc, why,
-                                            {.maxBytes = 256u << 10, .maxDepth = 8, .maxStringBytes = 256, .maxItems = 1000}))
+    if (std::string why; !engine::parseJson(
+            answer.body, doc, why, {.maxBytes = 256u << 10, .maxDepth = 8, .maxStringBytes = 256, .maxItems = 1000}))
         return "the answer is not JSON (" + why + ")";
     if (!doc.is_object()) return std::string("the answer is ") + typeName(doc) + ", not an object of keys";
     for (auto it = doc.begin(); it != doc.end(); ++it)

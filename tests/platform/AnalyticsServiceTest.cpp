@@ -115,7 +115,8 @@ TEST_F(AnalyticsServiceTest, ABrokenDatabaseIsMovedAsideWithAWarningAndANewOneSt
         aside += e.path().filename().string().rfind("Analytics.db.broken-", 0) == 0;
     EXPECT_EQ(aside, 1);
     bool warned = false;
-    for (auto& l : log.lines()) warned |= l.level == engine::LogLevel::Warning && l.text.find("moved aside") != std::string::npos;
+    for (auto& l : log.lines())
+        warned |= l.level == engine::LogLevel::Warning && l.text.find("moved aside") != std::string::npos;
     EXPECT_TRUE(warned);
 }
 

@@ -32,8 +32,12 @@ public:
             r.status = 500;
             r.set_content(R"({"BannerShow": true})", "application/json");
         });
-        server.Get("/malformed", [](const httplib::Request&, httplib::Response& r) { r.set_content("{\"BannerShow\": tru", "application/json"); });
-        server.Get("/array", [](const httplib::Request&, httplib::Response& r) { r.set_content("[true, false]", "application/json"); });
+        server.Get("/malformed", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("{\"BannerShow\": tru", "application/json");
+        });
+        server.Get("/array", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("[true, false]", "application/json");
+        });
         server.Get("/wrongtype", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(R"({"BannerShow": "yes", "HideAllAds": false})", "application/json");
         });
@@ -52,7 +56,8 @@ public:
             });
         });
         server.Get("/to-good", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/good"); });
-        server.Get("/to-file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
+        server.Get("/to-file",
+                   [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
         server.Get("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });

@@ -13,7 +13,7 @@ namespace {
 
 class GlobalStateListener : public ::testing::EmptyTestEventListener {
     void OnTestProgramStart(const ::testing::UnitTest&) override {
-        game::registerAllTypes();  // registers the game's own resets too
+        game::registerAllTypes();                    // registers the game's own resets too
         engine::registerComponent<engine::Probe>();  // the tests' own diagnostic component
         engine::resetGlobalState();
     }

@@ -37,12 +37,12 @@ public:
     // authored
     std::string label;
     int count = 0;
-    float speed = 0;            // (m/s) only a number to compare
+    float speed = 0;  // (m/s) only a number to compare
     double precise = 0;
     bool flag = false;
     ProbeMode mode = ProbeMode::Idle;
     Vec2 size{0.0f};
-    Vec3 offset{0.0f};          // (m)
+    Vec3 offset{0.0f};  // (m)
     Vec4 extra{0.0f};
     Quat turn{1, 0, 0, 0};
     Color tint;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/Scene.h"
 #include <random>
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -46,7 +46,8 @@ void buildRenderSandbox(Scene& s) {
     shape(s, "Track", "box", {0, 0.01f, 10}, {0.30f, 0.30f, 0.32f, 1}, {6, 0.02f, 60});
     const Color crate{0.78f, 0.55f, 0.30f, 1}, ramp{0.85f, 0.32f, 0.22f, 1};
     for (int i = 0; i < 4; ++i)
-        shape(s, ("Box" + std::to_string(i)).c_str(), "box", {-6.0f + float(i % 2) * 1.2f, 0.5f + float(i / 2), 2.0f + float(i % 2) * 0.3f}, crate);
+        shape(s, ("Box" + std::to_string(i)).c_str(), "box",
+              {-6.0f + float(i % 2) * 1.2f, 0.5f + float(i / 2), 2.0f + float(i % 2) * 0.3f}, crate);
     shape(s, "Box Big", "box", {6, 1, 4}, {0.35f, 0.5f, 0.8f, 1}, {2, 2, 2}, {0, 30, 0});
     shape(s, "Ramp", "wedge", {0, 0.75f, 6}, ramp, {4, 1.5f, 5});
     shape(s, "Ramp Far", "wedge", {0, 1.25f, 24}, ramp, {4, 2.5f, 7}, {0, 180, 0});
@@ -66,8 +67,10 @@ void buildRenderSandbox(Scene& s) {
     shape(s, "Glass A", "box", {-2.5f, 1, 0}, {0.5f, 0.8f, 1.0f, 0.35f}, {2, 2, 0.1f});
     shape(s, "Glass B", "box", {2.5f, 1, 1}, {1.0f, 0.5f, 0.6f, 0.45f}, {2, 2, 0.1f});
     for (int i = 0; i < 12; ++i)
-        shape(s, ("Cone" + std::to_string(i)).c_str(), "cylinder", {-3.5f + 7.0f * float(i % 2), 0.4f, 30.0f + 8.0f * float(i / 2)},
-              {1, 0.5f, 0.1f, 1}, Vec3(1)).getComponent<MeshFilter>()->height = 0.8f;
+        shape(s, ("Cone" + std::to_string(i)).c_str(), "cylinder",
+              {-3.5f + 7.0f * float(i % 2), 0.4f, 30.0f + 8.0f * float(i / 2)}, {1, 0.5f, 0.1f, 1}, Vec3(1))
+            .getComponent<MeshFilter>()
+            ->height = 0.8f;
 }
 
 void buildRenderCrowd(Scene& s, int count) {
@@ -76,7 +79,8 @@ void buildRenderCrowd(Scene& s, int count) {
     std::mt19937 rng(1234);  // its own generator: building a scene must not move the game's random source
     auto range = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     const char* kinds[] = {"box", "wedge", "cylinder", "box"};
-    const Color colours[] = {{0.78f, 0.55f, 0.30f, 1}, {0.85f, 0.32f, 0.22f, 1}, {0.9f, 0.9f, 0.9f, 1}, {0.35f, 0.5f, 0.8f, 1}};
+    const Color colours[] = {
+        {0.78f, 0.55f, 0.30f, 1}, {0.85f, 0.32f, 0.22f, 1}, {0.9f, 0.9f, 0.9f, 1}, {0.35f, 0.5f, 0.8f, 1}};
     for (int i = 0; i < count; ++i) {
         const int k = i % 4;
         const Vec3 pos{range(-60.0f, 60.0f), 0.5f, range(-10.0f, 150.0f)};

@@ -42,7 +42,7 @@ struct Options {
     double seconds = 0;  // 0: no time limit
     int jobs = 1;
     uint64_t seed = 1;
-    std::string target;  // empty: every target, by weight
+    std::string target;   // empty: every target, by weight
     double timeout = 10;  // (s) per input
     fs::path out = "fuzz-findings";
     std::string source = MOTOSTUNT_SOURCE_DIR;
@@ -55,7 +55,9 @@ struct WorkerSlot {
     std::atomic<uint64_t> clean[kMaxTargets];
 };
 
-int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 struct Plan {
     const std::vector<fuzz::Target>* targets;
@@ -87,7 +89,8 @@ Input inputFor(const Plan& plan, uint64_t runSeed, uint64_t i) {
     return {target, s, fuzz::mutate(seeds[s].text, seeds[other].text, rng)};
 }
 
-[[noreturn]] void workerMain(const Plan& plan, const Options& o, WorkerSlot& slot, uint64_t first, Clock::time_point end) {
+[[noreturn]] void workerMain(const Plan& plan, const Options& o, WorkerSlot& slot, uint64_t first,
+                             Clock::time_point end) {
     fuzz::prepare(o.source);  // a private content copy and data folder per process
     for (uint64_t i = first; i < o.runs; i += static_cast<uint64_t>(o.jobs)) {
         if (o.seconds > 0 && Clock::now() >= end) break;
@@ -109,7 +112,8 @@ void saveFinding(const Plan& plan, const Options& o, const char* kind, uint64_t 
     const fuzz::Target& t = (*plan.targets)[static_cast<size_t>(in.target)];
     ++counts[static_cast<size_t>(in.target)];
     fs::create_directories(o.out);
-    const fs::path file = o.out / fuzz::findingName(kind, t.name, i, plan.seeds[static_cast<size_t>(in.target)][in.seed].file);
+    const fs::path file =
+        o.out / fuzz::findingName(kind, t.name, i, plan.seeds[static_cast<size_t>(in.target)][in.seed].file);
     std::ofstream(file, std::ios::binary) << in.text;
     std::fprintf(stderr, "fuzz: %s in %s (seed file %s): %s\n", kind, t.name,
                  plan.seeds[static_cast<size_t>(in.target)][in.seed].file.c_str(), file.c_str());
@@ -153,7 +157,8 @@ bool parseArgs(int argc, char** argv, Options& o, std::string& replayTarget, std
             replayTarget = value();
             while (i + 1 < argc) replayFiles.push_back(argv[++i]);
         } else {
-            std::fprintf(stderr, "motostunt_fuzz: unknown argument '%s' (see the opening comment of FuzzMain.cpp)\n", a.c_str());
+            std::fprintf(stderr, "motostunt_fuzz: unknown argument '%s' (see the opening comment of FuzzMain.cpp)\n",
+                         a.c_str());
             return false;
         }
     }
@@ -202,7 +207,8 @@ int main(int argc, char** argv) {
     }
     for (int w = 0; w < kMaxJobs; ++w) new (&slots[w]) WorkerSlot();
 
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
     std::vector<pid_t> pids(static_cast<size_t>(o.jobs), -1);
     auto spawn = [&](int w, uint64_t first) {
         std::fflush(nullptr);
@@ -255,7 +261,8 @@ int main(int argc, char** argv) {
         uint64_t n = 0;
         for (int w = 0; w < o.jobs; ++w) n += slots[w].clean[t].load();
         std::printf("%-10s %10llu %8llu %6llu\n", (*plan.targets)[static_cast<size_t>(t)].name,
-                    static_cast<unsigned long long>(n), static_cast<unsigned long long>(crashes[static_cast<size_t>(t)]),
+                    static_cast<unsigned long long>(n),
+                    static_cast<unsigned long long>(crashes[static_cast<size_t>(t)]),
                     static_cast<unsigned long long>(hangs[static_cast<size_t>(t)]));
         clean += n;
         crashed += crashes[static_cast<size_t>(t)];

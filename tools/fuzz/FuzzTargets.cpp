@@ -23,10 +23,10 @@
 #include "engine/scenario/ScenarioRunner.h"
 #include "game/records/RideTrajectory.h"
 #include "game/state/GameManager.h"
-#include "platform/ads/AdBehaviour.h"
-#include "platform/remote/RemoteConfigService.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
+#include "platform/ads/AdBehaviour.h"
+#include "platform/remote/RemoteConfigService.h"
 
 namespace fuzz {
 
@@ -121,7 +121,9 @@ void runPrefab(const std::string& file, std::string_view input) {
     engine::loadPrefabRef(file, errors);
 }
 
-std::vector<Seed> indexSeeds() { return {{"scenes/index.json", readFile(folders().source / "content/scenes/index.json")}}; }
+std::vector<Seed> indexSeeds() {
+    return {{"scenes/index.json", readFile(folders().source / "content/scenes/index.json")}};
+}
 
 void runIndex(const std::string& file, std::string_view input) {
     ContentSwap swap(file, input);
@@ -148,7 +150,8 @@ void runAnim(const std::string& file, std::string_view input) {
 // throttle, and the objective chain to the finish, so a mutated level or bike is also stepped.
 std::string levelRun(const std::string& file) {
     int level = 1;
-    if (const size_t p = file.find("levels/level"); p != std::string::npos) level = std::max(1, std::atoi(file.c_str() + p + 12));
+    if (const size_t p = file.find("levels/level"); p != std::string::npos)
+        level = std::max(1, std::atoi(file.c_str() + p + 12));
     nlohmann::json steps = nlohmann::json::array({
         {{"set", "GameManager.CurrentLevel"}, {"value", level}},
         {{"load_scene", "GamePlay"}},
@@ -205,7 +208,9 @@ std::vector<Seed> scenarioSeeds() {
     return out;
 }
 
-void runScenario(const std::string&, std::string_view input) { runScenarioText(folders().root / "scenario.json", input); }
+void runScenario(const std::string&, std::string_view input) {
+    runScenarioText(folders().root / "scenario.json", input);
+}
 
 // ---- data folder ------------------------------------------------------------------------------
 
@@ -254,7 +259,9 @@ void runPrefs(const std::string&, std::string_view input) {
     engine::Preferences::setInt("IsFirsttime", 1);
 }
 
-std::vector<Seed> bindingsSeeds() { return {{"bindings.json", readFile(folders().source / "content/input/bindings.json")}}; }
+std::vector<Seed> bindingsSeeds() {
+    return {{"bindings.json", readFile(folders().source / "content/input/bindings.json")}};
+}
 
 void runBindings(const std::string&, std::string_view input) {
     freshDataFolder();
@@ -265,7 +272,8 @@ void runBindings(const std::string&, std::string_view input) {
 // ---- answers and files of the outside services --------------------------------------------------
 
 std::vector<Seed> remoteSeeds() {
-    return {{"remote", R"({"BannerShow": true, "InterstitialShow": false, "RewardedShow": true, "AppOpenShow": false})"}};
+    return {
+        {"remote", R"({"BannerShow": true, "InterstitialShow": false, "RewardedShow": true, "AppOpenShow": false})"}};
 }
 
 void runRemote(const std::string&, std::string_view input) {
@@ -278,7 +286,8 @@ void runRemote(const std::string&, std::string_view input) {
 }
 
 std::vector<Seed> adsSeeds() {
-    return {{"ads.json", R"({"seed": 3, "primary": {"banner": {"fill": 0.9, "latency": 0.5}, "interstitial": {"fill": 1}},
+    return {
+        {"ads.json", R"({"seed": 3, "primary": {"banner": {"fill": 0.9, "latency": 0.5}, "interstitial": {"fill": 1}},
  "secondary": {"rewarded": {"fill": 0.5, "error_code": 3, "error": "no fill"}, "init_fails": false},
  "viewer": {"rewarded": "watch"}})"}};
 }
@@ -342,7 +351,8 @@ const Target* findTarget(std::string_view name) {
     return nullptr;
 }
 
-std::string findingName(const std::string& kind, const std::string& target, uint64_t iteration, const std::string& file) {
+std::string findingName(const std::string& kind, const std::string& target, uint64_t iteration,
+                        const std::string& file) {
     std::string f = file;
     std::replace(f.begin(), f.end(), '/', '~');
     return kind + "-" + target + "-" + std::to_string(iteration) + "@" + f;

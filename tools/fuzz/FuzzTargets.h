@@ -30,7 +30,8 @@ const Target* findTarget(std::string_view name);
 
 // "crash-prefab-812@prefabs~levels~level1.json": kind, target, iteration and the file the input
 // stood in for ('/' written as '~'), so a finding replays against the same file.
-std::string findingName(const std::string& kind, const std::string& target, uint64_t iteration, const std::string& file);
+std::string findingName(const std::string& kind, const std::string& target, uint64_t iteration,
+                        const std::string& file);
 // The file part of such a name ("prefabs/levels/level1.json"), or empty.
 std::string standsFor(const std::string& findingName);
 

@@ -20,17 +20,52 @@ uint64_t mix(uint64_t a, uint64_t b) {
 namespace {
 
 // Values that have broken readers before, or sit on an edge of a type.
-constexpr std::array<std::string_view, 40> kTokens = {
-    "1e99999", "-1e99999", "1e308", "-1e308", "1e-300", "1e39", "3.4e38", "2147483647", "2147483648",
-    "-2147483648", "-2147483649", "4294967296", "9223372036854775807", "9223372036854775808",
-    "18446744073709551615", "18446744073709551616", "-9223372036854775809", "0", "-0", "-1", "0.5",
-    "1e400", "NaN", "Infinity", "null", "true", "false", "\"\"", "[]", "{}", "\"x\"", "[[[[[[[[", "]]]]",
-    "\"\\ud800\"", "\"\\u0000\"", "\"asset:../../etc/passwd\"", "\"prefab:prefabs/../../x.json\"", ",", ":",
-    "\"/A/B#Type\""};
+constexpr std::array<std::string_view, 40> kTokens = {"1e99999",
+                                                      "-1e99999",
+                                                      "1e308",
+                                                      "-1e308",
+                                                      "1e-300",
+                                                      "1e39",
+                                                      "3.4e38",
+                                                      "2147483647",
+                                                      "2147483648",
+                                                      "-2147483648",
+                                                      "-2147483649",
+                                                      "4294967296",
+                                                      "9223372036854775807",
+                                                      "9223372036854775808",
+                                                      "18446744073709551615",
+                                                      "18446744073709551616",
+                                                      "-9223372036854775809",
+                                                      "0",
+                                                      "-0",
+                                                      "-1",
+                                                      "0.5",
+                                                      "1e400",
+                                                      "NaN",
+                                                      "Infinity",
+                                                      "null",
+                                                      "true",
+                                                      "false",
+                                                      "\"\"",
+                                                      "[]",
+                                                      "{}",
+                                                      "\"x\"",
+                                                      "[[[[[[[[",
+                                                      "]]]]",
+                                                      "\"\\ud800\"",
+                                                      "\"\\u0000\"",
+                                                      "\"asset:../../etc/passwd\"",
+                                                      "\"prefab:prefabs/../../x.json\"",
+                                                      ",",
+                                                      ":",
+                                                      "\"/A/B#Type\""};
 
 size_t pos(std::string_view s, Rng& rng) { return s.empty() ? 0 : static_cast<size_t>(rng.below(s.size() + 1)); }
 
-bool isNumberChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == 'e' || c == 'E' || c == '+'; }
+bool isNumberChar(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == 'e' || c == 'E' || c == '+';
+}
 
 // The extent of a JSON token near `at`: a number, a string (with its quotes), a literal, or one
 // structural character.
@@ -117,8 +152,8 @@ void mutateOnce(std::string& s, std::string_view other, Rng& rng) {
             break;
         }
         case 9: {  // invalid UTF-8
-            static constexpr std::array<std::string_view, 6> kBad = {"\xff", "\xc0\xaf", "\xed\xa0\x80", "\xe2\x82",
-                                                                     "\xf8\x88\x80\x80\x80", "\x80"};
+            static constexpr std::array<std::string_view, 6> kBad = {
+                "\xff", "\xc0\xaf", "\xed\xa0\x80", "\xe2\x82", "\xf8\x88\x80\x80\x80", "\x80"};
             s.insert(pos(s, rng), kBad[static_cast<size_t>(rng.below(kBad.size()))]);
             break;
         }

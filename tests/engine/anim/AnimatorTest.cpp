@@ -32,7 +32,8 @@ std::shared_ptr<AnimationClip> yaw(const char* bone, float from, float to, bool 
 
 std::shared_ptr<AnimationClip> hold(const char* bone, const Vec3& euler) {
     return clipOf(fmt::format(R"({{"length": 1, "tracks": [{{"bone": "{}", "rotations": [
-        {{"time": 0, "euler": [{}, {}, {}]}}]}}]}})", bone, euler.x, euler.y, euler.z));
+        {{"time": 0, "euler": [{}, {}, {}]}}]}}]}})",
+                              bone, euler.x, euler.y, euler.z));
 }
 
 float yawOf(const Transform& t) {
@@ -89,10 +90,14 @@ TEST(AnimationClipTest, BadKeysAreDroppedWithAWarningNamingClipAndBone) {
         const char* warning;  // expected in some warning; empty: none
     } rows[] = {
         {R"({"length": 1, "tracks": [{"bone": "root/A", "rotations": [{"time": 0, "euler": [0, 0, 0]}]}]})", 1, 1, ""},
-        {R"({"length": 1, "tracks": [{"bone": "root/A", "rotations": [{"time": 0, "euler": [null, 0, 0]}, {"time": 1, "euler": [0, 1, 0]}]}]})", 1, 1, "bone 'root/A': a rotation key"},
-        {R"({"length": 1, "tracks": [{"bone": "root/A", "rotations": [{"time": -1, "euler": [0, 0, 0]}, {"time": 1, "quat": [0, 0, 0, 1]}]}]})", 1, 1, "bone 'root/A': a rotation key"},
-        {R"({"length": 1, "tracks": [{"bone": "root/A", "rotations": [{"time": 0, "quat": [0, 0, 0, 0]}]}]})", 0, 0, "bone 'root/A': the track has no usable key"},
-        {R"({"length": 0, "tracks": [{"bone": "root/A", "rotations": [{"time": 0, "euler": [0, 0, 0]}]}]})", 1, 1, "length is not above zero"},
+        {R"({"length": 1, "tracks": [{"bone": "root/A", "rotations": [{"time": 0, "euler": [null, 0, 0]}, {"time": 1, "euler": [0, 1, 0]}]}]})",
+         1, 1, "bone 'root/A': a rotation key"},
+        {R"({"length": 1, "tracks": [{"bone": "root/A", "rotations": [{"time": -1, "euler": [0, 0, 0]}, {"time": 1, "quat": [0, 0, 0, 1]}]}]})",
+         1, 1, "bone 'root/A': a rotation key"},
+        {R"({"length": 1, "tracks": [{"bone": "root/A", "rotations": [{"time": 0, "quat": [0, 0, 0, 0]}]}]})", 0, 0,
+         "bone 'root/A': the track has no usable key"},
+        {R"({"length": 0, "tracks": [{"bone": "root/A", "rotations": [{"time": 0, "euler": [0, 0, 0]}]}]})", 1, 1,
+         "length is not above zero"},
         {R"({"length": 1, "tracks": [{"rotations": []}]})", 0, 0, "a track without a bone path"},
     };
     for (const Row& r : rows) {
@@ -120,7 +125,10 @@ TEST(AnimationClipTest, BadKeysAreDroppedWithAWarningNamingClipAndBone) {
 TEST(AnimationClipTest, SamplesWithSlerpAndWrapsOrHoldsAtTheEnd) {
     auto loop = yaw("root/A", 0, 90);
     auto once = yaw("root/A", 0, 90, false);
-    struct Row { float t; float looping, held; } rows[] = {{0.5f, 45, 45}, {1.25f, 22.5f, 90}, {-0.25f, 67.5f, 0}};
+    struct Row {
+        float t;
+        float looping, held;
+    } rows[] = {{0.5f, 45, 45}, {1.25f, 22.5f, 90}, {-0.25f, 67.5f, 0}};
     for (const Row& r : rows) {
         const Quat ql = loop->tracks[0].sampleRotation(loop->wrap(r.t));
         const Quat qo = once->tracks[0].sampleRotation(once->wrap(r.t));
@@ -135,10 +143,14 @@ TEST(AnimatorTest, BlendTreesWeighTheirChildrenByTheParameters) {
     AnimatorLayer l;
     l.motion.kind = Motion::Kind::Blend1D;
     l.motion.paramX = 0;
-    l.motion.children = {{hold("root/A", Vec3(0, -90, 0)), "", -1, {}}, {hold("root/A", Vec3(0)), "", 0, {}},
+    l.motion.children = {{hold("root/A", Vec3(0, -90, 0)), "", -1, {}},
+                         {hold("root/A", Vec3(0)), "", 0, {}},
                          {hold("root/A", Vec3(0, 90, 0)), "", 1, {}}};
     rig.ctrl->layers = {l};
-    struct Row { float x; float yaw; } rows1[] = {{0.5f, 45}, {-1, -90}, {3, 90}, {-0.25f, -22.5f}};
+    struct Row {
+        float x;
+        float yaw;
+    } rows1[] = {{0.5f, 45}, {-1, -90}, {3, 90}, {-0.25f, -22.5f}};
     for (const Row& r : rows1) {
         rig.anim->controller = rig.ctrl;
         rig.anim->setFloat("x", r.x);
@@ -150,19 +162,25 @@ TEST(AnimatorTest, BlendTreesWeighTheirChildrenByTheParameters) {
     l2.motion.kind = Motion::Kind::Blend2D;
     l2.motion.paramX = 0;
     l2.motion.paramY = 1;
-    l2.motion.children = {{hold("root/A", Vec3(0)), "", 0, {0, 0}}, {hold("root/A", Vec3(0, 60, 0)), "", 0, {1, 0}},
-                          {hold("root/A", Vec3(0, -60, 0)), "", 0, {-1, 0}}, {hold("root/A", Vec3(40, 0, 0)), "", 0, {0, 1}}};
+    l2.motion.children = {{hold("root/A", Vec3(0)), "", 0, {0, 0}},
+                          {hold("root/A", Vec3(0, 60, 0)), "", 0, {1, 0}},
+                          {hold("root/A", Vec3(0, -60, 0)), "", 0, {-1, 0}},
+                          {hold("root/A", Vec3(40, 0, 0)), "", 0, {0, 1}}};
     auto ctrl2 = std::make_shared<AnimatorController>(*rig.ctrl);
     ctrl2->layers = {l2};
     rig.ctrl = ctrl2;
-    struct Row2 { float x, y; Vec3 euler; } rows2[] = {
+    struct Row2 {
+        float x, y;
+        Vec3 euler;
+    } rows2[] = {
         {1, 0, {0, 60, 0}}, {-1, 0, {0, -60, 0}}, {0, 1, {40, 0, 0}}, {0, 0, {0, 0, 0}}, {0.5f, 0, {0, 30, 0}}};
     for (const Row2& r : rows2) {
         rig.anim->controller = rig.ctrl;
         rig.anim->setFloat("x", r.x);
         rig.anim->setFloat("y", r.y);
         rig.anim->evaluate(0.02f);
-        EXPECT_NEAR(math::angleBetween(rig.a->localRotation(), math::fromEuler(r.euler)), 0, 1.0f) << r.x << ", " << r.y;
+        EXPECT_NEAR(math::angleBetween(rig.a->localRotation(), math::fromEuler(r.euler)), 0, 1.0f)
+            << r.x << ", " << r.y;
     }
 }
 
@@ -173,16 +191,17 @@ TEST(AnimatorTest, LayersOverrideOrAddByWeightWithinTheirMask) {
         {"bone": "root/Head", "rotations": [{"time": 0, "euler": [0, 30, 0]}]}]})"));
     AnimatorLayer over = layerOf(clipOf(R"({"length": 1, "tracks": [
         {"bone": "root/A", "rotations": [{"time": 0, "euler": [0, 90, 0]}]},
-        {"bone": "root/Head", "rotations": [{"time": 0, "euler": [0, 90, 0]}]}]})"), 0.5f);
+        {"bone": "root/Head", "rotations": [{"time": 0, "euler": [0, 90, 0]}]}]})"),
+                                 0.5f);
     over.mask = {"root/A"};
     // Half a second into a 0 -> 40 degree clip: a delta of 20 on top of what lies below.
     AnimatorLayer add = layerOf(yaw("root/Head", 0, 40), 1, LayerBlending::Additive);
     rig.ctrl->layers = {base, over, add};
     rig.play(0.5f);
-    EXPECT_NEAR(yawOf(*rig.a), 60, 0.05f);      // halfway between 30 and 90
-    EXPECT_NEAR(yawOf(*rig.head), 50, 0.05f);   // the mask kept the override off; 30 + 20
+    EXPECT_NEAR(yawOf(*rig.a), 60, 0.05f);     // halfway between 30 and 90
+    EXPECT_NEAR(yawOf(*rig.head), 50, 0.05f);  // the mask kept the override off; 30 + 20
     rig.anim->setLayerWeight(2, 0.5f);
-    rig.anim->setLayerWeight(0, 0.0f);          // the base layer always plays in full
+    rig.anim->setLayerWeight(0, 0.0f);  // the base layer always plays in full
     rig.anim->evaluate(0);
     EXPECT_NEAR(yawOf(*rig.head), 40, 0.05f);
     EXPECT_FLOAT_EQ(rig.anim->getLayerWeight(0), 1);
@@ -233,12 +252,15 @@ TEST(AnimatorTest, TwoBoneIKReachesTheGoalWithTheElbowTowardThePole) {
     rig.ctrl->layers = {l, noIk};
     GoalSetter& goals = rig.rig->addComponent<GoalSetter>();
     rig.rig->transform().setPosition(Vec3(1, 2, 3));
-    struct Row { Vec3 target; float expectReach; } rows[] = {
-        {{0.2f, -0.3f, 0.2f}, 0},       // within reach: the hand gets there
-        {{0.0f, -0.1f, 0.0f}, 0},       // close to the shoulder: folded
-        {{0.0f, 0.0f, 0.5f}, 0},        // straight ahead
-        {{2.0f, 0.0f, 0.0f}, 0.6f},     // out of reach: stretched toward it
-        {{0.0f, 0.0f, 0.0f}, -1},       // on the shoulder itself: anything finite
+    struct Row {
+        Vec3 target;
+        float expectReach;
+    } rows[] = {
+        {{0.2f, -0.3f, 0.2f}, 0},    // within reach: the hand gets there
+        {{0.0f, -0.1f, 0.0f}, 0},    // close to the shoulder: folded
+        {{0.0f, 0.0f, 0.5f}, 0},     // straight ahead
+        {{2.0f, 0.0f, 0.0f}, 0.6f},  // out of reach: stretched toward it
+        {{0.0f, 0.0f, 0.0f}, -1},    // on the shoulder itself: anything finite
     };
     for (const Row& r : rows) {
         goals.target = Vec3(1, 2, 3) + r.target;
@@ -294,8 +316,11 @@ TEST(AnimatorTest, LookAtTurnsTheHeadByTheWeightUpToItsLimit) {
     AnimatorLayer l = layerOf(hold("root/A", Vec3(0)));
     l.ikPass = true;
     rig.ctrl->layers = {l};
-    struct Row { Vec3 target; float weight; float yaw; } rows[] = {
-        {{1, 0.5f, 1}, 1, 45}, {{1, 0.5f, 1}, 0.5f, 22.5f}, {{1, 0.5f, 1}, 0, 0}, {{0, 0.5f, -1}, 1, 75}};
+    struct Row {
+        Vec3 target;
+        float weight;
+        float yaw;
+    } rows[] = {{{1, 0.5f, 1}, 1, 45}, {{1, 0.5f, 1}, 0.5f, 22.5f}, {{1, 0.5f, 1}, 0, 0}, {{0, 0.5f, -1}, 1, 75}};
     for (const Row& r : rows) {
         rig.anim->setLookAtPosition(r.target);
         rig.anim->setLookAtWeight(r.weight);

@@ -80,8 +80,8 @@ TEST(AudioClipTest, ReadsPcmAndFloatWaves) {
     };
     for (const Case& c : cases) {
         std::string error;
-        auto clip = AudioClip::loadWav(writeTemp(c.name, wav(c.format, c.channels, 22050, c.bits, c.data, c.extraChunk)),
-                                       error);
+        auto clip = AudioClip::loadWav(
+            writeTemp(c.name, wav(c.format, c.channels, 22050, c.bits, c.data, c.extraChunk)), error);
         ASSERT_TRUE(clip) << c.name << ": " << error;
         EXPECT_EQ(clip->samples(), c.samples) << c.name;
         EXPECT_EQ(clip->channels(), c.channels) << c.name;
@@ -114,7 +114,6 @@ TEST(AudioClipTest, RejectsWhatItCannotPlay) {
     EXPECT_EQ(error, "adpcm.wav: unsupported sample format");
 }
 
-
 // A player's copy missing a sound, or with a broken one, still loads its scenes: the sound is
 // left out with a warning that names it, and the rest plays.
 TEST(AudioClipContentTest, AMissingOrBrokenSoundIsLeftOutAndTheSceneStillLoads) {
@@ -129,10 +128,12 @@ TEST(AudioClipContentTest, AMissingOrBrokenSoundIsLeftOutAndTheSceneStillLoads) 
     Scene scene("s", 0);
     std::vector<ContentError> errors;
     EXPECT_TRUE(buildSceneFile("scenes/s.json", scene, errors)) << (errors.empty() ? "" : errors[0].text());
-    EXPECT_TRUE(logs.contains(
-        "content/scenes/s.json:/objects/0/components/0/fields/clip: /Gone: asset:sounds/none.wav: missing file; left out"));
+    EXPECT_TRUE(
+        logs.contains("content/scenes/s.json:/objects/0/components/0/fields/clip: /Gone: asset:sounds/none.wav: "
+                      "missing file; left out"));
     bool brokenNamed = false;
-    for (const LogLine& l : logs.lines()) brokenNamed |= l.text.find("/Broken: asset:sounds/broken.wav") != std::string::npos;
+    for (const LogLine& l : logs.lines())
+        brokenNamed |= l.text.find("/Broken: asset:sounds/broken.wav") != std::string::npos;
     EXPECT_TRUE(brokenNamed);
     for (SceneObject* r : scene.roots()) EXPECT_EQ(r->getComponent<AudioSource>()->clip, nullptr) << r->name;
     // A path out of content/ is still refused outright: that is no missing sound.

@@ -31,7 +31,10 @@ struct AudioSourceTest : ::testing::TestWithParam<AudioSystem::Output> {
 };
 
 TEST_P(AudioSourceTest, ClipPlaysForItsLengthTimesPitch) {
-    struct Case { float pitch; int framesStillPlaying; };
+    struct Case {
+        float pitch;
+        int framesStillPlaying;
+    };
     for (const Case c : {Case{1.0f, 9}, Case{2.0f, 4}, Case{0.5f, 19}}) {
         source.pitch = c.pitch;
         source.play();

@@ -58,7 +58,11 @@ struct AudioSystemTest : ::testing::Test {
 TEST_F(AudioSystemTest, SpatialVoicesAreHeardFromTheListener) {
     ears.transform().setPositionAndRotation(Vec3(10, 0, 0), math::fromEuler(0, 90, 0));  // facing +x
     speaker.transform().setPosition(Vec3(10, 2, 5));  // 5 m along +z: to the listener's left
-    struct Case { float blend; Vec3 heard; bool spatial; };
+    struct Case {
+        float blend;
+        Vec3 heard;
+        bool spatial;
+    };
     for (const Case c : {Case{1, {-5, 2, 0}, true}, Case{0.5f, {-2.5f, 1, 0}, true}, Case{0, {0, 0, 0}, false}}) {
         source.spatialBlend = c.blend;
         frames(1);

@@ -15,13 +15,17 @@ namespace engine::test {
 namespace {
 
 TEST(ShippedSoundsTest, EverySoundIsThereAndLoopsAreSeamless) {
-    struct Case { const char* name; bool loops; double maxSeconds; };
+    struct Case {
+        const char* name;
+        bool loops;
+        double maxSeconds;
+    };
     const Case cases[] = {
-        {"engine_idle_loop", true, 5},   {"engine_high_loop", true, 5}, {"engine_start", false, 5},
-        {"gear_change", false, 2},       {"skid_loop", true, 5},        {"checkpoint", false, 3},
-        {"level_complete", false, 5},    {"level_failed", false, 5},    {"countdown_beep", false, 1},
-        {"countdown_go", false, 1},      {"button_press", false, 1},    {"stunt_whoosh_1", false, 3},
-        {"stunt_whoosh_2", false, 3},    {"stunt_whoosh_3", false, 3},  {"music_menu_loop", true, 20},
+        {"engine_idle_loop", true, 5},   {"engine_high_loop", true, 5},   {"engine_start", false, 5},
+        {"gear_change", false, 2},       {"skid_loop", true, 5},          {"checkpoint", false, 3},
+        {"level_complete", false, 5},    {"level_failed", false, 5},      {"countdown_beep", false, 1},
+        {"countdown_go", false, 1},      {"button_press", false, 1},      {"stunt_whoosh_1", false, 3},
+        {"stunt_whoosh_2", false, 3},    {"stunt_whoosh_3", false, 3},    {"music_menu_loop", true, 20},
         {"music_game_loop_1", true, 20}, {"music_game_loop_2", true, 20},
     };
     for (const Case& c : cases) {
@@ -78,7 +82,10 @@ TEST(ShippedSoundsTest, EngineLoopsRunAtTheSpeedsThePitchRuleExpectsAndSoundLike
         if (c["type"] == "BikeController") maxRpm = c["fields"]["MaxEngineRPM"].get<float>();
     ASSERT_GT(maxRpm, 0);
 
-    struct Case { const char* name; float rpm; };
+    struct Case {
+        const char* name;
+        float rpm;
+    };
     for (const Case c : {Case{"engine_high_loop", maxRpm}, Case{"engine_idle_loop", maxRpm / 3}}) {
         std::string error;
         auto clip = AudioClip::loadWav(contentPath(std::string("sounds/") + c.name + ".wav"), error);

@@ -37,8 +37,9 @@ TEST(ContentFormat, ShortValuesStayOnOneLineLongOnesOpen) {
 TEST(ContentFormat, KeepsTheMeaningFitsTheWidthAndIsStable) {
     std::string doc = R"({"objects": [)";
     for (int i = 0; i < 30; ++i)
-        doc += (i ? "," : "") + std::string(R"({"name": "Crate)") + std::to_string(i) +
-               R"(", "position": [1.25, 0, -3], "children": [{"name": "Lid", "components": [{"type": "Probe", "fields": {"label": "a lid with a long label to push the line over"}}]}]})";
+        doc +=
+            (i ? "," : "") + std::string(R"({"name": "Crate)") + std::to_string(i) +
+            R"(", "position": [1.25, 0, -3], "children": [{"name": "Lid", "components": [{"type": "Probe", "fields": {"label": "a lid with a long label to push the line over"}}]}]})";
     doc += "]}";
     const std::string once = format(doc);
     EXPECT_EQ(nlohmann::ordered_json::parse(once), nlohmann::ordered_json::parse(doc));

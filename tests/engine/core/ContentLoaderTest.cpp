@@ -8,13 +8,13 @@
 #include "engine/core/App.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
-#include "tests/support/Probe.h"
 #include "engine/core/ReflectJson.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 #include "game/Game.h"
+#include "tests/support/Probe.h"
 #include "tests/support/TempContentDir.h"
 
 using namespace engine;
@@ -56,8 +56,9 @@ TEST_F(ContentTest, EveryReflectedKindRoundTripsThroughAFile) {
         "onFire": [{"object": "/Other", "component": "Probe", "operation": "Add", "argument": 2}],
         "awakeCount": 0, "enableCount": 0, "startCount": 0, "updateCount": 0, "fixedCount": 0, "disableCount": 0,
         "enabled": false})");
-    json doc = {{"objects", json::array({{{"name", "All"}, {"components", json::array({{{"type", "Probe"}, {"fields", fields}}})}},
-                                          {{"name", "Other"}, {"components", json::array({{{"type", "Probe"}}})}}})}};
+    json doc = {{"objects",
+                 json::array({{{"name", "All"}, {"components", json::array({{{"type", "Probe"}, {"fields", fields}}})}},
+                              {{"name", "Other"}, {"components", json::array({{{"type", "Probe"}}})}}})}};
     Scene scene("t", 0);
     std::vector<ContentError> errors;
     ASSERT_TRUE(buildSceneJson(doc, "scenes/t.json", scene, errors)) << (errors.empty() ? "" : errors[0].text());
@@ -114,8 +115,12 @@ TEST_F(ContentTest, EnumsLoadByNameOrValueAndRejectOthers) {
         json in;
         bool ok;
         ProbeMode want;
-    } cases[] = {{"Running", true, ProbeMode::Running}, {5, true, ProbeMode::Done}, {0, true, ProbeMode::Idle},
-                 {3, false, {}}, {"done", false, {}}, {true, false, {}}};
+    } cases[] = {{"Running", true, ProbeMode::Running},
+                 {5, true, ProbeMode::Done},
+                 {0, true, ProbeMode::Idle},
+                 {3, false, {}},
+                 {"done", false, {}},
+                 {true, false, {}}};
     for (auto& c : cases) {
         ProbeMode m = ProbeMode::Idle;
         JsonReader r;
@@ -154,40 +159,54 @@ const ErrorCase kErrorCases[] = {
      "unknown component type 'Nope'"},
     {"unknown field", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"bogus": 1}}]}])",
      "/objects/0/components/0/fields/bogus", "/A", "unknown field 'bogus' of Probe"},
-    {"wrong type", R"([{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "fields": {"count": "x"}}]}]}])",
+    {"wrong type",
+     R"([{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "fields": {"count": "x"}}]}]}])",
      "/objects/0/children/0/components/0/fields/count", "/A/B", "wrong type: int expects a whole number, got a string"},
     {"bad enum", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"mode": "Flying"}}]}])",
      "/objects/0/components/0/fields/mode", "/A", "'Flying' is not a member of ProbeMode"},
     {"vector size", R"([{"name": "A", "position": [1, 2]}])", "/objects/0/position", "/A", "expects [x, y, z]"},
     {"unresolved object", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"target": "/Nowhere"}}]}])",
      "/objects/0/components/0/fields/target", "/A", "unresolved reference '/Nowhere': no such object"},
-    {"component missing", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/B"}}]}, {"name": "B"}])",
+    {"component missing",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/B"}}]}, {"name": "B"}])",
      "/objects/0/components/0/fields/peer", "/A", "the object has no Probe"},
-    {"component index past the end", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/A#Probe[1]"}}]}])",
+    {"component index past the end",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/A#Probe[1]"}}]}])",
      "/objects/0/components/0/fields/peer", "/A", "the object has no Probe component"},
-    {"component index not a number", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/A#Probe[x]"}}]}])",
+    {"component index not a number",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"peer": "/A#Probe[x]"}}]}])",
      "/objects/0/components/0/fields/peer", "/A", "a component index is written \"#Type[N]\""},
-    {"component in object field", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"target": "/A#Probe"}}]}])",
+    {"component in object field",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"target": "/A#Probe"}}]}])",
      "/objects/0/components/0/fields/target", "/A", "names a component, but the field holds an object"},
-    {"missing prefab", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"spawn": "prefab:prefabs/none.json"}}]}])",
+    {"missing prefab",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"spawn": "prefab:prefabs/none.json"}}]}])",
      "/objects/0/components/0/fields/spawn", "/A", "missing file"},
-    {"missing asset", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"note": "asset:notes/none.txt"}}]}])",
+    {"missing asset",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"note": "asset:notes/none.txt"}}]}])",
      "/objects/0/components/0/fields/note", "/A", "asset:notes/none.txt: missing file"},
-    {"asset leaves content", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"note": "asset:notes/../../etc/passwd"}}]}])",
+    {"asset leaves content",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"note": "asset:notes/../../etc/passwd"}}]}])",
      "/objects/0/components/0/fields/note", "/A", "leaves content/"},
     {"absolute asset", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"note": "asset:/etc/passwd"}}]}])",
      "/objects/0/components/0/fields/note", "/A", "leaves content/"},
-    {"prefab instance leaves content", R"([{"prefab": "prefab:../x.json"}])", "/objects/0/prefab", "", "leaves content/"},
-    {"binding to nothing", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"onFire": [{"object": "/A", "operation": "Nope"}]}}]}])",
+    {"prefab instance leaves content", R"([{"prefab": "prefab:../x.json"}])", "/objects/0/prefab", "",
+     "leaves content/"},
+    {"binding to nothing",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"onFire": [{"object": "/A", "operation": "Nope"}]}}]}])",
      "/objects/0/components/0/fields/onFire/0", "/A", "nothing on '/A' has an operation 'Nope'"},
-    {"binding argument", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"onFire": [{"object": "/A", "operation": "Add", "argument": "x"}]}}]}])",
+    {"binding argument",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"onFire": [{"object": "/A", "operation": "Add", "argument": "x"}]}}]}])",
      "/objects/0/components/0/fields/onFire/0", "/A", "argument of 'Add'"},
-    {"binding arity", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"onFire": [{"object": "/A", "operation": "Sum", "argument": 1}]}}]}])",
+    {"binding arity",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"onFire": [{"object": "/A", "operation": "Sum", "argument": 1}]}}]}])",
      "/objects/0/components/0/fields/onFire/0", "/A", "takes 3 arguments"},
-    {"unknown object key", R"([{"name": "A", "colour": 1}])", "/objects/0/colour", "/A", "unknown key 'colour' in an object"},
+    {"unknown object key", R"([{"name": "A", "colour": 1}])", "/objects/0/colour", "/A",
+     "unknown key 'colour' in an object"},
     {"fields outside fields", R"([{"name": "A", "components": [{"type": "Probe", "count": 1}]}])",
      "/objects/0/components/0/count", "/A", "fields go under \"fields\""},
-    {"override of a missing child", R"([{"prefab": "prefab:prefabs/crate.json", "overrides": {"Handle#Probe": {"count": 1}}}])",
+    {"override of a missing child",
+     R"([{"prefab": "prefab:prefabs/crate.json", "overrides": {"Handle#Probe": {"count": 1}}}])",
      "/objects/0/overrides/Handle#Probe", "/Crate", "the prefab has no object 'Handle'"},
     {"layer range", R"([{"name": "A", "layer": 40}])", "/objects/0/layer", "/A", "outside 0 .. 31"},
     {"comment not a text", R"([{"name": "A", "components": [{"type": "Probe", "_comment": 3}]}])",
@@ -196,15 +215,19 @@ const ErrorCase kErrorCases[] = {
      "\"persistent\" is a boolean"},
     // Numbers a field cannot hold are refused, not wrapped or rounded to infinity.
     {"int overflow", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"count": 2147483648}}]}])",
-     "/objects/0/components/0/fields/count", "/A", "2147483648 is outside the range of int (-2147483648 .. 2147483647)"},
-    {"int beyond 64 bits", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"count": 18446744073709551615}}]}])",
+     "/objects/0/components/0/fields/count", "/A",
+     "2147483648 is outside the range of int (-2147483648 .. 2147483647)"},
+    {"int beyond 64 bits",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"count": 18446744073709551615}}]}])",
      "/objects/0/components/0/fields/count", "/A", "is outside the range of int"},
     {"whole float beyond int", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"count": -1e300}}]}])",
      "/objects/0/components/0/fields/count", "/A", "-1e+300 is outside the range of int"},
     {"float overflow", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"speed": 1e39}}]}])",
      "/objects/0/components/0/fields/speed", "/A", "1e+39 is outside the range of float"},
-    {"vector part overflow", R"([{"name": "A", "position": [0, 1e39, 0]}])", "/objects/0/position", "/A", "expects [x, y, z]"},
-    {"enum value beyond 64 bits", R"([{"name": "A", "components": [{"type": "Probe", "fields": {"mode": 18446744073709551615}}]}])",
+    {"vector part overflow", R"([{"name": "A", "position": [0, 1e39, 0]}])", "/objects/0/position", "/A",
+     "expects [x, y, z]"},
+    {"enum value beyond 64 bits",
+     R"([{"name": "A", "components": [{"type": "Probe", "fields": {"mode": 18446744073709551615}}]}])",
      "/objects/0/components/0/fields/mode", "/A", "ProbeMode has no member with value 18446744073709551615"},
 };
 
@@ -226,16 +249,16 @@ TEST_P(ContentErrorTest, NamesFileLocationAndObject) {
     scene.destroyAll();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContentErrorTest, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ContentErrorTest, ::testing::ValuesIn(kErrorCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return n;
+});
 
 TEST_F(ContentTest, FileLevelErrors) {
     content.put("scenes/broken.json", "{\n  \"objects\": [\n    {\"name\": }\n]}");
-    content.put("prefabs/loop.json", R"({"root": {"name": "Loop", "children": [{"prefab": "prefab:prefabs/loop.json"}]}})");
+    content.put("prefabs/loop.json",
+                R"({"root": {"name": "Loop", "children": [{"prefab": "prefab:prefabs/loop.json"}]}})");
     content.put("scenes/loop.json", R"({"objects": [{"prefab": "prefab:prefabs/loop.json"}]})");
     content.put("prefabs/badname.json", R"({"root": {"name": 5}})");
     content.put("scenes/badname.json", R"({"objects": [{"prefab": "prefab:prefabs/badname.json"}]})");
@@ -272,16 +295,18 @@ TEST_F(ContentTest, FileLevelErrors) {
 TEST_F(ContentTest, ASceneWithErrorsDoesNotStart) {
     content.put("scenes/index.json", R"({"scenes": ["Good", "Bad"]})");
     content.put("scenes/Good.json", R"({"objects": [{"name": "G", "components": [{"type": "Probe"}]}]})");
-    content.put("scenes/Bad.json", R"({"objects": [{"name": "B", "components": [{"type": "Probe", "fields": {"nope": 1}}]}]})");
+    content.put("scenes/Bad.json",
+                R"({"objects": [{"name": "B", "components": [{"type": "Probe", "fields": {"nope": 1}}]}]})");
     App app;
     std::vector<ContentError> errors;
     ASSERT_TRUE(registerContentScenes(app, errors));
     EXPECT_EQ(app.sceneIndex("Bad"), 1);
     LogCapture logs;
     EXPECT_FALSE(app.loadSceneNow("Bad"));
-    EXPECT_EQ(logs.count(LogLevel::Error,
-                         "content/scenes/Bad.json:/objects/0/components/0/fields/nope: /B: unknown field 'nope' of Probe"),
-              1);
+    EXPECT_EQ(
+        logs.count(LogLevel::Error,
+                   "content/scenes/Bad.json:/objects/0/components/0/fields/nope: /B: unknown field 'nope' of Probe"),
+        1);
     EXPECT_EQ(app.scene().findAnyByName("B"), nullptr);
     EXPECT_TRUE(app.loadSceneNow("Good"));
 }
@@ -355,9 +380,10 @@ TEST_F(ContentTest, TemplateReferencesOutsideThemselvesResolveInTheHoldingScene)
     EXPECT_FALSE(buildSceneFile("scenes/lonely.json", lonely, errors));
     std::vector<std::string> texts;
     for (auto& e : errors) texts.push_back(e.text());
-    EXPECT_THAT(texts, ::testing::Contains(
-                           "content/prefabs/clicker.json:/root/components/0/fields/target: /Clicker: unresolved reference "
-                           "'/Sound': no such object"));
+    EXPECT_THAT(texts,
+                ::testing::Contains(
+                    "content/prefabs/clicker.json:/root/components/0/fields/target: /Clicker: unresolved reference "
+                    "'/Sound': no such object"));
     lonely.destroyAll();
 }
 

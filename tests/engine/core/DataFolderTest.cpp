@@ -46,15 +46,14 @@ TEST_P(DataFileNameTest, NamesThatCouldLeaveTheFolderAreRefusedEverywhere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DataFileNameTest,
-    ::testing::Values(NameCase{"SavedGame.json", true}, NameCase{"with space-and_dash.txt", true},
-                      NameCase{"dots..inside", true}, NameCase{std::string(200, 'a'), true},
-                      NameCase{"", false}, NameCase{".", false}, NameCase{"..", false},
-                      NameCase{"../escape.txt", false}, NameCase{"/tmp/abs.txt", false},
-                      NameCase{"sub/file.txt", false}, NameCase{"back\\slash", false},
-                      NameCase{".hidden", false}, NameCase{std::string("nul\0byte", 8), false},
-                      NameCase{std::string(201, 'a'), false}));
+INSTANTIATE_TEST_SUITE_P(Names, DataFileNameTest,
+                         ::testing::Values(NameCase{"SavedGame.json", true}, NameCase{"with space-and_dash.txt", true},
+                                           NameCase{"dots..inside", true}, NameCase{std::string(200, 'a'), true},
+                                           NameCase{"", false}, NameCase{".", false}, NameCase{"..", false},
+                                           NameCase{"../escape.txt", false}, NameCase{"/tmp/abs.txt", false},
+                                           NameCase{"sub/file.txt", false}, NameCase{"back\\slash", false},
+                                           NameCase{".hidden", false}, NameCase{std::string("nul\0byte", 8), false},
+                                           NameCase{std::string(201, 'a'), false}));
 
 TEST(DataFolderTest, WholeFileWriteReadDeleteRoundTrip) {
     TempDataDir dir;
@@ -150,16 +149,12 @@ class EnvVar {
 public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
     }
     ~EnvVar() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
     }
 
 private:
@@ -215,7 +210,8 @@ TEST_P(UserFoldersTest, ConfigAndStateFollowXdgUnlessOneFolderWasNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Env, UserFoldersTest,
-    ::testing::Values(UserFoldersCase{nullptr, nullptr, nullptr, nullptr, "/h/.config/motostunt", "/h/.local/state/motostunt"},
+    ::testing::Values(UserFoldersCase{nullptr, nullptr, nullptr, nullptr, "/h/.config/motostunt",
+                                      "/h/.local/state/motostunt"},
                       UserFoldersCase{nullptr, nullptr, "/c", "/s", "/c/motostunt", "/s/motostunt"},
                       // relative XDG paths are invalid by the XDG rules and ignored
                       UserFoldersCase{nullptr, nullptr, "rel", "", "/h/.config/motostunt", "/h/.local/state/motostunt"},

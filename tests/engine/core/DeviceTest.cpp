@@ -47,7 +47,10 @@ TEST_F(DeviceTest, ReachabilityOverrideWinsAndClears) {
 }
 
 TEST_F(DeviceTest, QualityLevelClampsToTheNamesList) {
-    struct Case { int set; int expect; };
+    struct Case {
+        int set;
+        int expect;
+    };
     for (Case c : {Case{0, 0}, Case{3, 3}, Case{5, 5}, Case{9, 5}, Case{-2, 0}}) {
         Device::setQualityLevel(c.set);
         EXPECT_EQ(Device::qualityLevel(), c.expect) << c.set;
@@ -66,7 +69,10 @@ TEST_F(DeviceTest, QuitReachesTheRunningApp) {
 }
 
 TEST_F(DeviceTest, OnlyWebAndMailAddressesAreAccepted) {
-    struct Case { const char* address; bool ok; };
+    struct Case {
+        const char* address;
+        bool ok;
+    };
     const Case cases[] = {
         {"http://example.com", true},
         {"https://play.google.com/store/apps/details?id=com.example.game", true},
@@ -92,10 +98,11 @@ TEST_F(DeviceTest, OnlyWebAndMailAddressesAreAccepted) {
             EXPECT_EQ(Device::openedUrls()[0], c.address);
         } else {
             EXPECT_TRUE(Device::openedUrls().empty()) << c.address;
-            EXPECT_EQ(log.count(LogLevel::Warning,
-                                fmt::format("Device: refused to open \"{}\": only http, https and mailto "
-                                            "addresses are opened", c.address)),
-                      1);
+            EXPECT_EQ(
+                log.count(LogLevel::Warning, fmt::format("Device: refused to open \"{}\": only http, https and mailto "
+                                                         "addresses are opened",
+                                                         c.address)),
+                1);
         }
     }
 }
@@ -156,8 +163,8 @@ struct OpenerFixture : DeviceTest {
 
 TEST_F(OpenerFixture, HostileAddressIsOneArgumentAndNeverRunByAShell) {
     const fs::path marker = dir / "pwned";
-    const std::string address = "https://example.com/?a=1;touch " + marker.string() + "&b=$(touch " +
-                                marker.string() + ")`touch " + marker.string() + "` 'quoted' \"dq\"";
+    const std::string address = "https://example.com/?a=1;touch " + marker.string() + "&b=$(touch " + marker.string() +
+                                ")`touch " + marker.string() + "` 'quoted' \"dq\"";
     ASSERT_TRUE(Device::openURL(address));
     EXPECT_EQ(Device::reapOpeners(true), 0);
     EXPECT_EQ(recorded(), "1\n" + address + "\n");

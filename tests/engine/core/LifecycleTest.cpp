@@ -99,8 +99,8 @@ TEST_F(LifecycleTest, CopyMadeDuringUpdateIsAwakeBeforeTheCallReturns) {
     app.frame(0.016);
     EXPECT_TRUE(awakeSeenOnReturn);
     // The copy starts before its first update, in the next frame.
-    EXPECT_EQ(take(), (J{"S.start", "S.update", "T(Clone).awake", "T(Clone).enable", "T(Clone).start",
-                         "S.update", "T(Clone).update"}));
+    EXPECT_EQ(take(), (J{"S.start", "S.update", "T(Clone).awake", "T(Clone).enable", "T(Clone).start", "S.update",
+                         "T(Clone).update"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredAndHidesTheObjectAtOnce) {

@@ -62,10 +62,8 @@ TEST_F(SequenceTest, ScaledAndRealWaitsUnderTimeScales) {
             }
         }
         // 0.1 s frames accumulate rounding: allow one frame either way.
-        if (c.expectedFrames < 0)
-            EXPECT_EQ(frames, -1) << "scale " << c.timeScale << " realtime " << c.realtime;
-        else
-            EXPECT_NEAR(frames, c.expectedFrames, 1) << "scale " << c.timeScale << " realtime " << c.realtime;
+        if (c.expectedFrames < 0) EXPECT_EQ(frames, -1) << "scale " << c.timeScale << " realtime " << c.realtime;
+        else EXPECT_NEAR(frames, c.expectedFrames, 1) << "scale " << c.timeScale << " realtime " << c.realtime;
     }
 }
 
@@ -222,7 +220,8 @@ TEST_F(SequenceTest, RepeatingCallWithZeroDelayFiresInTheSameFrameThenEveryPerio
     Host& h = host();
     int calls = 0;
     app.frame(0.1);
-    h.invokeRepeating("Tick", [&] { ++calls; }, 0.0f, 1.0f);
+    h.invokeRepeating(
+        "Tick", [&] { ++calls; }, 0.0f, 1.0f);
     EXPECT_EQ(calls, 0);
     app.frame(0.1);  // same frame's timed-call pass
     EXPECT_EQ(calls, 1);
@@ -238,7 +237,8 @@ TEST_F(SequenceTest, RepeatingCallWithZeroDelayFiresInTheSameFrameThenEveryPerio
 TEST_F(SequenceTest, DelayedCallRunsOnceInScaledTime) {
     Host& h = host();
     int calls = 0;
-    h.invoke("Later", [&] { ++calls; }, 0.5f);
+    h.invoke(
+        "Later", [&] { ++calls; }, 0.5f);
     Time::timeScale = 0.5f;
     app.runFrames(9, 0.1);  // 0.45 scaled seconds
     EXPECT_EQ(calls, 0);

@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/FloatText.h"
@@ -29,8 +29,10 @@ TEST(FloatTextTest, ShortestTextThatReadsBackAsTheSameFloat) {
     struct Case {
         float f;
         const char* text;
-    } cases[] = {{0.4f, "0.4"}, {1.0f, "1"}, {0.0f, "0"}, {-0.0f, "-0.0"}, {0.1f, "0.1"},
-                 {123456.79f, "123456.79"}, {1e-7f, "1e-07"}, {3.4028235e38f, "3.4028235e+38"}};
+    } cases[] = {{0.4f, "0.4"},    {1.0f, "1"},
+                 {0.0f, "0"},      {-0.0f, "-0.0"},
+                 {0.1f, "0.1"},    {123456.79f, "123456.79"},
+                 {1e-7f, "1e-07"}, {3.4028235e38f, "3.4028235e+38"}};
     for (const Case& c : cases) {
         EXPECT_EQ(floatToText(c.f), c.text);
         float back = floatFromJsonDouble(std::stod(c.text));

@@ -47,9 +47,7 @@ Sequence waitOn(Probe& p, Capture capture, std::shared_ptr<int> token) {
     int extra = 0;
     co_await NextFrame{};
     switch (capture) {
-        case Capture::SmallByReference:
-            co_await WaitUntil{[&local, &p] { return p.poll(local); }};
-            break;
+        case Capture::SmallByReference: co_await WaitUntil{[&local, &p] { return p.poll(local); }}; break;
         case Capture::LargeByReference:
             co_await WaitUntil{[&local, &p, &extra] { return p.poll(local) && extra == 0; }};
             break;

@@ -95,14 +95,18 @@ TEST_F(BindingsTest, PlayerFileOverridesEntryByEntry) {
 }
 
 TEST_F(BindingsTest, MalformedPlayerFileWarnsWithPlaceAndKeepsDefaults) {
-    struct Case { std::string text; std::string place; };
+    struct Case {
+        std::string text;
+        std::string place;
+    };
     const Case cases[] = {
-        {"{\n  \"axes\": {\n    \"Horizontal\": {\"positive\": [\"Right\",]}\n  }\n}", "invalid JSON at line 3, column 41: syntax error"},
+        {"{\n  \"axes\": {\n    \"Horizontal\": {\"positive\": [\"Right\",]}\n  }\n}",
+         "invalid JSON at line 3, column 41: syntax error"},
         {"", "invalid JSON at line 1, column 1: syntax error"},
         // Hostile files: a number no double holds, nesting that would recurse without end, a
         // value that would be infinite as a float.
         {R"({"gamepad_dead_zone": 1e99999})", "invalid JSON at line 1, column 29: number overflow parsing '1e99999'"},
-        {"{\"axes\": " + std::string(5000, '[') , "/axes/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nesting deeper than 16 levels"},
+        {"{\"axes\": " + std::string(5000, '['), "/axes/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nesting deeper than 16 levels"},
         {R"({"axes": {"Horizontal": {"gravity": 1e300}}})", "axes.Horizontal.gravity: 1e+300 is outside 0 .. 1000000"},
         {R"({"axes": {"Horizontal": {"positive": ["Right", "Rigth"]}}})",
          "axes.Horizontal.positive[1]: unknown key \"Rigth\""},
@@ -137,7 +141,8 @@ TEST_F(BindingsTest, MalformedPlayerFileWarnsWithPlaceAndKeepsDefaults) {
 }
 
 TEST_F(BindingsTest, ABrokenEntryKeepsItsDefaultAndTheRestApplies) {
-    const fs::path player = write(R"({"axes": {"Horizontal": {"positive": ["Rigth"]}, "Vertical": {"positive": ["Space"]}},
+    const fs::path player =
+        write(R"({"axes": {"Horizontal": {"positive": ["Rigth"]}, "Vertical": {"positive": ["Space"]}},
                                       "gamepad_buttons": {"a": "Return", "select": "Escape"}})");
     LogCapture log;
     const Bindings b = Bindings::load(defaults, player);

@@ -33,7 +33,8 @@ Bindings testBindings() {
         "gamepad_buttons": {"a": "2", "start": "Escape"},
         "accelerometer": {"x": {"positive": ["Right"], "negative": ["Left"], "gravity": 2, "sensitivity": 2,
                                 "snap": false}}
-    })"), error);
+    })"),
+                            error);
     EXPECT_TRUE(ok) << error;
     return b;
 }
@@ -52,7 +53,7 @@ struct InputTest : ::testing::Test {
 // --- axes ---
 
 struct AxisStep {
-    std::vector<const char*> press;    // before the frames
+    std::vector<const char*> press;  // before the frames
     std::vector<const char*> release;
     int frames;
 };
@@ -180,7 +181,7 @@ TEST_F(InputTest, KeyStaysHeldWhileAnySourceHoldsIt) {
     Input::pressKey("2", KeySource::Keyboard);
     frames(1);
     Input::releaseKey("2", KeySource::Keyboard);  // the gamepad still holds "2"
-    Input::pressKey("Space");                      // the script joins the keyboard on Space
+    Input::pressKey("Space");                     // the script joins the keyboard on Space
     Input::releaseKey("Space", KeySource::Keyboard);
     frames(1);
     EXPECT_EQ(edge("2"), (Edge{true, false, false}));

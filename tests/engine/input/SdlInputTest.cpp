@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "engine/core/Paths.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Bindings.h"
 #include "engine/input/Input.h"
-#include "engine/core/Paths.h"
 
 using namespace engine;
 
@@ -42,9 +42,13 @@ struct SdlInputTest : ::testing::Test {
 };
 
 TEST_F(SdlInputTest, KeyboardKeysArriveByName) {
-    struct Case { SDL_Keycode sym; const char* name; };
-    for (Case c : {Case{SDLK_2, "2"}, Case{SDLK_f, "F"}, Case{SDLK_RSHIFT, "RightShift"}, Case{SDLK_ESCAPE, "Escape"},
-                   Case{SDLK_AC_BACK, "Escape"}, Case{SDLK_RETURN, "Return"}, Case{SDLK_UP, "Up"}, Case{SDLK_F11, "F11"}}) {
+    struct Case {
+        SDL_Keycode sym;
+        const char* name;
+    };
+    for (Case c :
+         {Case{SDLK_2, "2"}, Case{SDLK_f, "F"}, Case{SDLK_RSHIFT, "RightShift"}, Case{SDLK_ESCAPE, "Escape"},
+          Case{SDLK_AC_BACK, "Escape"}, Case{SDLK_RETURN, "Return"}, Case{SDLK_UP, "Up"}, Case{SDLK_F11, "F11"}}) {
         send(key(SDL_KEYDOWN, c.sym));
         Input::update(0.016f);
         EXPECT_TRUE(Input::getKeyDown(c.name)) << c.name;

@@ -19,8 +19,8 @@ void expectVec(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
 }
 
 TEST(MathTest, EulerRoundTrips) {
-    const Vec3 cases[] = {{0, 0, 0},    {10, 20, 30},  {350, 359.5f, 1}, {89.5f, 45, 10},
-                          {270.5f, 10, 5}, {45, 180, 90}, {0, 270, 0},     {300, 120, 200}};
+    const Vec3 cases[] = {{0, 0, 0},       {10, 20, 30},  {350, 359.5f, 1}, {89.5f, 45, 10},
+                          {270.5f, 10, 5}, {45, 180, 90}, {0, 270, 0},      {300, 120, 200}};
     for (const Vec3& e : cases) {
         const Quat q = fromEuler(e);
         const Vec3 back = toEuler(q);

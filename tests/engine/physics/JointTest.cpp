@@ -12,8 +12,7 @@ namespace {
 using test::PhysicsTestContext;
 
 // A 1 kg bar 0.6 m long lying along +x from `anchor`, held there by `J` to the world.
-template <class J>
-struct Bar {
+template <class J> struct Bar {
     SceneObject* obj = nullptr;
     RigidBody* body = nullptr;
     J* joint = nullptr;
@@ -30,7 +29,10 @@ struct Bar {
 };
 
 TEST(JointTest, LimitsHoldABarAgainstGravityAndTheAnchorStaysPut) {
-    struct Row { const char* kind; float limit; } rows[] = {{"hinge", 30}, {"hinge", 70}, {"character", 30}, {"character", 60}};
+    struct Row {
+        const char* kind;
+        float limit;
+    } rows[] = {{"hinge", 30}, {"hinge", 70}, {"character", 30}, {"character", 60}};
     for (const Row& r : rows) {
         PhysicsTestContext ctx;
         const Vec3 anchor(0, 2, 0);
@@ -63,8 +65,13 @@ TEST(JointTest, LimitsHoldABarAgainstGravityAndTheAnchorStaysPut) {
 }
 
 TEST(JointTest, JoinedBodiesDoNotPushEachOtherApartUnlessAsked) {
-    struct Row { bool joined, enableCollision, ignored; bool staysPut; } rows[] = {
-        {false, false, false, false}, {true, false, false, true}, {true, true, false, false}, {false, false, true, true}};
+    struct Row {
+        bool joined, enableCollision, ignored;
+        bool staysPut;
+    } rows[] = {{false, false, false, false},
+                {true, false, false, true},
+                {true, true, false, false},
+                {false, false, true, true}};
     for (const Row& r : rows) {
         PhysicsTestContext ctx;
         Physics::setGravity(Vec3(0));

@@ -67,7 +67,12 @@ TEST_F(PhysicsEvents, FallingBodyEntersAndLeavesAStaticTrigger) {
 }
 
 TEST_F(PhysicsEvents, WhoNeedsABody) {
-    struct Row { const char* name; bool kinematic; bool body; bool expectEvents; };
+    struct Row {
+        const char* name;
+        bool kinematic;
+        bool body;
+        bool expectEvents;
+    };
     const Row rows[] = {
         {"dynamic body", false, true, true},
         {"kinematic body", true, true, true},
@@ -79,7 +84,8 @@ TEST_F(PhysicsEvents, WhoNeedsABody) {
         SceneObject& gate = local.createBox(Vec3(0), Vec3(2), Quat(1, 0, 0, 0), 0, "Gate");
         gate.getComponent<Collider>()->setIsTrigger(true);
         gate.addComponent<Listener>();
-        SceneObject& mover = local.createBox(Vec3(0, 0, -5), Vec3(0.5f), Quat(1, 0, 0, 0), r.body ? 1.0f : 0.0f, "Mover");
+        SceneObject& mover =
+            local.createBox(Vec3(0, 0, -5), Vec3(0.5f), Quat(1, 0, 0, 0), r.body ? 1.0f : 0.0f, "Mover");
         if (RigidBody* rb = mover.getComponent<RigidBody>()) {
             rb->setUseGravity(false);
             rb->setIsKinematic(r.kinematic);
@@ -191,13 +197,18 @@ TEST(PhysicsRaycast, TurnedBoxesAreHitExactlyOnTheFaceTheRayMeets) {
     ctx.createSphere(Vec3(-10, 5, 0), 1.0f, 0);
     ctx.simulate(0.02f);
 
-    struct Case { Vec3 origin, dir; bool hits; float distance; Vec3 normal; };  // normal 0: an edge
+    struct Case {
+        Vec3 origin, dir;
+        bool hits;
+        float distance;
+        Vec3 normal;
+    };  // normal 0: an edge
     const float diag = std::sqrt(2.0f);
     const Case cases[] = {
         {Vec3(0, 3, 2), Vec3(0, -1, 0), true, 3.0f - 2.0f * std::tan(20.0f * math::kDeg2Rad), tilt * Vec3(0, 1, 0)},
         {Vec3(0, 5, 0), Vec3(1, 0, 0), true, 10.0f - diag, Vec3(0)},
         {Vec3(0, 5, 0.5f), Vec3(1, 0, 0), true, 10.0f - diag + 0.5f, glm::normalize(Vec3(-1, 0, 1))},
-        {Vec3(0, 5, 1.5f), Vec3(1, 0, 0), false, 0, Vec3(0)},  // past the far corner
+        {Vec3(0, 5, 1.5f), Vec3(1, 0, 0), false, 0, Vec3(0)},        // past the far corner
         {Vec3(0, 5, 0), Vec3(-1, 0, 0), true, 9.0f, Vec3(1, 0, 0)},  // the sphere
     };
     for (const Case& c : cases) {

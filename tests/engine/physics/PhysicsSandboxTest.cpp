@@ -54,7 +54,7 @@ TEST(PhysicsSandbox, RidesOverTheRampOnItsWheels) {
         wheelsDown = wheelsDown && pitch < 60.0f;  // never flipped over
     });
     EXPECT_EQ(script.fixedSteps, 400);
-    EXPECT_GT(maxHeight, 1.0f);                       // it went up the ramp
+    EXPECT_GT(maxHeight, 1.0f);                           // it went up the ramp
     EXPECT_GT(tw.root->transform().position().z, 25.0f);  // and on past it (the hump ends near 31 m)
     EXPECT_GT(tw.forwardSpeed(), 5.0f);
     EXPECT_TRUE(wheelsDown);

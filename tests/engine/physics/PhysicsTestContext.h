@@ -19,15 +19,15 @@
 namespace engine::test {
 
 struct TwoWheelerSettings {
-    float mass = 200.0f;            // (kg)
-    float wheelBase = 1.4f;         // (m)
-    float radius = 0.33f;           // (m)
+    float mass = 200.0f;              // (kg)
+    float wheelBase = 1.4f;           // (m)
+    float radius = 0.33f;             // (m)
     float suspensionDistance = 0.2f;  // (m)
-    float spring = 20000.0f;        // (N/m)
-    float damper = 3000.0f;         // (N·s/m)
+    float spring = 20000.0f;          // (N/m)
+    float damper = 3000.0f;           // (N·s/m)
     float targetPosition = 0.5f;
     Vec3 centerOfMass{0.0f, 0.3f, 0.0f};  // (m) local
-    bool lockRoll = true;           // zero moment about z, as the bike does
+    bool lockRoll = true;                 // zero moment about z, as the bike does
 };
 
 struct TwoWheeler {
@@ -40,7 +40,10 @@ struct TwoWheeler {
     float speed() const { return glm::length(body->velocity()); }
     float forwardSpeed() const { return glm::dot(body->velocity(), root->transform().forward()); }
     void setMotor(float nm) { rear->motorTorque = nm; }
-    void setBrake(float nm) { front->brakeTorque = nm; rear->brakeTorque = nm; }
+    void setBrake(float nm) {
+        front->brakeTorque = nm;
+        rear->brakeTorque = nm;
+    }
 };
 
 class PhysicsTestContext {
@@ -56,8 +59,8 @@ public:
     PhysicsWorld& world() { return *PhysicsWorld::of(app.scene()); }
     float step() const { return Time::fixedDeltaTime; }
 
-    SceneObject& createBox(const Vec3& pos, const Vec3& size, const Quat& rot = Quat(1, 0, 0, 0),
-                           float mass = 0, const char* name = "Box") {
+    SceneObject& createBox(const Vec3& pos, const Vec3& size, const Quat& rot = Quat(1, 0, 0, 0), float mass = 0,
+                           const char* name = "Box") {
         SceneObject& o = scene().createObject(name);
         o.transform().setPositionAndRotation(pos, rot);
         o.addComponent<BoxCollider>().setSize(size);
@@ -132,8 +135,7 @@ public:
         const int steps = static_cast<int>(std::lround(seconds / Time::fixedDeltaTime));
         for (int i = 0; i < steps; ++i) app.frame(Time::fixedDeltaTime);
     }
-    template <class Fn>
-    void simulate(float seconds, Fn&& eachStep) {
+    template <class Fn> void simulate(float seconds, Fn&& eachStep) {
         const int steps = static_cast<int>(std::lround(seconds / Time::fixedDeltaTime));
         for (int i = 0; i < steps; ++i) {
             app.frame(Time::fixedDeltaTime);

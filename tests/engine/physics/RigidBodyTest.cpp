@@ -18,7 +18,11 @@ RigidBody& floatingBox(PhysicsTestContext& ctx, float mass, const Vec3& pos = Ve
 }  // namespace
 
 TEST(RigidBody, ForceModesChangeVelocityByTheirRule) {
-    struct Row { ForceMode mode; float mass; float expectedDv; };  // for a push of 10 along x, 0.02 s step
+    struct Row {
+        ForceMode mode;
+        float mass;
+        float expectedDv;
+    };  // for a push of 10 along x, 0.02 s step
     const Row rows[] = {
         {ForceMode::Force, 2.0f, 10.0f / 2.0f * 0.02f},
         {ForceMode::Impulse, 2.0f, 10.0f / 2.0f},
@@ -67,8 +71,8 @@ TEST(RigidBody, ZeroMomentLocksThatAxisOnly) {
     rb.setInertiaTensor(Vec3(computed.x, computed.y, 0));
     const Vec3 top = rb.transform().position() + Vec3(0, 1, 0);
     ctx.simulate(0.02f, [&] {
-        rb.addForceAtPosition(Vec3(500, 0, 0), top);   // would roll it about z
-        rb.addForceAtPosition(Vec3(0, 0, 500), top);   // pitches it about x
+        rb.addForceAtPosition(Vec3(500, 0, 0), top);  // would roll it about z
+        rb.addForceAtPosition(Vec3(0, 0, 500), top);  // pitches it about x
     });
     ctx.simulate(0.5f);
     const Vec3 w = rb.angularVelocity();
@@ -101,7 +105,7 @@ TEST(RigidBody, KinematicBodyFollowsItsTransformAndPushes) {
     RigidBody& k = *pusher.getComponent<RigidBody>();
     k.setIsKinematic(true);
     ctx.simulate(0.2f);
-    EXPECT_NEAR(pusher.transform().position().y, 0.5f, 1e-5f);  // no gravity on a kinematic body
+    EXPECT_NEAR(pusher.transform().position().y, 0.5f, 1e-5f);                     // no gravity on a kinematic body
     ctx.simulate(1.0f, [&] { pusher.transform().translate(Vec3(0, 0, 0.04f)); });  // 2 m/s
     EXPECT_GT(ball.transform().position().z, 3.0f);
 }

@@ -48,8 +48,8 @@ TEST(WheelSuspension, TwoMetreDropWithHugeSpringAndDamperLandsAndSettles) {
     PhysicsTestContext ctx;
     ctx.createFloor();
     TwoWheelerSettings s;
-    s.spring = 5e6f;   // far above k < m / dt² for this mass and step
-    s.damper = 2e5f;   // far above c < m / dt
+    s.spring = 5e6f;  // far above k < m / dt² for this mass and step
+    s.damper = 2e5f;  // far above c < m / dt
     TwoWheeler tw = ctx.createTwoWheeler(Vec3(0, 2.0f, 0), s);
     bool finite = true;
     ctx.simulate(2.0f, [&] { finite = finite && std::isfinite(tw.root->transform().position().y); });
@@ -160,7 +160,8 @@ TEST(WheelRest, BrakedOnFifteenDegreeSlopeCreepsLessThanFiveMillimetres) {
     TwoWheeler tw = ctx.createTwoWheeler(Vec3(0));
     // Stand the body on the slope, perpendicular to it.
     const Quat tilt = math::angleAxis(-angle, Vec3(1, 0, 0));
-    const Vec3 onSlope = Vec3(0, 20.0f * std::tan(angle * math::kDeg2Rad), 0) + tilt * Vec3(0, tw.restHeight + 0.02f, 0);
+    const Vec3 onSlope =
+        Vec3(0, 20.0f * std::tan(angle * math::kDeg2Rad), 0) + tilt * Vec3(0, tw.restHeight + 0.02f, 0);
     tw.root->transform().setPositionAndRotation(onSlope, tilt);
     tw.setBrake(3000.0f);
     ctx.simulate(2.0f);
@@ -274,7 +275,10 @@ TEST(WheelDrive, StepRateIndependenceAtFiftyHundredAndTwoHundredHertz) {
 // of that grip along the road: the combined-grip limit is the tyre's peak in each direction, so a
 // trace of sideways force (from a degree of drift) cannot take a third of the braking away.
 TEST(WheelDrive, LockedWheelsBrakeAtTheirCurveGripWhileDriftingSlightly) {
-    struct Case { float driftDegrees; float minShare; };
+    struct Case {
+        float driftDegrees;
+        float minShare;
+    };
     for (const Case c : {Case{0.0f, 0.97f}, Case{1.0f, 0.95f}, Case{3.0f, 0.9f}}) {
         SCOPED_TRACE(c.driftDegrees);
         PhysicsTestContext ctx;

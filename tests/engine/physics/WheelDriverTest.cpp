@@ -27,7 +27,10 @@ TEST_F(WheelDriverTest, SamplesItsCurvesOncePerFixedStepFromTimeZero) {
     // Motor ramps 0 → 100 N·m over one second; the brake curve dips below zero, which counts as none.
     driver->motorTorque = Curve::linear(0, 0, 1, 100);
     driver->brakeTorque = Curve::linear(0, -50, 1, 50);
-    struct Case { int steps; float motor, brake; };  // what the wheel holds after `steps` steps
+    struct Case {
+        int steps;
+        float motor, brake;
+    };  // what the wheel holds after `steps` steps
     for (const Case& c : {Case{1, 0, 0}, Case{26, 50, 0}, Case{51, 100, 50}, Case{80, 100, 50}}) {
         while (std::lround(driver->elapsed() / ctx.step()) < c.steps) ctx.simulate(ctx.step());
         EXPECT_NEAR(tw.rear->motorTorque, c.motor, 1e-3f) << c.steps;

@@ -13,7 +13,10 @@ float slope(const WheelFrictionCurve& c, float s) { return (c.evaluate(s + 1e-3f
 }  // namespace
 
 TEST(WheelFrictionCurve, DegenerateCurveIsFiniteEverywhereAndReadsTheAsymptoteBeyond) {
-    struct Row { float slip; float expected; };
+    struct Row {
+        float slip;
+        float expected;
+    };
     const Row rows[] = {{0.0f, 0.0f}, {1e-6f, 2e-4f}, {0.01f, 1.0f}, {0.02f, 0.6f}, {1.0f, 0.6f}, {1e9f, 0.6f}};
     for (const Row& r : rows) {
         const float v = kDegenerate.evaluate(r.slip);

@@ -31,7 +31,7 @@ TEST_F(BlobShadowTest, LiesOnTheGroundBelowAndFadesWithHeight) {
     const Case cases[] = {
         {{0, 0.3f, 0}, true, 0.0f, 0.5f * (1 - 0.3f / 5)},  // through its own frame onto the floor
         {{0, 2.8f, 0}, true, 0.0f, 0.5f * (1 - 2.8f / 5)},
-        {{0, 6.0f, 0}, false, 0, 0},  // out of reach
+        {{0, 6.0f, 0}, false, 0, 0},                                      // out of reach
         {{0, 4.0f, 25}, true, std::tan(glm::radians(20.0f)) * 5.0f, -1},  // over the ramp
     };
     for (const Case& c : cases) {
@@ -76,11 +76,12 @@ TEST(RenderQueueBlob, AVisibleBlobIsTwoTransparentDiscsOnTheGround) {
     EXPECT_EQ(queue.transparent[0].mesh, 7u);
     EXPECT_FALSE(queue.transparent[0].lit);
     ASSERT_EQ(queue.instances.size(), 2u);
-    const bool firstIsOuter = glm::length(Vec3(queue.instances[0].model[0])) > glm::length(Vec3(queue.instances[1].model[0]));
+    const bool firstIsOuter =
+        glm::length(Vec3(queue.instances[0].model[0])) > glm::length(Vec3(queue.instances[1].model[0]));
     const Mat4& outer = queue.instances[firstIsOuter ? 0 : 1].model;
     EXPECT_NEAR(glm::length(Vec3(outer[0])), 0.4f, 1e-4f);  // across
     EXPECT_NEAR(glm::length(Vec3(outer[2])), 1.0f, 1e-4f);  // along the heading
-    EXPECT_NEAR(outer[3].y, 0.04f, 1e-3f);                 // just above the floor's top
+    EXPECT_NEAR(outer[3].y, 0.04f, 1e-3f);                  // just above the floor's top
     EXPECT_LT(queue.instances[0].color.w, 0.5f);
 }
 

@@ -17,7 +17,8 @@ constexpr float kPi = math::kPi;
 float signedVolume(const MeshData& m) {
     double v = 0;
     for (size_t t = 0; t < m.indices.size(); t += 3) {
-        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]], &c = m.positions[m.indices[t + 2]];
+        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]],
+                   &c = m.positions[m.indices[t + 2]];
         v += glm::dot(a, glm::cross(b, c)) / 6.0;
     }
     return float(v);
@@ -56,13 +57,22 @@ TEST_P(ClosedMeshTest, WindsOutwardsWithUnitNormalsThatAgreeWithTheFaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ClosedMeshTest,
-    ::testing::Values(
-        ClosedCase{"box", [] { return meshes::box({2, 3, 4}); }, 24, 1e-4f},
-        ClosedCase{"wedge", [] { return meshes::wedge({2, 3, 4}); }, 12, 1e-4f},
-        ClosedCase{"cylinder", [] { return meshes::cylinder(0.5f, 2, 48); }, kPi * 0.25f * 2, 0.01f},
-        ClosedCase{"sphere", [] { return meshes::sphere(1, 48, 24); }, 4.0f / 3 * kPi, 0.02f},
-        ClosedCase{"capsule", [] { return meshes::capsule(0.5f, 3, 48, 24); }, kPi * 0.25f * 2 + 4.0f / 3 * kPi * 0.125f, 0.02f},
-        ClosedCase{"torus", [] { return meshes::torus(2, 0.5f, 64, 32); }, 2 * kPi * kPi * 2 * 0.25f, 0.02f}),
+    ::testing::Values(ClosedCase{"box",
+                                 [] {
+                                     return meshes::box({2, 3, 4});
+                                 },
+                                 24, 1e-4f},
+                      ClosedCase{"wedge",
+                                 [] {
+                                     return meshes::wedge({2, 3, 4});
+                                 },
+                                 12, 1e-4f},
+                      ClosedCase{"cylinder", [] { return meshes::cylinder(0.5f, 2, 48); }, kPi * 0.25f * 2, 0.01f},
+                      ClosedCase{"sphere", [] { return meshes::sphere(1, 48, 24); }, 4.0f / 3 * kPi, 0.02f},
+                      ClosedCase{"capsule", [] { return meshes::capsule(0.5f, 3, 48, 24); },
+                                 kPi * 0.25f * 2 + 4.0f / 3 * kPi * 0.125f, 0.02f},
+                      ClosedCase{"torus", [] { return meshes::torus(2, 0.5f, 64, 32); }, 2 * kPi* kPi * 2 * 0.25f,
+                                 0.02f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeshData, WedgeRisesTowardsPlusZ) {
@@ -79,7 +89,8 @@ TEST(MeshData, PlaneAndHeightfieldFaceUp) {
     const MeshData hill = meshes::heightfield({10, 10}, 3, 3, {0, 1, 2, 0, 1, 2, 0, 1, 2});
     for (const MeshData* m : {&plane, &hill}) {
         for (size_t t = 0; t < m->indices.size(); t += 3) {
-            const Vec3 &a = m->positions[m->indices[t]], &b = m->positions[m->indices[t + 1]], &c = m->positions[m->indices[t + 2]];
+            const Vec3 &a = m->positions[m->indices[t]], &b = m->positions[m->indices[t + 1]],
+                       &c = m->positions[m->indices[t + 2]];
             EXPECT_GT(glm::cross(b - a, c - a).y, 0.0f);
         }
     }

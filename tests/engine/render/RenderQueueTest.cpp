@@ -4,14 +4,14 @@
 #include <map>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
-#include <glm/gtc/matrix_transform.hpp>
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderQueue.h"
-#include "tests/support/SandboxScene.h"
 #include "engine/render/VirtualCamera.h"
+#include "tests/support/SandboxScene.h"
 
 using namespace engine;
 
@@ -58,8 +58,8 @@ TEST_F(RenderQueueTest, ColoursShareABatchButShadingModesDoNot) {
     add("box", {1, 0, 0}, {0, 1, 0, 1});
     add("box", {2, 0, 0}, {0, 0, 1, 1}).material.lit = false;
     add("sphere", {3, 0, 0}, {1, 1, 1, 1});
-    add("teapot", {4, 0, 0}, {1, 1, 1, 1});          // unknown mesh: skipped
-    add("box", {5, 0, 0}, {1, 1, 1, 0});             // fully transparent: skipped
+    add("teapot", {4, 0, 0}, {1, 1, 1, 1});  // unknown mesh: skipped
+    add("box", {5, 0, 0}, {1, 1, 1, 0});     // fully transparent: skipped
     add("box", {6, 0, 0}, {1, 1, 1, 1}).setEnabled(false);
     build();
     ASSERT_EQ(queue.opaque.size(), 3u);
@@ -84,24 +84,26 @@ TEST_F(RenderQueueTest, TransparentObjectsComeBackToFront) {
 }
 
 TEST_F(RenderQueueTest, TheFrustumLeavesOutWhatNeitherTheCameraNorTheSunSees) {
-    add("box", {0, 0, 10}, {1, 1, 1, 1});                      // ahead: drawn
-    add("box", {0, 0, -10}, {1, 1, 1, 1});                     // behind, inside the sun's box: shadow only
-    add("box", {0, 0, -500}, {1, 1, 1, 1});                    // behind and outside both: gone
+    add("box", {0, 0, 10}, {1, 1, 1, 1});                       // ahead: drawn
+    add("box", {0, 0, -10}, {1, 1, 1, 1});                      // behind, inside the sun's box: shadow only
+    add("box", {0, 0, -500}, {1, 1, 1, 1});                     // behind and outside both: gone
     add("box", {0, 0, -10}, {1, 1, 1, 1}).castShadows = false;  // behind, casts nothing: gone
-    add("box", {0.5f, 0, -0.4f}, {1, 1, 1, 1});                // centre behind, but it reaches into view
+    add("box", {0.5f, 0, -0.4f}, {1, 1, 1, 1});                 // centre behind, but it reaches into view
     scene.setLive();
     queue.gatherScene({&scene});
     const ViewSetup view;  // at the origin looking along +z
     CullSetup cull;
-    cull.cameraViewProj = Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 100) * Camera::viewMatrix(view.position, view.rotation);
+    cull.cameraViewProj =
+        Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 100) * Camera::viewMatrix(view.position, view.rotation);
     cull.shadows = true;
     cull.shadowViewProj = glm::ortho(-50.0f, 50.0f, -50.0f, 50.0f, -50.0f, 50.0f);  // the sun straight down -z
-    cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.87f}; };  // a unit box
+    cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.87f}; };              // a unit box
     queue.buildDraws({&scene}, view, resolve, &cull);
     auto zs = [this](const std::vector<DrawBatch>& list) {
         std::vector<float> out;
         for (const DrawBatch& b : list)
-            for (uint32_t i = 0; i < b.instanceCount; ++i) out.push_back(queue.instances[b.firstInstance + i].model[3].z);
+            for (uint32_t i = 0; i < b.instanceCount; ++i)
+                out.push_back(queue.instances[b.firstInstance + i].model[3].z);
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -151,7 +153,7 @@ TEST(CameraMatrices, ForwardIsIntoTheScreenAndRightIsRight) {
                     Camera::viewMatrix({0, 0, 0}, math::fromEuler(0, 90, 0));  // yaw right: facing +x
     const Vec4 ahead = vp * Vec4(10, 0, 0, 1);
     EXPECT_NEAR(ahead.x / ahead.w, 0, 1e-5f);
-    EXPECT_GT(ahead.w, 0);  // in front
+    EXPECT_GT(ahead.w, 0);                       // in front
     const Vec4 right = vp * Vec4(10, 0, -3, 1);  // -z is on the right when facing +x
     EXPECT_GT(right.x / right.w, 0.1f);
     const Vec4 up = vp * Vec4(10, 3, 0, 1);

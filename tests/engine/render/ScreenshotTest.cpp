@@ -11,11 +11,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderEnvironment.h"
-#include "tests/support/SandboxScene.h"
 #include "engine/render/ScreenFader.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/render/VirtualCamera.h"
+#include "tests/support/SandboxScene.h"
 
 using namespace engine;
 
@@ -35,7 +35,8 @@ struct ScreenshotTest : ::testing::Test {
     void TearDown() override { setUiDrawSource({}); }
 
     // A solid quad in window pixels (origin bottom-left).
-    void uiRect(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t texture = 0) {
+    void uiRect(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                uint32_t texture = 0) {
         const auto base = uint32_t(ui.vertices.size());
         ui.vertices.push_back({x0, y0, 0, 1, r, g, b, a});
         ui.vertices.push_back({x1, y0, 1, 1, r, g, b, a});
@@ -60,7 +61,9 @@ struct ScreenshotTest : ::testing::Test {
 };
 
 // Image rows run top to bottom; UI coordinates bottom to top.
-const uint8_t* uiPixel(const FrameImage& img, int x, int yFromBottom) { return img.pixel(x, img.height - 1 - yFromBottom); }
+const uint8_t* uiPixel(const FrameImage& img, int x, int yFromBottom) {
+    return img.pixel(x, img.height - 1 - yFromBottom);
+}
 
 TEST_F(ScreenshotTest, SandboxShowsSkyGroundAndUi) {
     uiRect(20, 20, 120, 70, 230, 20, 30, 255);
@@ -87,7 +90,7 @@ TEST_F(ScreenshotTest, SandboxShowsSkyGroundAndUi) {
 TEST_F(ScreenshotTest, UiBlendsOverTheSceneAndSamplesTextures) {
     UiTexture checker{2, 1, {0, 255, 0, 255, 0, 0, 255, 255}, 1};
     registerUiTexture(7, &checker);
-    uiRect(0, 0, 640, 360, 0, 0, 0, 0);        // fully transparent: changes nothing
+    uiRect(0, 0, 640, 360, 0, 0, 0, 0);              // fully transparent: changes nothing
     uiRect(300, 100, 340, 140, 255, 255, 255, 128);  // half white
     uiRect(400, 100, 480, 140, 255, 255, 255, 255, 7);
     const FrameImage img = capture();

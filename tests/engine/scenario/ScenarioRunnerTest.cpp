@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         registerCoreComponents();
         content.put("scenes/index.json", R"({"scenes": ["S"]})");
-        content.put("scenes/S.json", R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"count": 2}}]}]})");
+        content.put("scenes/S.json",
+                    R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"count": 2}}]}]})");
         file = content.path() / "case.json";
         options.setupApp = [](App& app) {
             std::vector<ContentError> errors;
@@ -80,7 +81,8 @@ TEST_F(ScenarioRunnerTest, ReportsEveryStepAndFailsOnAnyFailedCheck) {
         {"expect": "P#Probe.count", "eq": 5},
         {"call": "/P#Probe.Add", "args": []},
         {"set": "/P#Probe.nothing", "value": 1},
-        {"until": {"expect": "/P#Probe.updateCount", "ge": 1000}, "timeout": 0.1}]})", report),
+        {"until": {"expect": "/P#Probe.updateCount", "ge": 1000}, "timeout": 0.1}]})",
+                  report),
               ScenarioStatus::Failed);
     EXPECT_EQ(report["passed"], false);
     const json& s = report["steps"];
@@ -151,7 +153,8 @@ TEST_F(ScenarioRunnerTest, FileChecksFollowKeysAndIndicesIntoTheJson) {
         {"expect_file": "Save.json", "json": "Levels.1", "eq": 7},
         {"expect_file": "Save.json", "json": "Levels.2", "eq": 7},
         {"expect_file": "Save.json", "json": "Levels.99999999999999999999999", "eq": 7},
-        {"expect_file": "Save.json", "json": "Levels.-1", "eq": 7}]})", report),
+        {"expect_file": "Save.json", "json": "Levels.-1", "eq": 7}]})",
+                  report),
               ScenarioStatus::Failed);
     const json& s = report["steps"];
     ASSERT_EQ(s.size(), 4u);
@@ -163,7 +166,8 @@ TEST_F(ScenarioRunnerTest, FileChecksFollowKeysAndIndicesIntoTheJson) {
 }
 
 TEST_F(ScenarioRunnerTest, SameFileSameReport) {
-    const char* text = R"({"options": {"seed": 3}, "start": "S", "steps": [{"seconds": 0.5}, {"expect": "Time.time", "approx": 0.5}]})";
+    const char* text =
+        R"({"options": {"seed": 3}, "start": "S", "steps": [{"seconds": 0.5}, {"expect": "Time.time", "approx": 0.5}]})";
     json a, b;
     EXPECT_EQ(run(text, a), ScenarioStatus::Passed);
     EXPECT_EQ(run(text, b), ScenarioStatus::Passed);

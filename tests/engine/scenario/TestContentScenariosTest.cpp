@@ -38,7 +38,8 @@ TEST_P(TestContentScenario, RunsAsItsNameSays) {
     engine::ScenarioRunOptions options;
     options.setupApp = [](engine::App& app) { app::setupApp(app, true); };
     nlohmann::json report;
-    const engine::ScenarioStatus status = engine::runScenarioFile(kTestContent / "scenarios" / GetParam(), options, report);
+    const engine::ScenarioStatus status =
+        engine::runScenarioFile(kTestContent / "scenarios" / GetParam(), options, report);
     const bool shouldFail = GetParam().ends_with(".fail.json");
     EXPECT_EQ(status, shouldFail ? engine::ScenarioStatus::Failed : engine::ScenarioStatus::Passed) << report.dump(2);
 }

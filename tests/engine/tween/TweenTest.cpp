@@ -39,7 +39,10 @@ TEST(TweenEase, CurvesKeepTheirEndsAndShape) {
         EXPECT_FLOAT_EQ(tween::evaluate(e, 1.0f), 1.0f) << tween::easeName(e);
         EXPECT_EQ(tween::easeFromName(tween::easeName(e)), e);
     }
-    struct Case { Ease e; float t, v; };
+    struct Case {
+        Ease e;
+        float t, v;
+    };
     for (Case c : {Case{Ease::Linear, 0.5f, 0.5f}, Case{Ease::OutQuad, 0.5f, 0.75f}, Case{Ease::OutQuad, 0.2f, 0.36f},
                    Case{Ease::InQuad, 0.5f, 0.25f}, Case{Ease::InOutQuad, 0.25f, 0.125f},
                    Case{Ease::InOutQuad, 0.75f, 0.875f}, Case{Ease::OutCubic, 0.5f, 0.875f}})
@@ -65,7 +68,11 @@ TEST_F(TweenTest, RelativeRotationCompletesOnceWithOutQuad) {
 }
 
 TEST_F(TweenTest, FastModeTakesTheShortestArc) {
-    struct Case { Vec3 by; RotateMode mode; float halfYaw; };  // yaw at half time, linear ease
+    struct Case {
+        Vec3 by;
+        RotateMode mode;
+        float halfYaw;
+    };  // yaw at half time, linear ease
     const Case cases[] = {
         {{0, 90, 0}, RotateMode::Fast, 75},
         {{0, 270, 0}, RotateMode::Fast, 30 - 45},  // the short way is 90 degrees to the left
@@ -121,7 +128,11 @@ public:
 };
 
 TEST_F(TweenTest, UpdateModeIsTakenFromTheDefaultAtCreation) {
-    struct Case { UpdateMode mode; float yawSeenLate; float yawAfterFrame; };
+    struct Case {
+        UpdateMode mode;
+        float yawSeenLate;
+        float yawAfterFrame;
+    };
     // One frame of 0.1 s = five physics steps of 0.02 s; linear 90 degrees per second.
     const Case cases[] = {
         {UpdateMode::Normal, 39, 39},  // advanced before late update

@@ -38,9 +38,15 @@ TEST_F(LayoutCheckTest, WhatAPlayerSeesAsBrokenIsNamed) {
         const char* problem;
     };
     const Case cases[] = {
-        {"off the right edge", [](LayoutCheckTest& t) { t.text("Far", {1200, 300}, {300, 40}, "Far away"); },
+        {"off the right edge",
+         [](LayoutCheckTest& t) {
+             t.text("Far", {1200, 300}, {300, 40}, "Far away");
+         },
          "/Canvas/Far is cut by the screen's edge"},
-        {"out of a small box", [](LayoutCheckTest& t) { t.text("Long", {100, 300}, {40, 40}, "A long sentence"); },
+        {"out of a small box",
+         [](LayoutCheckTest& t) {
+             t.text("Long", {100, 300}, {40, 40}, "A long sentence");
+         },
          "/Canvas/Long runs out of its box"},
         {"two texts on each other",
          [](LayoutCheckTest& t) {

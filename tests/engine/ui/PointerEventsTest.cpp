@@ -96,17 +96,23 @@ TEST_F(PointerEventsTest, EventsGoToTheTopmostTargetAndBubbleToTheNearestHandler
         Lines expected;
     };
     const Case cases[] = {
-        {"leaf takes the click, the press bubbles to the panel", {80, 80},
+        {"leaf takes the click, the press bubbles to the panel",
+         {80, 80},
          {"Panel.down p1 hit Leaf", "Panel.up p1 hit Leaf", "Leaf.click p1 hit Leaf"}},
-        {"inner has no handler: everything bubbles to the panel", {220, 100},
+        {"inner has no handler: everything bubbles to the panel",
+         {220, 100},
          {"Panel.down p1 hit Inner", "Panel.up p1 hit Inner", "Panel.click p1 hit Inner"}},
-        {"a target under a ghost image is still hit", {65, 65},
+        {"a target under a ghost image is still hit",
+         {65, 65},
          {"Panel.down p1 hit Leaf", "Panel.up p1 hit Leaf", "Leaf.click p1 hit Leaf"}},
-        {"an inactive child is not hit", {350, 100},
+        {"an inactive child is not hit",
+         {350, 100},
          {"Panel.down p1 hit Panel", "Panel.up p1 hit Panel", "Panel.click p1 hit Panel"}},
-        {"a child under an inactive parent is not hit", {400, 300},
+        {"a child under an inactive parent is not hit",
+         {400, 300},
          {"Panel.down p1 hit Panel", "Panel.up p1 hit Panel", "Panel.click p1 hit Panel"}},
-        {"a non-interactable button swallows the click", {500, 100},
+        {"a non-interactable button swallows the click",
+         {500, 100},
          {}},  // its own down/up handling stops the bubbling too
         {"the cover is on top and handles nothing", {200, 200}, {}},
         {"nothing under the pointer", {900, 600}, {}},
@@ -141,11 +147,11 @@ TEST_F(PointerEventsTest, TwoFingersEachKeepTheirOwnPressAndDrag) {
     int clicks = 0;
     fire.addComponent<Button>().onClick.addListener([&] { ++clicks; });
 
-    ui.pointerDown(1, {100, 100});     // finger 1 on the pad
-    ui.pointerDown(2, {1100, 100});    // finger 2 on the button
+    ui.pointerDown(1, {100, 100});   // finger 1 on the pad
+    ui.pointerDown(2, {1100, 100});  // finger 2 on the button
     ui.pointerMove(1, {150, 120});
-    ui.pointerMove(1, {500, 120});     // leaves the pad: the drag still follows finger 1
-    ui.pointerUp(2, {1100, 100});      // finger 2 clicks while finger 1 keeps dragging
+    ui.pointerMove(1, {500, 120});  // leaves the pad: the drag still follows finger 1
+    ui.pointerUp(2, {1100, 100});   // finger 2 clicks while finger 1 keeps dragging
     ui.dispatchUi();
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(ui.isPointerDown(1));
@@ -153,8 +159,8 @@ TEST_F(PointerEventsTest, TwoFingersEachKeepTheirOwnPressAndDrag) {
     ui.pointerMove(1, {520, 130});
     ui.pointerUp(1, {520, 130});
     ui.dispatchUi();
-    EXPECT_EQ(take(), (Lines{"Pad.down p1 hit Pad", "Pad.begin p1 hit Pad", "Pad.drag p1 hit Pad",
-                             "Pad.drag p1 hit -", "Pad.drag p1 hit -", "Pad.up p1 hit -", "Pad.end p1 hit -"}));
+    EXPECT_EQ(take(), (Lines{"Pad.down p1 hit Pad", "Pad.begin p1 hit Pad", "Pad.drag p1 hit Pad", "Pad.drag p1 hit -",
+                             "Pad.drag p1 hit -", "Pad.up p1 hit -", "Pad.end p1 hit -"}));
     EXPECT_EQ(probe.drags.back(), Vec2(520, 130));
     EXPECT_EQ(ui.pressedPointerCount(), 0);
 }
@@ -169,7 +175,8 @@ TEST_F(PointerEventsTest, DragBeginsOnlyPastTheThreshold) {
     ui.pointerMove(0, {110, 100});  // 10 px from the press
     ui.pointerUp(0, {110, 100});
     ui.dispatchUi();
-    EXPECT_EQ(take(), (Lines{"Pad.begin p0 hit Pad", "Pad.drag p0 hit Pad", "Pad.up p0 hit Pad", "Pad.end p0 hit Pad"}));
+    EXPECT_EQ(take(),
+              (Lines{"Pad.begin p0 hit Pad", "Pad.drag p0 hit Pad", "Pad.up p0 hit Pad", "Pad.end p0 hit Pad"}));
 }
 
 TEST_F(PointerEventsTest, ADragTakenByAParentCancelsTheButtonClick) {

@@ -16,14 +16,16 @@ void expectNear(Vec2 actual, Vec2 expected, const std::string& what) {
 }
 
 TEST_F(RectTransformTest, CanvasScalesFromTheReferenceLayout) {
-    struct Case { int w, h; float match; float scale; };
+    struct Case {
+        int w, h;
+        float match;
+        float scale;
+    };
     const Case cases[] = {
-        {1280, 720, 0.5f, 1.0f},
-        {1920, 1080, 0.5f, 1.5f},
-        {640, 360, 0.0f, 0.5f},
-        {2560, 720, 0.5f, std::sqrt(2.0f)},  // twice as wide, same height: the geometric mean
-        {2560, 720, 0.0f, 2.0f},              // by width
-        {2560, 720, 1.0f, 1.0f},              // by height
+        {1280, 720, 0.5f, 1.0f}, {1920, 1080, 0.5f, 1.5f},
+        {640, 360, 0.0f, 0.5f},  {2560, 720, 0.5f, std::sqrt(2.0f)},  // twice as wide, same height: the geometric mean
+        {2560, 720, 0.0f, 2.0f},                                      // by width
+        {2560, 720, 1.0f, 1.0f},                                      // by height
     };
     SceneObject& centred = app.scene().createObject("Centred", &canvasObject->transform());
     rectTransformOf(centred).sizeDelta = {100, 100};
@@ -114,8 +116,8 @@ TEST_F(RectTransformTest, ScreenToLocalIsRelativeToThePivot) {
         rt.sizeDelta = {200, 100};
         rt.anchoredPosition = Vec2(400, 300) + c.pivot * rt.sizeDelta;
         Vec2 local;
-        const std::string what = "pivot " + std::to_string(c.pivot.x) + "," + std::to_string(c.pivot.y) + " at " +
-                                 std::to_string(c.screenW);
+        const std::string what =
+            "pivot " + std::to_string(c.pivot.x) + "," + std::to_string(c.pivot.y) + " at " + std::to_string(c.screenW);
         ASSERT_TRUE(screenPointToLocalPointInRectangle(rt, c.screen, nullptr, local)) << what;
         expectNear(local, c.local, what);
         expectNear(localPointToScreenPoint(rt, local), c.screen, what + " (back)");
@@ -132,7 +134,7 @@ TEST_F(RectTransformTest, ConversionFailsWhenThePointCannotMapBack) {
     o.transform().setLocalScale({1, 1, 1});
     EXPECT_FALSE(screenPointToLocalPointInRectangle(rt, {NAN, 120}, nullptr, local));
     EXPECT_TRUE(screenPointToLocalPointInRectangle(rt, {120, 120}, nullptr, local));
-    EXPECT_TRUE(rectangleContainsScreenPoint(rt, {200, 200}));   // edges count
+    EXPECT_TRUE(rectangleContainsScreenPoint(rt, {200, 200}));  // edges count
     EXPECT_FALSE(rectangleContainsScreenPoint(rt, {201, 150}));
 }
 

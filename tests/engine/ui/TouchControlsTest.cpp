@@ -55,7 +55,6 @@ struct TouchControlsTest : UiFixture {
         brake->keys = {"X"};
         reset = &box("Reset", nullptr, {600, 140}, {80, 60}).addComponent<TouchButton>();
         reset->keys = {"RightShift", "R"};
-
     }
 
     // One frame: the UI pass hands the queued pointers to the controls, the next input pass makes
@@ -84,7 +83,7 @@ TEST_F(TouchControlsTest, DragMapsTheAreaOntoTheAxesAndReleaseReturnsToZero) {
         {kSteerCentre + Vec2(-90, 0), {-0.5f, 0}},  // half way left
         {kSteerCentre + Vec2(0, 150), {0, 1}},      // top edge
         {kSteerCentre + Vec2(0, -75), {0, -0.5f}},
-        {kSteerCentre + Vec2(540, 0), {1, 0}},      // far beyond the edge, off the area
+        {kSteerCentre + Vec2(540, 0), {1, 0}},                        // far beyond the edge, off the area
         {kSteerCentre + Vec2(180, 150), {0.70710677f, 0.70710677f}},  // the corner clamps to length 1
     };
     down(1, kSteerCentre);

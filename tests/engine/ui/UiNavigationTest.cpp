@@ -64,7 +64,7 @@ TEST_F(UiNavigationTest, ArrowsMoveToTheNearestButtonThatWay) {
         {{"Down", "Right", "Down", "Left"}, "C"},
         {{"Down", "Right", "Right"}, "B"},  // no wrap at the edge
         {{"Down", "Up", "Up"}, "A"},
-        {{"Tab", "Tab", "Tab"}, "C"},       // Tab walks draw order
+        {{"Tab", "Tab", "Tab"}, "C"},                // Tab walks draw order
         {{"Tab", "Tab", "Tab", "Tab", "Tab"}, "A"},  // and wraps
     };
     for (const Case& k : cases) {

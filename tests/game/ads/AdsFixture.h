@@ -27,8 +27,8 @@ inline platform::AdBehaviour quickAds() {
     platform::AdBehaviour b;
     b.primaryInitLatency = 0.05f;
     b.secondaryInitLatency = 0.05f;
-    for (platform::AdUnitBehaviour* u : {&b.primaryBanner, &b.primaryInterstitial, &b.primaryRewarded, &b.primaryAppOpen,
-                                         &b.secondaryInterstitial, &b.secondaryRewarded})
+    for (platform::AdUnitBehaviour* u : {&b.primaryBanner, &b.primaryInterstitial, &b.primaryRewarded,
+                                         &b.primaryAppOpen, &b.secondaryInterstitial, &b.secondaryRewarded})
         *u = {1.0f, 0.1f, 3, "No fill"};
     return b;
 }

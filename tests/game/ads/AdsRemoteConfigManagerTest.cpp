@@ -17,7 +17,8 @@ protected:
     // The fetch starts 0.1 s after the mediator; the worker answers at once.
     void fetched() {
         seconds(0.15);
-        for (int i = 0; i < 200 && services().remoteConfig().fetchRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 200 && services().remoteConfig().fetchRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         frames(1);
     }
 };
@@ -55,12 +56,11 @@ TEST_F(AdsRemoteConfigManagerTest, ACompletedFetchSetsTheNineFedSwitchesAndStore
         int stored;
     };
     const Row rows[] = {
-        {"BannerShow", 0},        // absent from the answer: off
-        {"HideAllAds", 1},        {"MainMenu", 0}, {"ModeSelection", 0}, {"LevelSelection", 0},
-        {"PlayerSelection1", 1},  {"LoadingScreen1", 0},
-        {"Gameplay", 1},          // fed by "CutSceneToGamePlay"
-        {"OnPause", 0},           // never fetched: the stored value stays
-        {"OnComplete", 1},        {"OnFailed", 1}, {"onReward", 1}, {"Native", 0},
+        {"BannerShow", 0},  // absent from the answer: off
+        {"HideAllAds", 1},       {"MainMenu", 0},       {"ModeSelection", 0}, {"LevelSelection", 0},
+        {"PlayerSelection1", 1}, {"LoadingScreen1", 0}, {"Gameplay", 1},  // fed by "CutSceneToGamePlay"
+        {"OnPause", 0},                                                   // never fetched: the stored value stays
+        {"OnComplete", 1},       {"OnFailed", 1},       {"onReward", 1},      {"Native", 0},
     };
     for (const Row& r : rows) EXPECT_EQ(Preferences::getInt(r.key, -1), r.stored) << r.key;
     EXPECT_FALSE(switches->CanShowBannerAd());

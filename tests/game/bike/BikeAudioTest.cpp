@@ -72,7 +72,10 @@ TEST_F(BikeAudioTest, LayersCrossFadeAndPitchByEngineSpeed) {
     equip();
     takeOver();
     rig.bc->MaxEngineRPM = 8000;
-    struct Case { float rpm; float idlePitch, idleVolume, highPitch, highVolume; };
+    struct Case {
+        float rpm;
+        float idlePitch, idleVolume, highPitch, highVolume;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {4000, 1.5f, 0.5f, 0.5f, 0.5f},   // half way: both at half volume
@@ -230,7 +233,9 @@ TEST_F(BikeAudioTest, CreatedSourcesFollowTheBikesSoundSwitch) {
     {
         engine::LogCapture logs;
         frames(90);
-        EXPECT_EQ(logs.count(engine::LogLevel::Warning, "Can not play a one-shot on a disabled audio source (/rigid_bike)"), 0);
+        EXPECT_EQ(
+            logs.count(engine::LogLevel::Warning, "Can not play a one-shot on a disabled audio source (/rigid_bike)"),
+            0);
     }
     EXPECT_FALSE(audio->highLayer()->enabled());
     EXPECT_FALSE(audio->skidPlayer()->enabled());

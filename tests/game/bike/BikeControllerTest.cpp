@@ -44,7 +44,10 @@ TEST_F(BikeControllerTest, StartUpScalesTheAuthoredValues) {
 }
 
 TEST_F(BikeControllerTest, TimeScaleFollowsTheDeviceClassOneSecondAfterStart) {
-    struct Case { int mb; float scale; };
+    struct Case {
+        int mb;
+        float scale;
+    };
     for (Case c : {Case{2048, 2.0f}, Case{2049, 1.0f}}) {
         BikeRig r;
         engine::Device::overrideMemoryMB(c.mb);
@@ -101,7 +104,10 @@ TEST_F(BikeControllerTest, SteeringAtStandstillTurnsTheWheelAndKeepsTheRoll) {
 }
 
 TEST_F(BikeControllerTest, RearSpringStiffensWithTheNoseUpAtFullThrottle) {
-    struct Case { float pitch; float extra; };
+    struct Case {
+        float pitch;
+        float extra;
+    };
     for (Case c : {Case{-10, 5000}, Case{-45, 20000}}) {
         holdAt(2.0f, Vec3(c.pitch, 0, 0));
         rig.rear->suspensionSpring.spring = 25000;
@@ -144,9 +150,15 @@ TEST_F(BikeControllerTest, BrakeButtonInTheAirDoesNothing) {
 TEST_F(BikeControllerTest, StickBackBrakesForwardsAndReversesBackwards) {
     // The body's velocity is set just before each step, which reads it before the physics moves.
     step(30);  // standing on the floor, springs recovered
-    struct Case { const char* name; float forward; bool button; };
-    const Case cases[] = {{"rolling forwards", 5.0f, false}, {"rolling forwards, button", 5.0f, true},
-                          {"rolling backwards", -2.0f, false}, {"rolling backwards, button", -2.0f, true}};
+    struct Case {
+        const char* name;
+        float forward;
+        bool button;
+    };
+    const Case cases[] = {{"rolling forwards", 5.0f, false},
+                          {"rolling forwards, button", 5.0f, true},
+                          {"rolling backwards", -2.0f, false},
+                          {"rolling backwards, button", -2.0f, true}};
     for (const Case& c : cases) {
         rig.hub->Vertical = 0;
         rig.hub->rearBrakeOn = false;

@@ -29,7 +29,7 @@ struct BikeRideTest : ::testing::Test {
 };
 
 TEST_F(BikeRideTest, FullThrottleOnTheStraightReachesAPlausibleTopSpeed) {
-    rig.hub->Vertical = 1;  // the "2" key
+    rig.hub->Vertical = 1;   // the "2" key
     float at5 = 0, top = 0;  // (km/h)
     bool finite = true, frontLifted = false;
     std::set<int> gears;
@@ -95,7 +95,11 @@ TEST_F(BikeRideTest, RollOnlyEverComesFromTheLean) {
 }
 
 TEST_F(BikeRideTest, TurnsTightlyWhenSlowAndGentlyWhenFast) {
-    struct Run { float throttle; float seconds; float speed = 0, yawRate = 0; };
+    struct Run {
+        float throttle;
+        float seconds;
+        float speed = 0, yawRate = 0;
+    };
     Run slow{0.25f, 3.0f}, fast{1.0f, 12.0f};
     for (Run* r : {&slow, &fast}) {
         BikeRig track;

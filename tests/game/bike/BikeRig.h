@@ -126,7 +126,8 @@ struct BikeRig {
 
     // The shipped template, standing at `pos` (ground height) facing along `heading` degrees;
     // named as the gameplay set-up names it. False when the template does not load.
-    bool spawnTemplate(const Vec3& pos = Vec3(0), float heading = 0, const char* file = "prefabs/bikes/SportBike.json") {
+    bool spawnTemplate(const Vec3& pos = Vec3(0), float heading = 0,
+                       const char* file = "prefabs/bikes/SportBike.json") {
         engine::registerPhysicsComponents();
         engine::registerRenderComponents();
         engine::registerAudioComponents();
@@ -153,7 +154,7 @@ struct BikeRig {
         return true;
     }
     std::string loadErrors;  // what kept the template from loading
-    float rideHeight = 0;  // (m) the template root's height above the ground at rest
+    float rideHeight = 0;    // (m) the template root's height above the ground at rest
 
     // Whole frames of one fixed step each (at time scale 1).
     void ride(float seconds) {

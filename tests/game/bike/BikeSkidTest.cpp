@@ -28,7 +28,7 @@ struct BikeSkidTest : ::testing::Test {
         EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].text());
         skid = &rig.bike->addComponent<BikeSkid>();
         skid->skidMarkDecal = decal;
-        rig.ride(1.0f);  // settle on the wheels
+        rig.ride(1.0f);             // settle on the wheels
         rig.bc->setEnabled(false);  // the test sets what the drive model would
     }
     // Front brake in full at `kmh` while the body rolls forward at that speed.
@@ -56,7 +56,11 @@ struct BikeSkidTest : ::testing::Test {
 };
 
 TEST_F(BikeSkidTest, MarksNeedSpeedAFullBrakeOrASlideAndTheGround) {
-    struct Case { const char* what; float kmh, torqueShare, rearStiffness; bool lays; };
+    struct Case {
+        const char* what;
+        float kmh, torqueShare, rearStiffness;
+        bool lays;
+    };
     const Case cases[] = {
         {"walking pace", 1.0f, 1.0f, 1.0f, false},
         {"just faster", 1.1f, 1.0f, 1.0f, true},
@@ -93,7 +97,7 @@ TEST_F(BikeSkidTest, CopiesPointBackAtThePreviousMarkAndReachIt) {
     const Vec3 first = skid->lastMark();
     EXPECT_NEAR(first.y, BikeSkid::kLift, 1e-3f) << "just above the floor, clear of its depth";
     brake(36);  // 10 m/s: the next marks lie 20 cm apart
-    steps(3);  // the wheel reports where it touched in the step before
+    steps(3);   // the wheel reports where it touched in the step before
     ASSERT_GE(skid->copiesMade(), 1u);
     const engine::SceneObject* copy = newestCopy();
     ASSERT_NE(copy, nullptr);
@@ -140,7 +144,8 @@ TEST_F(BikeSkidTest, ALongSlideReusesTheRingAndCreatesNoObjects) {
     EXPECT_EQ(copies(), 40);
     const engine::SceneObject* newest = newestCopy();
     ASSERT_NE(newest, nullptr);
-    EXPECT_NEAR(newest->transform().position().z, rig.rear->transform().position().z, 0.5f) << "the trail follows the bike";
+    EXPECT_NEAR(newest->transform().position().z, rig.rear->transform().position().z, 0.5f)
+        << "the trail follows the bike";
 }
 
 TEST_F(BikeSkidTest, NoTemplateWarnsAndLaysNothing) {

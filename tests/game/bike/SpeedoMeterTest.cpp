@@ -63,7 +63,10 @@ TEST_F(SpeedoMeterTest, NeedleFollowsTheSpeedAndIgnoresBadValues) {
     rig.ride(0.5f);
     rig.bc->setEnabled(false);  // the test writes the speed
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    struct Case { float kmh; float angle; };
+    struct Case {
+        float kmh;
+        float angle;
+    };
     const Case cases[] = {{105, 107.5f}, {0, 215}, {300, 0}, {210, 0}, {-20, 215}, {nan, 215}, {inf, 0}, {-inf, 215}};
     for (const Case& c : cases) {
         rig.bc->bikeSpeed = c.kmh;
@@ -100,14 +103,15 @@ TEST_F(SpeedoMeterTest, ABikeSpawnedAfterTheDialIsPickedUp) {
 }
 
 TEST_F(SpeedoMeterTest, PicturesAreDrawnAtTheirSizeOnScreen) {
-    struct Case { int width, height; };
+    struct Case {
+        int width, height;
+    };
     for (const Case c : {Case{1280, 720}, Case{2400, 1080}}) {
         engine::Screen::width = c.width;
         engine::Screen::height = c.height;
         placeDial();
         frame();
-        const int expected =
-            static_cast<int>(std::lround(172 * canvas->getComponent<engine::Canvas>()->scaleFactor()));
+        const int expected = static_cast<int>(std::lround(172 * canvas->getComponent<engine::Canvas>()->scaleFactor()));
         EXPECT_EQ(meter->dialPixels(), expected) << c.width;
         const auto& face = dial->getComponent<engine::Image>()->texture;
         const auto& needle = meter->img->texture;
@@ -120,7 +124,9 @@ TEST_F(SpeedoMeterTest, PicturesAreDrawnAtTheirSizeOnScreen) {
 }
 
 // Reads one pixel of a picture at a screen angle and a fraction of its radius.
-struct Pixel { uint8_t r, g, b, a; };
+struct Pixel {
+    uint8_t r, g, b, a;
+};
 Pixel at(const engine::UiTexture& t, float degrees, float radiusShare) {
     const float half = t.width * 0.5f, a = degrees * engine::math::kDeg2Rad;
     const int x = static_cast<int>(half + std::cos(a) * radiusShare * half);

@@ -84,7 +84,8 @@ TEST_F(CamSwitcherTest, FollowsBehindLooksDownAndRollsATenth) {
     bike->transform().setPositionAndRotation(Vec3(5, 2, 5), engine::math::fromEuler(0, 90, 350));
     frame(1.0 / 24.0);  // 24 fps or slower: the factor is 1, the camera snaps
     const engine::Transform& t = back->transform();
-    EXPECT_TRUE(engine::math::approxEqual(t.position(), Vec3(2, 3, 5))) << t.position().x << " " << t.position().y << " " << t.position().z;
+    EXPECT_TRUE(engine::math::approxEqual(t.position(), Vec3(2, 3, 5)))
+        << t.position().x << " " << t.position().y << " " << t.position().z;
     const Vec3 e = t.eulerAngles();
     EXPECT_NEAR(e.x, 10.0f, 1e-3f);
     EXPECT_NEAR(e.y, 90.0f, 1e-3f);

@@ -32,11 +32,17 @@ TEST_F(KeyboardControlsTest, FindsTheHubAtStart) {
 }
 
 TEST_F(KeyboardControlsTest, ThrottleScalingAndTheFullThrottleKey) {
-    struct Case { float axis; bool two; float vertical; };
-    for (Case c : {Case{1, false, game::kKeyboardFullForward}, Case{-1, false, -1}, Case{0.5f, false, 0.5f / game::kKeyboardAxisScale},
-                   Case{-0.5f, false, -0.5f}, Case{0, false, 0}, Case{0, true, 1}, Case{-1, true, 1}}) {
+    struct Case {
+        float axis;
+        bool two;
+        float vertical;
+    };
+    for (Case c : {Case{1, false, game::kKeyboardFullForward}, Case{-1, false, -1},
+                   Case{0.5f, false, 0.5f / game::kKeyboardAxisScale}, Case{-0.5f, false, -0.5f}, Case{0, false, 0},
+                   Case{0, true, 1}, Case{-1, true, 1}}) {
         Input::forceAxis("Vertical", c.axis);
-        if (c.two) Input::pressKey("2"); else Input::releaseKey("2");
+        if (c.two) Input::pressKey("2");
+        else Input::releaseKey("2");
         frame();
         EXPECT_FLOAT_EQ(hub->Vertical, c.vertical) << c.axis << (c.two ? " with 2" : "");
     }

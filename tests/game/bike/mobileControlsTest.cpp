@@ -46,10 +46,21 @@ struct MobileControlsTest : engine::test::UiFixture {
         k.anchorMin = k.anchorMax = k.pivot = {0.5f, 0.5f};
         return bg.getComponent<engine::Image>();
     }
-    Vec2 knob(engine::Image* bg) { return engine::rectTransformOf(bg->transform().getChild(0)->object()).anchoredPosition; }
-    void down(int id, Vec2 p) { ui.pointerDown(id, p); ui.dispatchUi(); }
-    void move(int id, Vec2 p) { ui.pointerMove(id, p); ui.dispatchUi(); }
-    void up(int id, Vec2 p) { ui.pointerUp(id, p); ui.dispatchUi(); }
+    Vec2 knob(engine::Image* bg) {
+        return engine::rectTransformOf(bg->transform().getChild(0)->object()).anchoredPosition;
+    }
+    void down(int id, Vec2 p) {
+        ui.pointerDown(id, p);
+        ui.dispatchUi();
+    }
+    void move(int id, Vec2 p) {
+        ui.pointerMove(id, p);
+        ui.dispatchUi();
+    }
+    void up(int id, Vec2 p) {
+        ui.pointerUp(id, p);
+        ui.dispatchUi();
+    }
     void press(const char* name) {
         engine::SceneObject* o = app.scene().findAnyByName(name);
         const auto c = engine::rectTransformOf(*o).worldCorners();
@@ -64,11 +75,14 @@ TEST_F(MobileControlsTest, StartTakesTheHubAndTheKnobs) {
 }
 
 TEST_F(MobileControlsTest, RightStickMapsTheAreaOntoTheUnitDisc) {
-    struct Case { Vec2 at; Vec3 vector; };
+    struct Case {
+        Vec2 at;
+        Vec3 vector;
+    };
     const float r = 0.70710678f;
-    for (Case c : {Case{{1080, 200}, {0, 0, 0}},          // centre
-                   Case{{1180, 300}, {0.5f, 0, 0.5f}},    // inside the disc: unchanged
-                   Case{{1280, 400}, {r, 0, r}},          // corner: normalised
+    for (Case c : {Case{{1080, 200}, {0, 0, 0}},                             // centre
+                   Case{{1180, 300}, {0.5f, 0, 0.5f}},                       // inside the disc: unchanged
+                   Case{{1280, 400}, {r, 0, r}},                             // corner: normalised
                    Case{{1270, 700}, glm::normalize(Vec3(0.95f, 0, 2.5f))},  // dragged beyond the area
                    Case{{1080, 0}, {0, 0, -1}}}) {
         down(1, {1080, 200});

@@ -45,8 +45,8 @@ std::vector<CatalogueBike> readCatalogue() {
     for (size_t i = 0; i < players.size(); ++i) {
         std::string file = i < templates.size() ? templates[i].get<std::string>() : "";
         if (file.rfind("prefab:", 0) == 0) file = file.substr(7);
-        out.push_back({players[i].value("Name", ""), file, players[i].value("Speed", 0), players[i].value("Handling", 0),
-                       players[i].value("Acceleration", 0)});
+        out.push_back({players[i].value("Name", ""), file, players[i].value("Speed", 0),
+                       players[i].value("Handling", 0), players[i].value("Acceleration", 0)});
     }
     return out;
 }

@@ -43,7 +43,8 @@ public:
         GameManager::ResetInstance();
         SaveData::Instance = std::make_unique<SaveData>();
         GameManager::Instance().Initialized = true;  // the record above stands for this run's load
-        for (game::Scenes s : game::kAllScenes) app.registerScene(std::string(game::ToString(s)), [](Scene&) { return true; });
+        for (game::Scenes s : game::kAllScenes)
+            app.registerScene(std::string(game::ToString(s)), [](Scene&) { return true; });
         app.registerScene("Host", [](Scene&) { return true; });
         app.loadSceneNow("Host");
         Device::overrideMemoryMB(4096);
@@ -58,7 +59,9 @@ public:
     SaveData& save() { return *SaveData::Instance; }
     std::string sceneName() { return app.scene().name(); }
     // The save file's JSON as written.
-    nlohmann::json saved() { return nlohmann::json::parse(data.get(std::string(game::ZLT_SaveLoad::kFileName)), nullptr, false); }
+    nlohmann::json saved() {
+        return nlohmann::json::parse(data.get(std::string(game::ZLT_SaveLoad::kFileName)), nullptr, false);
+    }
 
     SceneObject& object(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
         SceneObject& o = app.scene().createObject(name, parent ? &parent->transform() : nullptr);

@@ -47,11 +47,11 @@ TEST_P(FrontendScenesTest, EveryButtonLeadsSomewhere) {
     for (engine::SceneObject* root : app.scene().roots()) root->getComponentsInChildren(buttons, true);
     EXPECT_FALSE(buttons.empty());
     for (engine::Button* b : buttons)
-        EXPECT_TRUE(!b->onClick.bindings.empty() || b->onClick.listenerCount() > 0) << b->object().path() << " does nothing";
+        EXPECT_TRUE(!b->onClick.bindings.empty() || b->onClick.listenerCount() > 0)
+            << b->object().path() << " does nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Chain, FrontendScenesTest,
-                         ::testing::Values("Consent", "MainMenu", "PlayerSelection", "LevelSelection",
-                                           "GamePlay"));
+                         ::testing::Values("Consent", "MainMenu", "PlayerSelection", "LevelSelection", "GamePlay"));
 
 }  // namespace

@@ -37,7 +37,9 @@ public:
         for (int i = 1; i <= count; ++i) addButtons({std::to_string(i)});
     }
     Button& button(int level) { return *ls->LevelButtons.at(static_cast<size_t>(level - 1)).get(); }
-    bool child(int level, int index) { return button(level).object().transform().getChild(index)->object().activeSelf(); }
+    bool child(int level, int index) {
+        return button(level).object().transform().getChild(index)->object().activeSelf();
+    }
     // "o" open, "x" locked, per button in level order.
     std::string locks() {
         std::string out;

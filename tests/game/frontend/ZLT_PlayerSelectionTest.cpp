@@ -113,10 +113,10 @@ TEST_F(Garage, LockRulesOfTheShownBike) {
         std::string info;
     };
     const Case cases[] = {
-        {0, 1, false, true, false, false, ""},           // free
-        {1, 1, true, false, true, true, ""},             // for sale
+        {0, 1, false, true, false, false, ""},              // free
+        {1, 1, true, false, true, true, ""},                // for sale
         {3, 2, true, false, false, true, "Reach level 3"},  // waits for a level
-        {3, 3, false, true, false, false, ""},           // the level reached
+        {3, 3, false, true, false, false, ""},              // the level reached
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("bike " + std::to_string(c.bike) + " at level " + std::to_string(c.level));

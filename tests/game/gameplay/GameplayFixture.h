@@ -66,7 +66,7 @@ public:
     void SetUp() override {
         SaveData::Instance = std::make_unique<SaveData>();
         GameManager::Instance().Initialized = true;  // the save above stands for this run's load
-        registerComponent<RigidBody>();  // the physics module registers its own types later
+        registerComponent<RigidBody>();              // the physics module registers its own types later
         registerAudioComponents();
         registerUiComponents();
         registerComponent<game::BikeController>();
@@ -76,13 +76,14 @@ public:
     static PrefabRef bikeTemplate(const std::string& name) {
         nlohmann::json root = {
             {"name", name},
-            {"components",
-             nlohmann::json::array({
-                 {{"type", "RigidBody"}},
-                 {{"type", "BikeController"}, {"enabled", false}, {"fields", {{"distanceCamera", 4.0}, {"heightCamera", 1.5}}}},
-                 {{"type", "AudioSource"}, {"fields", {{"playOnAwake", false}, {"loop", true}}}},
-                 {{"type", "AudioSource"}, {"fields", {{"playOnAwake", false}}}},
-             })},
+            {"components", nlohmann::json::array({
+                               {{"type", "RigidBody"}},
+                               {{"type", "BikeController"},
+                                {"enabled", false},
+                                {"fields", {{"distanceCamera", 4.0}, {"heightCamera", 1.5}}}},
+                               {{"type", "AudioSource"}, {"fields", {{"playOnAwake", false}, {"loop", true}}}},
+                               {{"type", "AudioSource"}, {"fields", {{"playOnAwake", false}}}},
+                           })},
             {"children", nlohmann::json::array({{{"name", "Body"}, {"tag", "PlayerCollider"}}})}};
         auto data = std::make_shared<PrefabData>(PrefabData{"bikes/" + name + ".json", root, name});
         return PrefabAccess::make(data->path, data);

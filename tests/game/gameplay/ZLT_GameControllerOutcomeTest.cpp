@@ -103,18 +103,20 @@ TEST_F(OutcomeTest, CompletionPaysUnlocksAndPicksThePanel) {
     const WinCase cases[] = {
         {4, 4, 0, true, 5, false, true},   // highest unlocked: raised; rate prompt after 4
         {2, 4, 0, true, 4, false, false},  // replay of a lower level unlocks nothing
-        {3, 3, 0, true, 4, false, true},
-        {3, 3, 1, true, 4, false, false},  // already rated
-        {5, 5, 0, true, 6, false, false},  // no prompt after 5
-        {6, 6, 0, true, 7, true, false},   // the last playable level, not capped
-        {1, 1, 0, false, 2, false, false},  // no reward
+        {3, 3, 0, true, 4, false, true},   {3, 3, 1, true, 4, false, false},  // already rated
+        {5, 5, 0, true, 6, false, false},                                     // no prompt after 5
+        {6, 6, 0, true, 7, true, false},                                      // the last playable level, not capped
+        {1, 1, 0, false, 2, false, false},                                    // no reward
     };
     for (const WinCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " saved " << c.savedLevel);
         engine::resetGlobalState();  // each case starts as a fresh test would
         SetUp();
         app.scene().destroyAll();
-        levelRoots.clear(); spawnPoints.clear(); cutScenes.clear(); finishPoints.clear();
+        levelRoots.clear();
+        spawnPoints.clear();
+        cutScenes.clear();
+        finishPoints.clear();
         levels.assign(6, LevelPlan{{"go"}});
         for (auto& l : levels) l.giveReward = c.giveReward;
         save().Level = c.savedLevel;

@@ -1,6 +1,6 @@
 // Creation and level set-up of the gameplay controller, and the start of the run.
-#include "platform/Services.h"
 #include "game/gameplay/ZLT_GameController.h"
+#include "platform/Services.h"
 
 #include "GameplayFixture.h"
 #include "engine/core/GlobalState.h"
@@ -25,7 +25,10 @@ TEST_F(SetUpTest, EmptyObjectivesAndEmptyInstructionsAreReportedWithTheirTexts) 
         SCOPED_TRACE(c.level);
         engine::resetGlobalState();  // each case starts as a fresh test would
         SetUp();
-        levelRoots.clear(); spawnPoints.clear(); cutScenes.clear(); finishPoints.clear();
+        levelRoots.clear();
+        spawnPoints.clear();
+        cutScenes.clear();
+        finishPoints.clear();
         app.scene().destroyAll();
         gm().CurrentLevel = c.level;
         LogCapture log;
@@ -91,8 +94,8 @@ TEST_F(SetUpTest, KeepsOnlyTheCurrentLevelsObjects) {
 
 TEST_F(SetUpTest, HidesTheResultAndMenuPanels) {
     build();
-    for (auto* p : {&ui->LevelComplete, &ui->FinalComplete, &ui->LevelFailed, &ui->GameExit,
-                    &ui->LoadingScreen, &ui->PauseMenu, &ui->HelpScreen})
+    for (auto* p : {&ui->LevelComplete, &ui->FinalComplete, &ui->LevelFailed, &ui->GameExit, &ui->LoadingScreen,
+                    &ui->PauseMenu, &ui->HelpScreen})
         EXPECT_FALSE(on(*p)) << (*p)->name;
 }
 

@@ -11,7 +11,10 @@
 namespace {
 
 TEST(CarDestroyerTest, OnlyTheExactEnemyTagDestroysIt) {
-    struct Case { const char* tag; bool destroyed; };
+    struct Case {
+        const char* tag;
+        bool destroyed;
+    };
     for (Case c : {Case{"Enemy", true}, Case{"enemy", false}, Case{"Enemy ", false}, Case{"PlayerCollider", false},
                    Case{"Untagged", false}}) {
         engine::App app;

@@ -39,7 +39,7 @@ struct LevelFixture {
     engine::SceneObject* pickCheckpoint = nullptr;  // the checkpoint notice
     engine::SceneObject* resetTrigger = nullptr;    // the fall notice
     engine::SceneObject* levelComplete = nullptr;
-    engine::AudioSource* pressSound = nullptr;      // on "ButtonPress"
+    engine::AudioSource* pressSound = nullptr;  // on "ButtonPress"
     engine::SceneObject* bike = nullptr;
     engine::RigidBody* body = nullptr;
     engine::BoxCollider* playerCollider = nullptr;

@@ -104,7 +104,11 @@ TEST_F(MotionTest, EveryPassPushesAgain) {
 }
 
 TEST_F(MotionTest, SlowMotionDelayAndTimeScaleByMemorySize) {
-    struct Case { int memoryMB; float delay; float scale; };
+    struct Case {
+        int memoryMB;
+        float delay;
+        float scale;
+    };
     for (Case c : {Case{1024, 1.2f, 1.3f}, Case{2048, 1.2f, 1.3f}, Case{2049, 0.7f, 0.6f}, Case{8192, 0.7f, 0.6f}}) {
         EXPECT_FLOAT_EQ(game::Motion::slowMotionDelay(c.memoryMB), c.delay) << c.memoryMB;
         EXPECT_FLOAT_EQ(game::Motion::slowMotionTimeScale(c.memoryMB), c.scale) << c.memoryMB;
@@ -112,7 +116,11 @@ TEST_F(MotionTest, SlowMotionDelayAndTimeScaleByMemorySize) {
 }
 
 TEST_F(MotionTest, StuntThreeStartsTheSlowMotionStuntAndTheSideCamera) {
-    struct Case { int memoryMB; float delay; float scale; };
+    struct Case {
+        int memoryMB;
+        float delay;
+        float scale;
+    };
     for (Case c : {Case{2048, 1.2f, 1.3f}, Case{2049, 0.7f, 0.6f}}) {
         engine::Device::overrideMemoryMB(c.memoryMB);
         bike->transform().setRotation(engine::Quat(1, 0, 0, 0));

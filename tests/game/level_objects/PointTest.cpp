@@ -15,10 +15,14 @@ namespace {
 using engine::Vec3;
 
 TEST(PointAngleTest, StraightUpIsZeroAndItTurnsTowardsTheTarget) {
-    struct Case { Vec3 offset; float degrees; const char* where; };
-    for (Case c : {Case{{0, 100, 0}, 0, "above"}, Case{{100, 0, 0}, -90, "right"},
-                   Case{{-100, 0, 0}, 90, "left"}, Case{{0, -100, 0}, -180, "below (sign +1 at x = 0)"},
-                   Case{{100, 100, 0}, -45, "up right"}, Case{{-100, -100, 0}, 135, "down left"}}) {
+    struct Case {
+        Vec3 offset;
+        float degrees;
+        const char* where;
+    };
+    for (Case c : {Case{{0, 100, 0}, 0, "above"}, Case{{100, 0, 0}, -90, "right"}, Case{{-100, 0, 0}, 90, "left"},
+                   Case{{0, -100, 0}, -180, "below (sign +1 at x = 0)"}, Case{{100, 100, 0}, -45, "up right"},
+                   Case{{-100, -100, 0}, 135, "down left"}}) {
         const Vec3 arrow(640, 360, 0);
         EXPECT_NEAR(game::Point::ArrowAngle(arrow + c.offset, arrow), c.degrees, 1e-3f) << c.where;
     }

@@ -60,17 +60,22 @@ TEST(ReplayFileTest, RefusesWhatItCannotTrust) {
         {"a level that does not exist", edit([](auto& j) { j["level"] = 99; }), "a level this game does not have"},
         {"a bike that does not exist", edit([](auto& j) { j["bike"] = -1; }), "a bike this game does not have"},
         {"a NaN time", edit([](auto& j) { j["time"] = "NaN"; }), "an impossible time"},
-        {"splits running backwards", edit([](auto& j) { j["splits"] = {9.0, 3.0}; }), "impossible split times"},
+        {"splits running backwards", edit([](auto& j) {
+             j["splits"] = {9.0, 3.0};
+         }),
+         "impossible split times"},
         {"a path that is not base64", edit([](auto& j) { j["path"] = "***"; }), "the path is not base64"},
         {"a damaged path", edit([](auto& j) {
              const std::string p = j["path"];
              j["path"] = p.substr(0, p.size() / 8 * 4);
-         }), "trajectory data is damaged"},
+         }),
+         "trajectory data is damaged"},
         {"a path a million km away", edit([&](auto& j) {
              Replay r = sample();
              r.path = wild.encode();
              j["path"] = nlohmann::json::parse(writeReplay(r))["path"];
-         }), "trajectory holds an impossible pose"},
+         }),
+         "trajectory holds an impossible pose"},
         {"a path of another length", edit([](auto& j) { j["time"] = 95.0; }), "the path does not match the time"},
     };
     for (const Case& c : cases) {

@@ -85,11 +85,17 @@ TEST(RideTrajectoryTest, RefusesBlobsItCannotTrust) {
     };
     const Case cases[] = {
         {"empty", {}, "not a ride trajectory"},
-        {"foreign", {'{', '"', 'a', '"', ':', '1', '}', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a ride trajectory"},
+        {"foreign",
+         {'{', '"', 'a', '"', ':', '1', '}', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "not a ride trajectory"},
         {"newer version", with([](auto& b) { b[4] = 9; }), "trajectory version 9 (this build reads 1)"},
         {"too many parts", with([](auto& b) { b[6] = 200; }), "trajectory header out of range"},
         {"absurd step", with([](auto& b) { b[8] = b[9] = b[10] = b[11] = 0xff; }), "trajectory header out of range"},
-        {"more steps than data", with([](auto& b) { b[12] = 0x40; b[13] = 0x1f; }), "trajectory sizes do not agree"},
+        {"more steps than data", with([](auto& b) {
+             b[12] = 0x40;
+             b[13] = 0x1f;
+         }),
+         "trajectory sizes do not agree"},
         {"truncated", with([](auto& b) { b.resize(b.size() - 5); }), "trajectory data is damaged"},
         {"bit flip in the data", with([](auto& b) { b[b.size() - 3] ^= 0x5a; }), "trajectory data is damaged"},
     };

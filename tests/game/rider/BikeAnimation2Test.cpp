@@ -24,7 +24,8 @@ struct BikeAnimation2Test : ::testing::Test {
     void SetUp() override {
         registerAllTypes();  // the gameplay bikes carry audio, stunts and level components too
         ASSERT_TRUE(rig.spawnTemplate(Vec3(0), 0, "prefabs/bikes/SportBike_Blue.json")) << rig.loadErrors;
-        engine::SceneObject* player = rig.bike->transform().find("SimpleRider") ? &rig.bike->transform().find("SimpleRider")->object() : nullptr;
+        engine::SceneObject* player =
+            rig.bike->transform().find("SimpleRider") ? &rig.bike->transform().find("SimpleRider")->object() : nullptr;
         ASSERT_NE(player, nullptr);
         simple = player->getComponent<BikeAnimation2>();
         animator = player->getComponent<engine::Animator>();
@@ -49,10 +50,11 @@ TEST_F(BikeAnimation2Test, HoldsTheRiderInHisRestPoseWithHisRagdollPassive) {
     for (engine::Collider* c : colliders) EXPECT_FALSE(c->enabled()) << c->object().name;
     // The hands and feet sit on their four points.
     engine::Transform& t = simple->player->transform();
-    const char* ends[] = {"root/Hips/Spine/Chest/rShoulder/rArm/rForearm/rHand", "root/Hips/Spine/Chest/lShoulder/lArm/lForearm/lHand",
-                          "root/Hips/rUpperLeg/rLeg/rFoot", "root/Hips/lUpperLeg/lLeg/lFoot"};
+    const char* ends[] = {"root/Hips/Spine/Chest/rShoulder/rArm/rForearm/rHand",
+                          "root/Hips/Spine/Chest/lShoulder/lArm/lForearm/lHand", "root/Hips/rUpperLeg/rLeg/rFoot",
+                          "root/Hips/lUpperLeg/lLeg/lFoot"};
     const engine::Ref<engine::SceneObject>* points[] = {&simple->IKPoints.rightHand, &simple->IKPoints.leftHand,
-                                                         &simple->IKPoints.rightFoot, &simple->IKPoints.leftFoot};
+                                                        &simple->IKPoints.rightFoot, &simple->IKPoints.leftFoot};
     for (int i = 0; i < 4; ++i)
         EXPECT_LT(glm::length(t.find(ends[i])->position() - (*points[i])->transform().position()), 0.01f) << ends[i];
 }

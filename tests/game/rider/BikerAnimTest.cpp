@@ -21,7 +21,10 @@ struct BikerAnimTest : ::testing::Test {
 };
 
 TEST_F(BikerAnimTest, SpeedRoundsToATenthHalvesToEven) {
-    struct Row { float kmh; float expected; } rows[] = {{15.05f, 15.0f}, {15.15f, 15.2f}, {0.04f, 0.0f}, {14.96f, 15.0f}};
+    struct Row {
+        float kmh;
+        float expected;
+    } rows[] = {{15.05f, 15.0f}, {15.15f, 15.2f}, {0.04f, 0.0f}, {14.96f, 15.0f}};
     for (const Row& r : rows)
         EXPECT_FLOAT_EQ(BikerAnim::roundedSpeedKmh(Vec3(0, 0, r.kmh / 3.6f)), r.expected) << r.kmh;
 }
@@ -136,8 +139,10 @@ TEST_F(BikerAnimTest, HandsReachTheGripsAtEverySteeringAngle) {
     for (float steer : {-20.0f, -10.0f, 0.0f, 10.0f, 20.0f}) {
         const Vec3 pivot(0, 0.645f, 0.966f);
         const engine::Quat turn = math::fromEuler(0, steer, 0);
-        f.anim->IK_leftHandTarget->transform().setLocalPosition(pivot + turn * (Vec3(-0.3365f, 0.645f, 0.828f) - pivot));
-        f.anim->IK_rightHandTarget->transform().setLocalPosition(pivot + turn * (Vec3(0.3365f, 0.645f, 0.828f) - pivot));
+        f.anim->IK_leftHandTarget->transform().setLocalPosition(pivot +
+                                                                turn * (Vec3(-0.3365f, 0.645f, 0.828f) - pivot));
+        f.anim->IK_rightHandTarget->transform().setLocalPosition(pivot +
+                                                                 turn * (Vec3(0.3365f, 0.645f, 0.828f) - pivot));
         f.hub->Horizontal = steer / 20.0f;
         f.frames(10);
         EXPECT_LT(glm::length(lHand->position() - f.anim->IK_leftHandTarget->transform().position()), 0.01f) << steer;
@@ -217,7 +222,9 @@ TEST_F(BikerAnimTest, AMissingRagdollTemplateLeavesTheRiderOnTheBikeWithAWarning
     EXPECT_TRUE(f.anim->ragdollLaunched);
     EXPECT_TRUE(f.hipsActive());
     EXPECT_EQ(f.ragdollCopies(), 0);
-    EXPECT_EQ(log.count(engine::LogLevel::Warning, "BikerAnim on 'Rider(Clone)': no ragdoll template, the rider stays on the bike"), 1);
+    EXPECT_EQ(log.count(engine::LogLevel::Warning,
+                        "BikerAnim on 'Rider(Clone)': no ragdoll template, the rider stays on the bike"),
+              1);
 }
 
 }  // namespace

@@ -21,12 +21,12 @@ struct Drop {
 
 struct DropResult {
     int bodies = 0;
-    float lowest = 1e9f;      // (m) lowest body origin over the run
-    float fastest = 0;        // (m/s) fastest body after the launch
-    float worstGap = 0;       // (m) largest drift of a joint's anchor from its connected body's
-    float finalGap = 0;       // (m) the same at the end
-    float finalLowest = 1e9f; // (m) lowest body origin at the end
-    float finalSpeed = 0;     // (m/s) fastest body at the end
+    float lowest = 1e9f;       // (m) lowest body origin over the run
+    float fastest = 0;         // (m/s) fastest body after the launch
+    float worstGap = 0;        // (m) largest drift of a joint's anchor from its connected body's
+    float finalGap = 0;        // (m) the same at the end
+    float finalLowest = 1e9f;  // (m) lowest body origin at the end
+    float finalSpeed = 0;      // (m/s) fastest body at the end
     bool finite = true;
     bool insideBlock = false;  // some body origin ended inside the block
 };
@@ -53,7 +53,8 @@ DropResult drop(const Drop& d) {
     // Each joint's anchor in its connected body's space, as the launch left it.
     std::vector<Vec3> anchorOnParent;
     for (engine::Joint* j : joints)
-        anchorOnParent.push_back(j->connectedBody->transform().inverseTransformPoint(j->transform().transformPoint(j->anchor)));
+        anchorOnParent.push_back(
+            j->connectedBody->transform().inverseTransformPoint(j->transform().transformPoint(j->anchor)));
     const float launch = d.kmh / 3.6f;
     rig.ride(6.0f, [&] {
         for (engine::RigidBody* b : bodies) {
@@ -71,13 +72,15 @@ DropResult drop(const Drop& d) {
     });
     for (size_t i = 0; i < joints.size(); ++i) {
         const Vec3 here = joints[i]->transform().transformPoint(joints[i]->anchor);
-        out.finalGap = std::max(out.finalGap, glm::length(here - joints[i]->connectedBody->transform().transformPoint(anchorOnParent[i])));
+        out.finalGap = std::max(
+            out.finalGap, glm::length(here - joints[i]->connectedBody->transform().transformPoint(anchorOnParent[i])));
     }
     for (engine::RigidBody* b : bodies) {
         out.finalSpeed = std::max(out.finalSpeed, glm::length(b->velocity()));
         out.finalLowest = std::min(out.finalLowest, b->transform().position().y);
         const Vec3 p = b->transform().position() - blockCentre;
-        if (d.blockAhead && std::fabs(p.x) < 1.5f && std::fabs(p.y) < 0.35f && std::fabs(p.z) < 0.95f) out.insideBlock = true;
+        if (d.blockAhead && std::fabs(p.x) < 1.5f && std::fabs(p.y) < 0.35f && std::fabs(p.z) < 0.95f)
+            out.insideBlock = true;
     }
     return out;
 }
@@ -93,8 +96,8 @@ TEST(RagdollTest, FallsOffAtSpeedWithoutSinkingFlyingApartOrTunnelling) {
         // limb's thickness for a step, and nothing stays in the ground.
         EXPECT_GT(r.lowest, -0.06f);
         EXPECT_GT(r.finalLowest, 0.0f);
-        EXPECT_LT(r.fastest, 8.0f);          // a fall from the seat adds a few m/s, an explosion far more
-        EXPECT_LT(r.finalSpeed, 0.5f);       // lying still after six seconds
+        EXPECT_LT(r.fastest, 8.0f);     // a fall from the seat adds a few m/s, an explosion far more
+        EXPECT_LT(r.finalSpeed, 0.5f);  // lying still after six seconds
         EXPECT_FALSE(r.insideBlock);
         // The joints hold the limbs together; only a block's edge at speed stretches them for a moment.
         if (!d.blockAhead) {

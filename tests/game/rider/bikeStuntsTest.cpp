@@ -74,7 +74,10 @@ TEST_F(StuntsTest, FindsTheChaseCameraAtStart) {
 }
 
 TEST_F(StuntsTest, FieldOfViewIsOneBlendByTheClampedFactor) {
-    struct Case { float factor; float expected; };
+    struct Case {
+        float factor;
+        float expected;
+    };
     for (Case c : {Case{0.5f, 50}, Case{1, 40}, Case{2, 40}, Case{0, 60}, Case{-1, 60}}) {
         back->fieldOfView = 60;
         stunts->backCameraMoveSpeed = c.factor;
@@ -113,7 +116,11 @@ TEST_F(StuntsTest, TheSpinRunsInTheStuntsUpdateMode) {
 }
 
 TEST_F(StuntsTest, StuntTwoEndsWithTheGameplayTimeScaleByMemorySize) {
-    struct Case { int memoryMB; float scaleDuring; float scaleAfter; };
+    struct Case {
+        int memoryMB;
+        float scaleDuring;
+        float scaleAfter;
+    };
     for (Case c : {Case{2048, 1.3f, 2.0f}, Case{2049, 0.6f, 1.0f}}) {
         engine::Device::overrideMemoryMB(c.memoryMB);
         bike->transform().setRotation(engine::Quat(1, 0, 0, 0));
@@ -185,7 +192,11 @@ TEST_F(StuntsOnABikeTest, ControlIsTakenOnlyWhenTheSpinStarts) {
     // Plain functions rather than member pointers: GCC 12's sanitizer instrumentation misreads
     // calls through a member pointer held in an array.
     using Start = void (*)(game::bikeStunts&);
-    struct Case { Start start; bool takesControl; const char* name; };
+    struct Case {
+        Start start;
+        bool takesControl;
+        const char* name;
+    };
     const Case cases[] = {{[](game::bikeStunts& s) { s.DO_Stunt_1(0.3f); }, true, "stunt 1"},
                           {[](game::bikeStunts& s) { s.DO_STUNT_2(0.3f); }, false, "stunt 2"},
                           {[](game::bikeStunts& s) { s.DO_STUNT_3(0.3f); }, true, "stunt 3"}};

@@ -60,7 +60,8 @@ TEST_F(StateGlobalsTest, GameManagerFieldsAndOperationsByName) {
     level.type->setInt(level.ptr, 6);
     EXPECT_EQ(GameManager::Instance().CurrentLevel, 6);
 
-    for (const char* field : {"Initialized", "CurrentPlayer", "LastSelected", "GameStatus", "Objectives", "gameComplete"})
+    for (const char* field :
+         {"Initialized", "CurrentPlayer", "LastSelected", "GameStatus", "Objectives", "gameComplete"})
         EXPECT_TRUE(resolve(std::string("GameManager.") + field)) << field;
     std::vector<std::string> ops;
     for (const MethodInfo& m : methodsOf(findGlobal("GameManager"))) ops.push_back(m.name);

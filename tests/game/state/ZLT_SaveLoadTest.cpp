@@ -175,7 +175,11 @@ TEST_F(SaveLoadTest, LayoutChangesAndMissingOrUnknownMembersWithInitialValuesKee
         {"one line", [](nlohmann::json j) { return j.dump(); }},
         {"two spaces", [](nlohmann::json j) { return j.dump(2); }},
         {"tabs and a trailing newline", [](nlohmann::json j) { return j.dump(1, '\t') + "\n"; }},
-        {"an unknown member", [](nlohmann::json j) { j["extra"] = {1, 2}; return j.dump(4); }},
+        {"an unknown member",
+         [](nlohmann::json j) {
+             j["extra"] = {1, 2};
+             return j.dump(4);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,26 +252,42 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"empty file", [](TempDataDir& d) { d.put(kFile, ""); }},
         BrokenCase{"an array", [](TempDataDir& d) { d.put(kFile, "[1, 2, 3]"); }},
         BrokenCase{"null", [](TempDataDir& d) { d.put(kFile, "null"); }},
-        BrokenCase{"not UTF-8",
-                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json&) {}).replace(1, 0, "\"\xff\xfe\": 1,")); }},
-        BrokenCase{"Level as text", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["Level"] = "1"; })); }},
-        BrokenCase{"Coins as a fraction", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["Coins"] = 0.5; })); }},
-        BrokenCase{"Coins beyond int", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["Coins"] = 4294967296LL; })); }},
-        BrokenCase{"players as an object", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["players"] = nlohmann::json::object(); })); }},
-        BrokenCase{"players null", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["players"] = nullptr; })); }},
-        BrokenCase{"a player as a number", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["players"] = {1}; })); }},
-        BrokenCase{"Locked as text", [](TempDataDir& d) {
-            d.put(kFile, stamped([](nlohmann::json& j) { j["players"] = {{{"Name", "A"}, {"Locked", "yes"}}}; }));
-        }},
-        BrokenCase{"stamp as a number", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["hashOfSaveData"] = 5; })); }},
-        BrokenCase{"volume as text", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["volume"] = "0.4"; })); }},
-        BrokenCase{"2 MB file", [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json&) {}) + std::string(2 << 20, ' ')); }},
-        BrokenCase{"deep nesting", [](TempDataDir& d) { d.put(kFile, std::string(500000, '[') + std::string(500000, ']')); }},
+        BrokenCase{
+            "not UTF-8",
+            [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json&) {}).replace(1, 0, "\"\xff\xfe\": 1,")); }},
+        BrokenCase{"Level as text",
+                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["Level"] = "1"; })); }},
+        BrokenCase{"Coins as a fraction",
+                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["Coins"] = 0.5; })); }},
+        BrokenCase{"Coins beyond int",
+                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["Coins"] = 4294967296LL; })); }},
+        BrokenCase{"players as an object",
+                   [](TempDataDir& d) {
+                       d.put(kFile, stamped([](nlohmann::json& j) { j["players"] = nlohmann::json::object(); }));
+                   }},
+        BrokenCase{"players null",
+                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["players"] = nullptr; })); }},
+        BrokenCase{"a player as a number",
+                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["players"] = {1}; })); }},
+        BrokenCase{"Locked as text",
+                   [](TempDataDir& d) {
+                       d.put(kFile, stamped([](nlohmann::json& j) {
+                                 j["players"] = {{{"Name", "A"}, {"Locked", "yes"}}};
+                             }));
+                   }},
+        BrokenCase{"stamp as a number",
+                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["hashOfSaveData"] = 5; })); }},
+        BrokenCase{"volume as text",
+                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json& j) { j["volume"] = "0.4"; })); }},
+        BrokenCase{"2 MB file",
+                   [](TempDataDir& d) { d.put(kFile, stamped([](nlohmann::json&) {}) + std::string(2 << 20, ' ')); }},
+        BrokenCase{"deep nesting",
+                   [](TempDataDir& d) { d.put(kFile, std::string(500000, '[') + std::string(500000, ']')); }},
         BrokenCase{"a folder in its place", [](TempDataDir& d) {
-            std::filesystem::remove(d.file(kFile));
-            std::filesystem::create_directory(d.file(kFile));
-            d.put("SavedGame.json/inside", "keep me");
-        }}));
+                       std::filesystem::remove(d.file(kFile));
+                       std::filesystem::create_directory(d.file(kFile));
+                       d.put("SavedGame.json/inside", "keep me");
+                   }}));
 
 TEST_F(SaveLoadTest, TheTypeTableItselfAcceptsTheStampedInitialFile) {
     // Guards the table above: without a type change, the same construction loads cleanly.
@@ -382,7 +402,10 @@ TEST_F(SaveLoadTest, AStampedSaveWithValuesOutOfRangeIsReset) {
         {"rateUs 2", [](SaveData& d) { d.rateUs = 2; }},
         {"volume -1", [](SaveData& d) { d.volume = -1; }},
         {"buttonPress 3.4e38", [](SaveData& d) { d.buttonPress = 3.4e38f; }},
-        {"12,000 players", [](SaveData& d) { d.players.assign(12000, {"Sport", false}); }},
+        {"12,000 players",
+         [](SaveData& d) {
+             d.players.assign(12000, {"Sport", false});
+         }},
     };
     for (const Case& c : cases) {
         forge(c.edit);
@@ -409,7 +432,7 @@ TEST_F(SaveLoadTest, CoinsSaturateInsteadOfWrapping) {
         int balance;
         int64_t amount;
         int expected;
-    } cases[] = {{100, 50, 150}, {INT_MAX, 1, INT_MAX}, {INT_MAX - 5, 2 * int64_t{INT_MAX}, INT_MAX},
+    } cases[] = {{100, 50, 150}, {INT_MAX, 1, INT_MAX},        {INT_MAX - 5, 2 * int64_t{INT_MAX}, INT_MAX},
                  {100, -150, 0}, {0, INT64_C(-4294967296), 0}, {5, -5, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(SaveData::CoinsAfter(c.balance, c.amount), c.expected) << c.balance << " + " << c.amount;
@@ -423,8 +446,8 @@ TEST_F(SaveLoadTest, ASaveThatCannotBeReadIsLeftAloneAndTheRunPlaysOnInMemory) {
         LogCapture log;
         startGame();
         EXPECT_EQ(log.count(kResetWarning), 0) << "an I/O error is not a modification";
-        EXPECT_EQ(log.count(LogLevel::Warning, "Save file could not be read --> " + path() + ": open: " +
-                                                   std::strerror(err) + "; playing on without saving"),
+        EXPECT_EQ(log.count(LogLevel::Warning, "Save file could not be read --> " + path() +
+                                                   ": open: " + std::strerror(err) + "; playing on without saving"),
                   1);
         // Progress made in this run stays in memory and is never written over the player's file.
         SaveData::Instance->Coins = 99;

@@ -35,9 +35,9 @@ TEST(RecordsStoreTest, KeepsEveryRunAndTheBestPathPerLevelAndBike) {
     ASSERT_TRUE(store);
     EXPECT_FALSE(store->best(1, 0));
     store->addRun(run(1, 0, 42.5, {10.1, 25.2}), {1, 2, 3});
-    store->addRun(run(1, 0, 40.25, {9.9, 24.0}), {4, 5});    // the new best: its path replaces
-    store->addRun(run(1, 0, 44.0, {11.0, 26.0}), {6});       // slower: the best path stays
-    store->addRun(run(1, 1, 50.0), {7});                     // another bike keeps its own
+    store->addRun(run(1, 0, 40.25, {9.9, 24.0}), {4, 5});  // the new best: its path replaces
+    store->addRun(run(1, 0, 44.0, {11.0, 26.0}), {6});     // slower: the best path stays
+    store->addRun(run(1, 1, 50.0), {7});                   // another bike keeps its own
     store->addRun(run(2, 0, 61.0, {30}), {8});
     ASSERT_TRUE(store->flush());
     const auto best = store->best(1, 0);
@@ -90,7 +90,8 @@ TEST(RecordsStoreTest, AnOlderDatabaseIsMigratedWithItsRuns) {
         "CREATE INDEX runs_by_level ON runs (level, bike, total);"
         "CREATE TABLE splits (run INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
         " checkpoint INTEGER NOT NULL, at REAL NOT NULL, PRIMARY KEY (run, checkpoint));"
-        "CREATE TABLE best_paths (level INTEGER NOT NULL, bike INTEGER NOT NULL, run INTEGER NOT NULL REFERENCES runs (id),"
+        "CREATE TABLE best_paths (level INTEGER NOT NULL, bike INTEGER NOT NULL, run INTEGER NOT NULL REFERENCES runs "
+        "(id),"
         " path BLOB NOT NULL, PRIMARY KEY (level, bike));"
         "INSERT INTO runs VALUES (1, 1, 0, 33.5, '2026-12-01T10:00:00Z');"
         "INSERT INTO splits VALUES (1, 0, 12.0);"
@@ -133,14 +134,16 @@ TEST(RecordsStoreTest, AFileThatIsNotOursIsMovedAsideAndANewOneStarted) {
             if (e.path().filename().string().find(".broken-") != std::string::npos) {
                 ++aside;
                 std::ifstream in(e.path(), std::ios::binary);
-                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content) << c.name << ": kept as it was";
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content)
+                    << c.name << ": kept as it was";
             }
         EXPECT_EQ(aside, 1) << c.name;
     }
 }
 
 TEST(RecordsStoreTest, ADatabaseOfAnotherApplicationOrANewerBuildIsNotTouched) {
-    for (const char* sql : {"CREATE TABLE photos (id INTEGER);", "PRAGMA application_id = 1297306706; PRAGMA user_version = 99;"}) {
+    for (const char* sql :
+         {"CREATE TABLE photos (id INTEGER);", "PRAGMA application_id = 1297306706; PRAGMA user_version = 99;"}) {
         testsupport::TempDataDir dir;
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(dir.file(RecordsStore::kFileName).c_str(), &db), SQLITE_OK);

@@ -49,7 +49,8 @@ TEST_F(FuzzCorpusTest, EveryFoundCrashAndHangNowRunsClean) {
             for (const engine::LogLine& l : log.lines())
                 rangeNamed |= l.text.rfind("Save file unusable", 0) == 0 && l.text.find("JSON") == std::string::npos;
             EXPECT_TRUE(rangeNamed) << name;
-            EXPECT_EQ(log.count(engine::LogLevel::Warning, "Save file modification detected, Resetting your progress !"), 1)
+            EXPECT_EQ(
+                log.count(engine::LogLevel::Warning, "Save file modification detected, Resetting your progress !"), 1)
                 << name;
         }
     }
