@@ -36,6 +36,19 @@ public:
         v.field("heights", heights);
     }
 
+    // Takes another filter's shape and its parameters (a copy of a model: a showroom bike, a ghost).
+    void copyShapeFrom(const MeshFilter& other) {
+        shape = other.shape;
+        size = other.size;
+        radius = other.radius;
+        height = other.height;
+        tubeRadius = other.tubeRadius;
+        segments = other.segments;
+        columns = other.columns;
+        rows = other.rows;
+        heights = other.heights;
+    }
+
     // Equal keys mean equal meshes. Unknown shapes build an empty mesh (and key as such).
     std::string meshKey() const;
     MeshData build() const;

@@ -15,15 +15,7 @@ namespace {
 void copyMeshes(engine::SceneObject& from, engine::SceneObject& to, engine::Scene& scene) {
     if (auto* filter = from.getComponent<engine::MeshFilter>()) {
         auto& f = to.addComponent<engine::MeshFilter>();
-        f.shape = filter->shape;
-        f.size = filter->size;
-        f.radius = filter->radius;
-        f.height = filter->height;
-        f.tubeRadius = filter->tubeRadius;
-        f.segments = filter->segments;
-        f.columns = filter->columns;
-        f.rows = filter->rows;
-        f.heights = filter->heights;
+        f.copyShapeFrom(*filter);
     }
     if (auto* renderer = from.getComponent<engine::MeshRenderer>()) {
         auto& r = to.addComponent<engine::MeshRenderer>();

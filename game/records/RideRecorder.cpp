@@ -240,15 +240,7 @@ void RideRecorder::buildGhost() {
         copy.transform().setLocalRotation(glm::inverse(anchor->rotation()) * o.transform().rotation());
         copy.transform().setLocalScale(o.transform().lossyScale() / anchor->lossyScale());
         auto& f = copy.addComponent<engine::MeshFilter>();
-        f.shape = filter->shape;
-        f.size = filter->size;
-        f.radius = filter->radius;
-        f.height = filter->height;
-        f.tubeRadius = filter->tubeRadius;
-        f.segments = filter->segments;
-        f.columns = filter->columns;
-        f.rows = filter->rows;
-        f.heights = filter->heights;
+        f.copyShapeFrom(*filter);
         auto& r = copy.addComponent<engine::MeshRenderer>();
         r.material = renderer->material;
         r.material.color.a = std::min(r.material.color.a, ghostOpacity);
