@@ -13,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/gameplay/ZLT_GameController.h"
 #include "game/records/RideReplay.h"
+#include "game/records/TrackedParts.h"
 #include "game/state/GameManager.h"
 
 namespace game {
@@ -61,7 +62,7 @@ std::string RideRecorder::FormatDelta(double seconds) {
     return text;
 }
 
-ZLT_GameController* RideRecorder::controller() const { return object().getComponent<ZLT_GameController>(); }
+ZLT_GameController* RideRecorder::controller() const { return controller_.get(); }
 
 engine::SceneObject* RideRecorder::bike() const {
     ZLT_GameController* c = controller();
@@ -69,6 +70,7 @@ engine::SceneObject* RideRecorder::bike() const {
 }
 
 void RideRecorder::start() {
+    controller_ = object().getComponent<ZLT_GameController>();
     const GameManager& gm = GameManager::Instance();
     std::optional<platform::BestRun> ghostRun;
     if (platform::RecordsStore* s = store()) {
@@ -94,16 +96,8 @@ void RideRecorder::runStarted() {
     runTime_ = 0;
     splits_.clear();
     if (ZLT_GameController* c = controller()) lastFinishCount_ = c->finishCount();
-    parts_.clear();
-    for (const std::string& p : trackedParts) parts_.push_back(b->transform().find(p));
-    // Each part is kept relative to its nearest tracked ancestor (or the bike's root), so the
-    // ghost, which has nothing in between, can put the poses back as they are.
-    anchors_.assign(parts_.size(), -1);
-    for (size_t i = 0; i < parts_.size(); ++i)
-        for (size_t j = 0; j < parts_.size(); ++j)
-            if (i != j && parts_[i] && parts_[j] && parts_[i]->isChildOf(*parts_[j]) &&
-                (anchors_[i] < 0 || parts_[j]->isChildOf(*parts_[size_t(anchors_[i])])))
-                anchors_[i] = int(j);
+    parts_ = findTrackedParts(b->transform(), trackedParts);
+    anchors_ = trackedAnchors(parts_);
     scratch_.resize(parts_.size());
     path_ = RideTrajectory(int(parts_.size()), engine::Time::fixedDeltaTime);
     recordPose();
@@ -253,7 +247,7 @@ void RideRecorder::buildGhost() {
 void RideRecorder::placeGhost(double seconds) {
     engine::SceneObject* g = ghost_.get();
     if (!g || !bestPath_) return;
-    static thread_local std::vector<PartPose> poses;
+    std::vector<PartPose>& poses = ghostPoses_;
     if (!bestPath_->sample(seconds, poses)) return;
     ghostParts_[0]->setPositionAndRotation(poses[0].position, poses[0].rotation);
     for (size_t i = 1; i < ghostParts_.size() && i < poses.size(); ++i) {

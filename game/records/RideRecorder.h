@@ -110,7 +110,9 @@ private:
     RideTrajectory path_;
     std::vector<engine::Transform*> parts_;  // of the live bike, by trackedParts; null when missing
     std::vector<int> anchors_;               // per part: the tracked part it is kept relative to, -1: the root
-    std::vector<PartPose> scratch_;
+    std::vector<PartPose> scratch_;          // the live parts' poses of one step
+    std::vector<PartPose> ghostPoses_;       // the ghost's poses of one frame
+    engine::Ref<ZLT_GameController> controller_;
 
     std::optional<platform::BestRun> best_;
     std::optional<RideTrajectory> bestPath_;

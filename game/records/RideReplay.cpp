@@ -8,6 +8,7 @@
 #include "game/gameplay/PanelSwitch.h"
 #include "game/gameplay/ZLT_GameController.h"
 #include "game/records/RideRecorder.h"
+#include "game/records/TrackedParts.h"
 
 namespace game {
 
@@ -25,8 +26,8 @@ void RideReplay::play(RideTrajectory path) {
     bike->getComponentsInChildren(colliders, true);
     for (engine::Collider* c : colliders) c->setEnabled(false);
     if (auto* drive = bike->getComponent<BikeController>()) drive->setEnabled(false);
-    parts_.clear();
-    for (const std::string& p : recorder->trackedParts) parts_.push_back(bike->transform().find(p));
+    parts_ = findTrackedParts(bike->transform(), recorder->trackedParts);
+    anchors_ = trackedAnchors(parts_);
     path_ = std::move(path);
     time_ = 0;
     finished_ = false;
@@ -38,16 +39,23 @@ void RideReplay::pose(double seconds) {
     engine::SceneObject* bike = controller ? controller->player.get() : nullptr;
     if (!bike || !path_ || !path_->sample(seconds, poses_)) return;
     bike->transform().setPositionAndRotation(poses_[0].position, poses_[0].rotation);
-    // Poses were kept relative to the nearest tracked ancestor (or the root): parents first.
-    for (size_t i = 0; i < parts_.size() && i + 1 < poses_.size(); ++i) {
-        engine::Transform* part = parts_[i];
-        if (!part) continue;
-        const engine::Transform* anchor = &bike->transform();
-        for (size_t j = 0; j < parts_.size(); ++j)
-            if (j != i && parts_[j] && part->isChildOf(*parts_[j]) && parts_[j]->isChildOf(*anchor)) anchor = parts_[j];
-        part->setPositionAndRotation(anchor->transformPoint(poses_[i + 1].position),
-                                     anchor->rotation() * poses_[i + 1].rotation);
+    posed_.assign(parts_.size(), false);
+    for (size_t i = 0; i < parts_.size() && i + 1 < poses_.size(); ++i)
+        if (parts_[i]) placePart(i, bike->transform());
+}
+
+// Each pose is relative to the part's anchor, so an anchor takes its pose before the parts under it,
+// whatever the order of the list.
+void RideReplay::placePart(size_t i, const engine::Transform& root) {
+    if (posed_[i]) return;
+    posed_[i] = true;
+    const engine::Transform* anchor = &root;
+    if (anchors_[i] >= 0) {
+        placePart(size_t(anchors_[i]), root);
+        anchor = parts_[size_t(anchors_[i])];
     }
+    parts_[i]->setPositionAndRotation(anchor->transformPoint(poses_[i + 1].position),
+                                      anchor->rotation() * poses_[i + 1].rotation);
 }
 
 void RideReplay::update() {

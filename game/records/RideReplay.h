@@ -35,9 +35,11 @@ public:
 
 private:
     void pose(double seconds);
+    void placePart(size_t i, const engine::Transform& root);
     std::optional<RideTrajectory> path_;
     std::vector<engine::Transform*> parts_;
-    std::vector<int> anchors_;
+    std::vector<int> anchors_;  // per part: the tracked part it was kept relative to, -1: the root
+    std::vector<bool> posed_;
     std::vector<PartPose> poses_;
     double time_ = 0;
     bool finished_ = false;
