@@ -21,6 +21,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Bindings.h"
 #include "engine/scenario/ScenarioRunner.h"
+#include "game/records/ReplayFile.h"
 #include "game/records/RideTrajectory.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
@@ -325,6 +326,23 @@ void runReplay(const std::string&, std::string_view input) {
     (void)t->encode();
 }
 
+// A replay file another player hands over: JSON around the same blob.
+std::vector<Seed> replayFileSeeds() {
+    const std::string blob = rideBlob();
+    game::Replay r;
+    r.run.level = 1;
+    r.run.totalSeconds = 0.58;
+    r.run.splits = {0.2, 0.4};
+    r.run.finishedAt = "2026-12-23T13:45:00Z";
+    r.path.assign(blob.begin(), blob.end());
+    return {{"replay.json", game::writeReplay(r)}};
+}
+
+void runReplayFile(const std::string&, std::string_view input) {
+    std::string why;
+    if (const auto r = game::readReplay(std::string(input), 6, 5, why)) (void)game::writeReplay(*r);
+}
+
 }  // namespace
 
 const std::vector<Target>& targets() {
@@ -341,6 +359,7 @@ const std::vector<Target>& targets() {
         {"remote", 6, remoteSeeds, runRemote},
         {"ads", 6, adsSeeds, runAds},
         {"replay", 10, replaySeeds, runReplay},
+        {"replay_file", 6, replayFileSeeds, runReplayFile},
     };
     return list;
 }
