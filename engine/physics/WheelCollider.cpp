@@ -35,11 +35,10 @@ constexpr float kMinSlipSpeed = 0.5f;     // (m/s) slip denominators never go be
 constexpr float kMaxRimSpeed = 100.0f;
 constexpr float kStrutLeanFree = 0.259f;  // sin 15°: fore-aft strut lean pushed along the axis in full
 constexpr float kStrutLeanCut = 0.5f;     // sin 30°: from here the rolling-direction part is dropped
-// Cosines of the strut-to-ground-normal angle: up to 40° the compression rate is measured against
-// the ground; past 60° (the ray grazing a step or a wall) along the strut, as a ray wheel cannot
-// make sense of such a hit; blended between.
-constexpr float kGroundRateFull = 0.766f;
-constexpr float kGroundRateNone = 0.5f;
+// Cosine of the strut-to-ground-normal angle (60°) past which the compression rate, measured
+// against the ground, stops growing as 1 / cosine: a grazing ray would turn a slow approach into
+// a fast one.
+constexpr float kGroundRateCosineFloor = 0.5f;
 // Below this share of the along-strut response, the compression rate is measured along the push.
 constexpr float kMinRateResponse = 0.25f;
 // (m/s) fastest push back out of the stop at full compression. A wheel that finds the ground deep
@@ -226,11 +225,12 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     s.push = toBt(steep > 0 ? glm::normalize(a - fw * (lean * steep)) : a);
     // The strut closes only as the wheel nears the ground: sliding along it changes nothing,
     // however the strut leans. Measured along the axis instead, a bike pitched 10° at 40 km/h
-    // read a phantom 1.9 m/s of compression, and its damper threw the body off the ground.
+    // read a phantom 1.9 m/s of compression, and its damper threw the body off the ground; a bike
+    // wheelieing at 60° on its tail read most of its forward speed as compression, and its stop
+    // threw it 40 m/s into the air.
     const btVector3 n = toBt(normal);
     const float cosine = float(n.dot(s.axis));
-    const float onGround = math::clamp01((cosine - kGroundRateNone) / (kGroundRateFull - kGroundRateNone));
-    s.rate = onGround > 0 ? n / std::max(cosine, kGroundRateNone) * onGround + s.axis * (1.0f - onGround) : s.axis;
+    s.rate = n / std::max(cosine, kGroundRateCosineFloor);
     // At a grazing or edge hit the push can barely move the wheel towards the surface; a
     // response near zero there would turn the stop into an unbounded impulse, so it never
     // counts for less than half the plain along-strut one.
