@@ -155,12 +155,8 @@ class Course:
                       {"type": "BoxCollider"}]})
         for i, (a, b) in enumerate(self.pits):
             self.add(prefab("pieces/pit.json", f"Pit{i + 1}", (0, 0, (a + b) / 2), {
-                "Floor#MeshFilter": {"size": vec(ground_width, 0.5, b - a)},
+                "Floor#MeshFilter": {"size": vec(ground_width, 0.5, b - a + 10)},
                 "Floor#MeshRenderer": {"color": look.get("pit", "#2c2620")},
-                "WallNear": {"position": vec(0, -3, -(b - a) / 2 - 0.25)},
-                "WallNear#MeshFilter": {"size": vec(ground_width, 6, 0.5)},
-                "WallFar": {"position": vec(0, -3, (b - a) / 2 + 0.25)},
-                "WallFar#MeshFilter": {"size": vec(ground_width, 6, 0.5)},
                 "Fall#BoxCollider": {"size": vec(ground_width, 2, b - a)}}))
 
     def piece(self, p):
