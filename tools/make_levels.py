@@ -44,6 +44,9 @@ WALL = 0.6  # (m) thickness of the track's walls
 JUMP_LANDING_HALF = 4.5  # (m) half the landing slope's length in pieces/jump.json
 JUMP_KICKER_END = 6.5  # (m) from the jump's root to the top of its kicker
 SCENERY_SHAPES = ("box", "cylinder", "sphere", "wedge")
+# The HUD's instruction bar holds about this many characters on one line; a second line runs
+# under the checkpoint notice.
+INSTRUCTION_CHARACTERS = 58
 
 
 class DescriptionError(Exception):
@@ -153,10 +156,13 @@ class Course:
                       {"type": "MeshFilter", "fields": {"shape": "box", "size": vec(self.width + 2 * WALL, 1, WALL)}},
                       {"type": "MeshRenderer", "fields": {"color": look.get("wall", "#c83c32")}},
                       {"type": "BoxCollider"}]})
+        pit_look = {"color": look.get("pit", "#2c2620")}
+        if "pitGlow" in look:
+            pit_look["emissive"] = look["pitGlow"]
         for i, (a, b) in enumerate(self.pits):
             self.add(prefab("pieces/pit.json", f"Pit{i + 1}", (0, 0, (a + b) / 2), {
                 "Floor#MeshFilter": {"size": vec(ground_width, 0.5, b - a + 10)},
-                "Floor#MeshRenderer": {"color": look.get("pit", "#2c2620")},
+                "Floor#MeshRenderer": pit_look,
                 "Fall#BoxCollider": {"size": vec(ground_width, 2, b - a)}}))
 
     def piece(self, p):
@@ -234,6 +240,8 @@ class Course:
                 self.fail(f"gate {i + 1} at {at} stands over a pit")
             if not g.get("instruction"):
                 self.fail(f"gate {i + 1} has no instruction")
+            if len(g["instruction"]) > INSTRUCTION_CHARACTERS:
+                self.fail(f"gate {i + 1}'s instruction is longer than the bar's {INSTRUCTION_CHARACTERS} characters")
             last = i + 1 == len(self.gates)
             path = "level_objects/finish_gate.json" if last else "level_objects/checkpoint_gate.json"
             self.add(prefab(path, f"Finish{i + 1}", (0, 0, g["at"])))

@@ -50,6 +50,8 @@ class MakeLevelsTest(unittest.TestCase):
              "stands over a pit"),
             ("gates out of order", lambda d: d["course"][3].update(at=90), "not beyond the one before"),
             ("gate without instruction", lambda d: d["course"][1].update(instruction=""), "no instruction"),
+            ("instruction too long for the bar", lambda d: d["course"][1].update(instruction="x" * 59),
+             "longer than the bar"),
             ("no gate", lambda d: d.update(course=[]), "at least one gate"),
             ("overlapping pits", lambda d: d["course"].append({"piece": "pit", "from": 125, "to": 140}), "overlaps"),
             ("pit past the end", lambda d: d["course"].append({"piece": "pit", "from": 190, "to": 210}),
