@@ -29,7 +29,7 @@ void SoundPlayTime::start() {
 void SoundPlayTime::update() {
     loopTime -= engine::Time::deltaTime;
     timer += engine::Time::deltaTime;
-    if (timer >= waitTime && !flag && loopTime <= 0) {
+    if (timer >= waitTime - kTimeSlack && !flag && loopTime <= kTimeSlack) {
         play();
         flag = false;
         loopTime = loopWaitTime;

@@ -30,6 +30,10 @@ public:
     bool flag = false;   // never set: the delayed play is not held back by anything else
     engine::Ref<engine::AudioSource> audioSource;
 
+    // Frame times summed in floats land a hair beside the authored seconds (250 steps of 0.02 s
+    // leave 5 s minus a few millionths); without this slack every repeat would slip a frame.
+    static constexpr float kTimeSlack = 1e-4f;  // (s)
+
     void start() override;
     void update() override;
 

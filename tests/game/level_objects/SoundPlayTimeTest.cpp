@@ -54,11 +54,12 @@ TEST_P(SoundPlayTimeTest, PlaysOnItsSchedule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoundPlayTimeTest,
-    ::testing::Values(Schedule{"delayed, repeating", false, true, 1, 5, {1, 6, 11}, false},
-                      Schedule{"delayed once", false, false, 1, 5, {1}, true},
-                      Schedule{"at start once", true, false, 1, 5, {0}, true},
+    ::testing::Values(Schedule{"DelayedRepeating", false, true, 1, 5, {1, 6, 11}, false},
+                      Schedule{"DelayedOnce", false, false, 1, 5, {1}, true},
+                      Schedule{"AtStartOnce", true, false, 1, 5, {0}, true},
                       // The first repeat waits for both the delay and the gap.
-                      Schedule{"at start, repeating", true, true, 3, 2, {0, 3, 5, 7, 9, 11}, false}));
+                      Schedule{"AtStartRepeating", true, true, 3, 2, {0, 3, 5, 7, 9, 11}, false}),
+    [](const ::testing::TestParamInfo<Schedule>& info) { return std::string(info.param.what); });
 
 TEST(SoundPlayTimeAlone, WithoutAnAudioSourceItStaysSilentAndHarmless) {
     engine::App app;

@@ -115,6 +115,7 @@ TEST_F(TimedPropsTest, RotateTurnsByItsDegreesPerFrameEvenWhilePaused) {
 }
 
 struct RotatorCase {
+    const char* name;
     game::ObjectRotator::Axis axis;
     float speed;   // (degrees/s)
     double after;  // (s)
@@ -141,12 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectRotatorTest,
     ::testing::Values(
         // The first frame sets the y angle from 0, not from the 45 it had.
-        RotatorCase{Axis::Y, 90, 0.02, Vec3(10, 1.8f, 20)},
-        RotatorCase{Axis::Y, 90, 1, Vec3(10, 90, 20)},
-        RotatorCase{Axis::Y, 90, 4, Vec3(10, 0, 20)},  // a full turn every 4 s
-        RotatorCase{Axis::Y, -90, 1, Vec3(10, 270, 20)},
-        RotatorCase{Axis::X, 30, 1, Vec3(30, 45, 20)},
-        RotatorCase{Axis::Z, 60, 2, Vec3(10, 45, 120)}));
+        RotatorCase{"YFirstFrame", Axis::Y, 90, 0.02, Vec3(10, 1.8f, 20)},
+        RotatorCase{"YOneSecond", Axis::Y, 90, 1, Vec3(10, 90, 20)},
+        RotatorCase{"YFullTurn", Axis::Y, 90, 4, Vec3(10, 0, 20)},  // a full turn every 4 s
+        RotatorCase{"YBackwards", Axis::Y, -90, 1, Vec3(10, 270, 20)},
+        RotatorCase{"X", Axis::X, 30, 1, Vec3(30, 45, 20)},
+        RotatorCase{"Z", Axis::Z, 60, 2, Vec3(10, 45, 120)}),
+    [](const ::testing::TestParamInfo<RotatorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TimedPropsTest, ObjectRotatorFollowsScaledTimeAndKeepsItsAngleBelowAFullTurn) {
     engine::SceneObject& prop = make("Prop");
