@@ -62,6 +62,9 @@ class MakeLevelsTest(unittest.TestCase):
             ("par beyond the clock", lambda d: d.update(par=61), "does not beat the clock"),
             ("clock of no time", lambda d: d.update(clock="0:00"), "not a time limit"),
             ("clock not m:ss", lambda d: d.update(clock="90"), "not minutes:seconds"),
+            ("a gate waking what is not there", lambda d: d["course"][1].update(wakes=["Balloon"]), "does not have"),
+            ("a prop template that does not exist",
+             lambda d: d["course"].append({"piece": "prop", "template": "loop_the_loop", "at": 60}), "no prop template"),
             ("two objects of one name",
              lambda d: d["course"].append({"piece": "object", "object": {"name": "Finish1"}}), "two objects"),
         ]
