@@ -224,7 +224,9 @@ private:
     engine::Ref<engine::SceneObject> FX_AudioSource;      // generated under "SFXController"
     engine::Ref<engine::SceneObject> soundFX;             // "Sound-SFX", the music source
     int adTimeCount = 0;
-    bool gateOpened = false;  // the end-of-run gate ran: the outcome is settled
+    bool gateOpened = false;      // the end-of-run gate ran: the outcome is settled
+    bool settledLost = false;     // what the gate found: the run was lost
+    bool outcomeChecked = false;  // OnLevelCheck ran: coins paid, panel on its way
     bool paused = false;      // between PauseGame and ResumeGame
     void setSlowMotion();
 };
