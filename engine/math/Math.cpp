@@ -114,6 +114,21 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return glm::slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
+Vec3 rotateTowards(const Vec3& current, const Vec3& target, float maxRadians, float maxLengthDelta) {
+    const float fromLength = glm::length(current), toLength = glm::length(target);
+    if (fromLength == 0.0f || toLength == 0.0f) return moveTowards(current, target, maxLengthDelta);
+    const Vec3 from = current / fromLength, to = target / toLength;
+    const float angle = std::acos(clamp(glm::dot(from, to), -1.0f, 1.0f));
+    const float length = moveTowards(fromLength, toLength, maxLengthDelta);
+    if (angle <= maxRadians) return to * length;
+    Vec3 axis = glm::cross(from, to);
+    if (glm::dot(axis, axis) < 1e-12f) {
+        // Opposite directions: any axis at right angles turns one into the other.
+        axis = glm::cross(from, std::abs(from.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0));
+    }
+    return glm::angleAxis(maxRadians, glm::normalize(axis)) * from * length;
+}
+
 Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, clamp01(t)); }
 
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {

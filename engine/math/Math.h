@@ -64,6 +64,10 @@ float moveTowards(float current, float target, float maxDelta);
 Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 float moveTowardsAngle(float current, float target, float maxDelta);
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
+// Turns the direction of `current` towards that of `target` by at most maxRadians (radians, not
+// degrees) and moves its length towards the target's by at most maxLengthDelta; a zero vector on
+// either side is moved as a point instead.
+Vec3 rotateTowards(const Vec3& current, const Vec3& target, float maxRadians, float maxLengthDelta);
 Quat slerp(const Quat& a, const Quat& b, float t);  // clamped factor
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = 1e30f);

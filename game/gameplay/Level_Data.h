@@ -22,6 +22,7 @@ struct Level_Data {
     int coinsReward = 0;                        // coins paid on completion; a rewarded video pays twice this once more
     engine::Ref<engine::SceneObject> cutScene;  // may be empty
     bool isCutScene = false;                    // show cutScene 0.8 s (scaled) after the scene starts
+    float parTime = 0;  // (s) of the level's scripted ride from the start control to the finish; 0: none
 
     template <class V> void reflect(V& v) {
         v.field("LevelObject", LevelObject);
@@ -35,6 +36,7 @@ struct Level_Data {
         v.field("coinsReward", coinsReward);
         v.field("cutScene", cutScene);
         v.field("isCutScene", isCutScene);
+        v.field("parTime", parTime);
     }
 };
 

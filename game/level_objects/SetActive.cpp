@@ -1,24 +1,16 @@
 #include "game/level_objects/SetActive.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
 
 namespace game {
 
 void SetActive::onEnable() { Setactive(false); }
 
-void SetActive::Setactive(bool value) {
-    waited = 0;
-    pending = true;
-    target = value;
-}
+void SetActive::Setactive(bool value) { startCoroutine(switchLater(value)); }
 
-void SetActive::update() {
-    if (!pending) return;
-    waited += engine::Time::deltaTime;  // scaled: a pause holds it
-    if (waited < timeToSetActive) return;
-    pending = false;
-    object().setActive(target);
+engine::Sequence SetActive::switchLater(bool value) {
+    co_await engine::WaitForSeconds{timeToSetActive};
+    object().setActive(value);
 }
 
 }  // namespace game

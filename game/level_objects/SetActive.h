@@ -12,8 +12,8 @@ public:
     float timeToSetActive = 0;  // (s, scaled) from enabling to the switch
 
     void onEnable() override;
-    void update() override;
-    // Sets this object's active state to `value` once timeToSetActive has passed since now.
+    // Sets this object's active state to `value` once timeToSetActive has passed since now. Like
+    // every timed sequence it ends early when the object is switched off, and each call starts one.
     void Setactive(bool value);
 
     template <class V> void reflect(V& v) {
@@ -22,11 +22,7 @@ public:
     }
 
 private:
-    // Counted per frame rather than in a timed sequence: switching the object off from inside a
-    // sequence of its own would end that sequence while it is still running.
-    float waited = 0;  // (s, scaled)
-    bool pending = false;
-    bool target = false;
+    engine::Sequence switchLater(bool value);
 };
 
 }  // namespace game

@@ -70,6 +70,27 @@ TEST(MathTest, AngleInterpolationTakesTheShorterArc) {
     EXPECT_LT(angleBetween(rotateTowards(Quat(1, 0, 0, 0), target, 500), target), 1e-3f);
 }
 
+TEST(MathTest, VectorRotateTowardsTurnsTheDirectionByAtMostTheGivenRadians) {
+    struct Case {
+        Vec3 from, to;
+        float maxRadians, maxLength;
+        Vec3 expected;
+    };
+    const float quarter = kPi / 2;
+    for (const Case& c : {
+             Case{{0, 0, 2}, {5, 0, 0}, quarter / 2, 0, Vec3(std::sqrt(2.0f), 0, std::sqrt(2.0f))},  // length kept
+             Case{{0, 0, 2}, {5, 0, 0}, 10, 0, {2, 0, 0}},       // no overshoot
+             Case{{0, 0, 2}, {5, 0, 0}, 10, 1, {3, 0, 0}},       // length moves by at most 1
+             Case{{0, 0, 1}, {0, 0, -1}, quarter, 0, {1, 0, 0}},  // opposite: some right-angle turn
+             Case{{0, 0, 0}, {0, 3, 0}, 1, 0.5f, {0, 0.5f, 0}},  // from nothing: moved as a point
+         }) {
+        const Vec3 got = rotateTowards(c.from, c.to, c.maxRadians, c.maxLength);
+        EXPECT_NEAR(glm::length(got), glm::length(c.expected), 1e-4f);
+        if (c.from == Vec3(0, 0, 1) && c.to == Vec3(0, 0, -1)) EXPECT_NEAR(glm::dot(got, c.from), 0, 1e-4f);
+        else expectVec(got, c.expected);
+    }
+}
+
 TEST(MathTest, LookRotationPointsZForward) {
     const Vec3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {0, 1, 0}};
     for (const Vec3& d : dirs) expectVec(lookRotation(d) * Vec3(0, 0, 1), glm::normalize(d));

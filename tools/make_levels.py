@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+"""Writes the level templates and their level records from the compact course descriptions.
+
+    tools/make_levels.py            write content/prefabs/levels/levelN.json for every description
+                                    in tools/levels/ and its record in the GamePlay scene's controller
+    tools/make_levels.py --check    write nothing; exit 1 naming every file that differs
+
+A description (tools/levels/levelN.json) lists a course along +z from the spawn point: its look,
+its clock and reward, and its pieces in riding order. The ground and the walled track are laid
+from `length` and the pits; everything else is placed where its piece says. The generated files
+are what ships and what the tests load: edit the description, run this, commit both.
+
+Pieces (each an object of the `course` list, by its "piece" key):
+  gate     {"at": z, "instruction": "..."}        an objective's gate; the last one is the finish
+  ramp     {"at": z, "kind": "boost"|"spin"|"flip"|"slowmo"}   a stunt ramp of that kind
+  pit      {"from": z0, "to": z1}                 a gap: no ground or track, a fall volume below
+  jump     {"at": z, "gap": metres}               a kicker at z, a pit of `gap` and a landing slope
+  barriers {"at": z, "mirror": false}             a slalom row of three barriers
+  car      {"x": x, "from": z0, "to": z1}         a road beside the course with a car on it
+  scenery  {"shape": "box", "size": [x, y, z], "color": "#rrggbb", "x": [-20, 20], "from": z0,
+            "to": z1, "every": metres}           decoration without colliders, in pairs beside the course
+  object   {"object": {...}}                      any object written as in content (props, scenery)
+"""
+import argparse
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import content_json  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DESCRIPTIONS = os.path.join(ROOT, "tools", "levels")
+LEVELS = os.path.join(ROOT, "content", "prefabs", "levels")
+GAMEPLAY = os.path.join(ROOT, "content", "scenes", "GamePlay.json")
+
+RAMPS = {
+    "boost": "stunt_ramp_boost.json",
+    "spin": "stunt_ramp_spin.json",
+    "flip": "stunt_ramp_flip.json",
+    "slowmo": "stunt_ramp_slowmo.json",
+}
+WALL = 0.6  # (m) thickness of the track's walls
+JUMP_LANDING_HALF = 4.5  # (m) half the landing slope's length in pieces/jump.json
+JUMP_KICKER_END = 6.5  # (m) from the jump's root to the top of its kicker
+SCENERY_SHAPES = ("box", "cylinder", "sphere", "wedge")
+
+
+class DescriptionError(Exception):
+    pass
+
+
+def num(x):
+    """Numbers as the content files keep them: whole numbers as integers, others to the millimetre."""
+    if isinstance(x, bool) or not isinstance(x, (int, float)):
+        raise DescriptionError(f"not a number: {x!r}")
+    r = round(float(x), 3)
+    return int(r) if r == int(r) else r
+
+
+def vec(*xs):
+    return [num(x) for x in xs]
+
+
+def prefab(path, name, position, overrides=None, **keys):
+    o = {"prefab": f"prefab:prefabs/{path}", "name": name, "position": vec(*position)}
+    o.update(keys)
+    if overrides:
+        o["overrides"] = overrides
+    return o
+
+
+class Course:
+    def __init__(self, desc, source):
+        self.desc = desc
+        self.source = source
+        self.look = desc.get("look", {})
+        self.length = desc["length"]
+        self.width = desc.get("width", 12)
+        self.children = []
+        self.names = set()
+        self.pits = []
+        self.gates = []
+
+    def fail(self, what):
+        raise DescriptionError(f"{self.source}: {what}")
+
+    def unique(self, base):
+        name, n = base, 1
+        while name in self.names:
+            n += 1
+            name = f"{base}{n}"
+        return name
+
+    def add(self, obj):
+        if obj["name"] in self.names:
+            self.fail(f"two objects are named {obj['name']}")
+        self.names.add(obj["name"])
+        self.children.append(obj)
+
+    # The pits come first: the ground and the track are laid around them.
+    def collect_pits(self):
+        for p in self.desc["course"]:
+            if p.get("piece") == "pit":
+                self.pits.append((p["from"], p["to"]))
+            elif p.get("piece") == "jump":
+                start = p["at"] + JUMP_KICKER_END
+                self.pits.append((start, start + p["gap"]))
+        self.pits.sort()
+        last = None
+        for a, b in self.pits:
+            if b <= a:
+                self.fail(f"the pit from {a} to {b} has no length")
+            if last is not None and a < last:
+                self.fail(f"the pit from {a} overlaps the one before it")
+            if a <= 2 or b >= self.length:
+                self.fail(f"the pit from {a} to {b} is outside the course (0 .. {self.length})")
+            last = b
+
+    def solid_stretches(self, start, end):
+        """The parts of [start, end] not over a pit."""
+        out, at = [], start
+        for a, b in self.pits:
+            if a > at:
+                out.append((at, min(a, end)))
+            at = max(at, b)
+        if at < end:
+            out.append((at, end))
+        return [(a, b) for a, b in out if b - a > 0.01]
+
+    def lay_ground_and_track(self):
+        look = self.look
+        ground_width = look.get("groundWidth", 90)
+        behind = 20  # (m) of ground behind the spawn point
+        for i, (a, b) in enumerate(self.solid_stretches(-behind, self.length + 30)):
+            self.add(prefab("pieces/ground.json", f"Ground{i + 1}", (0, -0.5, (a + b) / 2), {
+                "#MeshFilter": {"size": vec(ground_width, 1, b - a)},
+                "#MeshRenderer": {"color": look.get("ground", "#5f8f4a")}}))
+        half = self.width / 2 + WALL / 2
+        for i, (a, b) in enumerate(self.solid_stretches(-5, self.length)):
+            length = b - a
+            self.add(prefab("pieces/track.json", f"Track{i + 1}", (0, 0, (a + b) / 2), {
+                "Lane#MeshFilter": {"size": vec(self.width, 0.02, length)},
+                "Lane#MeshRenderer": {"color": look.get("track", "#9a8b74")},
+                "WallLeft": {"position": vec(-half, 0.5, 0)},
+                "WallLeft#MeshFilter": {"size": vec(WALL, 1, length)},
+                "WallLeft#MeshRenderer": {"color": look.get("wall", "#c83c32")},
+                "WallRight": {"position": vec(half, 0.5, 0)},
+                "WallRight#MeshFilter": {"size": vec(WALL, 1, length)},
+                "WallRight#MeshRenderer": {"color": look.get("wall", "#c83c32")}}))
+        self.add({"name": "EndWall", "tag": "barrier", "position": vec(0, 0.5, self.length + WALL / 2),
+                  "components": [
+                      {"type": "MeshFilter", "fields": {"shape": "box", "size": vec(self.width + 2 * WALL, 1, WALL)}},
+                      {"type": "MeshRenderer", "fields": {"color": look.get("wall", "#c83c32")}},
+                      {"type": "BoxCollider"}]})
+        for i, (a, b) in enumerate(self.pits):
+            self.add(prefab("pieces/pit.json", f"Pit{i + 1}", (0, 0, (a + b) / 2), {
+                "Floor#MeshFilter": {"size": vec(ground_width, 0.5, b - a + 10)},
+                "Floor#MeshRenderer": {"color": look.get("pit", "#2c2620")},
+                "Fall#BoxCollider": {"size": vec(ground_width, 2, b - a)}}))
+
+    def piece(self, p):
+        kind = p.get("piece")
+        if kind == "gate":
+            self.gates.append(p)
+            return  # named once the chain is known
+        if kind == "ramp":
+            if p.get("kind") not in RAMPS:
+                self.fail(f"unknown ramp kind {p.get('kind')!r} (one of {', '.join(RAMPS)})")
+            base = {"boost": "BoostRamp", "spin": "SpinRamp", "flip": "FlipRamp", "slowmo": "SlowMoRamp"}[p["kind"]]
+            self.add(prefab("level_objects/" + RAMPS[p["kind"]], self.unique(base), (p.get("x", 0), 0, p["at"])))
+        elif kind == "jump":
+            landing = JUMP_KICKER_END + p["gap"] + JUMP_LANDING_HALF
+            self.add(prefab("pieces/jump.json", self.unique("Jump"), (0, 0, p["at"]), {
+                "Landing": {"position": vec(0, 0.535, landing)},
+                "LandingFront": {"position": vec(0, 0.78, landing - JUMP_LANDING_HALF + 0.3)}}))
+        elif kind == "barriers":
+            keys = {"scale": [-1, 1, 1]} if p.get("mirror") else {}
+            self.add(prefab("pieces/barrier_row.json", self.unique("Barriers"), (0, 0, p["at"]), **keys))
+        elif kind == "car":
+            length = p["to"] - p["from"]
+            self.add(prefab("pieces/car_lane.json", self.unique("CarLane"), (p["x"], 0, p["from"]), {
+                "Road": {"position": vec(0, 0.01, length / 2)},
+                "Road#MeshFilter": {"size": vec(5, 0.02, length)},
+                "CarDestroyer": {"position": vec(0, 0, length - 5)}}))
+        elif kind == "scenery":
+            self.scenery(p)
+        elif kind == "object":
+            obj = p.get("object")
+            if not isinstance(obj, dict) or "name" not in obj:
+                self.fail("an object piece needs an object with a name")
+            self.add(obj)
+        elif kind == "pit":
+            pass  # laid with the ground
+        else:
+            self.fail(f"unknown piece {kind!r}")
+
+    def scenery(self, p):
+        shape = p.get("shape", "box")
+        if shape not in SCENERY_SHAPES:
+            self.fail(f"unknown scenery shape {shape!r}")
+        size = p.get("size", [4, 6, 4])
+        fields = {"shape": shape}
+        if shape in ("box", "wedge"):
+            fields["size"] = vec(*size)
+            lift = size[1] / 2
+        elif shape == "cylinder":
+            fields.update({"radius": num(size[0] / 2), "height": num(size[1])})
+            lift = size[1] / 2
+        else:
+            fields["radius"] = num(size[0] / 2)
+            lift = size[0] / 2
+        base = p.get("name", "Scenery")
+        z, i = p["from"], 0
+        while z <= p["to"]:
+            for side, x in enumerate(p.get("x", [-20, 20])):
+                # A small, repeatable stagger so rows do not read as a fence.
+                dz = ((i * 7 + side * 3) % 5 - 2) * p.get("every", 30) * 0.15
+                self.add({"name": self.unique(base), "position": vec(x, lift + p.get("y", 0), z + dz), "components": [
+                    {"type": "MeshFilter", "fields": fields},
+                    {"type": "MeshRenderer", "fields": {"color": p.get("color", "#8a7a66")}}]})
+            z += p.get("every", 30)
+            i += 1
+
+    def place_gates(self):
+        if not self.gates:
+            self.fail("a level needs at least one gate")
+        at = -1e9
+        for i, g in enumerate(self.gates):
+            if g["at"] <= at:
+                self.fail(f"gate {i + 1} at {g['at']} is not beyond the one before it")
+            at = g["at"]
+            if any(a <= at <= b for a, b in self.pits):
+                self.fail(f"gate {i + 1} at {at} stands over a pit")
+            if not g.get("instruction"):
+                self.fail(f"gate {i + 1} has no instruction")
+            last = i + 1 == len(self.gates)
+            path = "level_objects/finish_gate.json" if last else "level_objects/checkpoint_gate.json"
+            self.add(prefab(path, f"Finish{i + 1}", (0, 0, g["at"])))
+
+    def build(self):
+        self.add({"name": "SpawnPoint", "position": [0, 0.5, 0], "rotation": [0, 0, 0]})
+        self.add(look_object(self.look))
+        self.collect_pits()
+        self.lay_ground_and_track()
+        for p in self.desc["course"]:
+            self.piece(p)
+        self.place_gates()
+        fall = prefab("level_objects/fall_volume.json", "FallVolume", (0, -8, self.length / 2),
+                      {"#BoxCollider": {"size": [400, 2, 600]}})
+        self.add(fall)
+        n = self.desc["level"]
+        return {"root": {"name": f"Level{n}", "_comment": f"Written by tools/make_levels.py from tools/levels/level{n}.json: edit that and run it.",
+                         "children": self.children}}
+
+    def record(self):
+        n = self.desc["level"]
+        clock = self.desc.get("clock")
+        minutes = seconds = 0
+        if clock is not None:
+            try:
+                m, s = clock.split(":")
+                minutes, seconds = int(m), int(s)
+            except ValueError:
+                self.fail(f"the clock {clock!r} is not minutes:seconds")
+            if minutes * 60 + seconds <= 0 or not 0 <= seconds < 60:
+                self.fail(f"the clock {clock!r} is not a time limit")
+            par = self.desc.get("par", 0)
+            if par >= minutes * 60 + seconds:
+                self.fail(f"the par time {par} s does not beat the clock {clock}")
+        return {
+            "LevelObject": f"/Level{n}",
+            "playerSpawnPoint": f"/Level{n}/SpawnPoint",
+            "Items": [],
+            "Objectives": [{"FinishPoint": f"/Level{n}/Finish{i + 1}", "Instruction": g["instruction"]}
+                           for i, g in enumerate(self.gates)],
+            "isTimeBased": clock is not None,
+            "Minutes": minutes,
+            "Seconds": seconds,
+            "GiveReward": True,
+            "coinsReward": self.desc["reward"],
+            "cutScene": None,
+            "isCutScene": False,
+            "parTime": num(self.desc.get("par", 0)),
+        }
+
+
+def look_object(look):
+    env = {"skyTop": "#3f7fd6", "skyHorizon": "#bcd7ef", "ground": "#6b6252", "ambient": [0.42, 0.45, 0.5],
+           "fog": True, "fogColor": "#bcd7ef", "fogStart": 80, "fogEnd": 320}
+    env.update(look.get("environment", {}))
+    sun = {"color": "#fff4e0", "intensity": 1.1, "shadows": True}
+    sun.update(look.get("sun", {}))
+    rotation = sun.pop("rotation", [50, -35, 0])
+    return {"prefab": "prefab:prefabs/pieces/look.json", "name": "Look", "overrides": {
+        "Environment#RenderEnvironment": env, "Sun": {"rotation": vec(*rotation)}, "Sun#Light": sun}}
+
+
+def descriptions():
+    names = sorted(f for f in os.listdir(DESCRIPTIONS) if f.startswith("level") and f.endswith(".json"))
+    for f in names:
+        path = os.path.join(DESCRIPTIONS, f)
+        with open(path, encoding="utf-8") as h:
+            yield f"tools/levels/{f}", json.load(h)
+
+
+def generate():
+    """{path: text} of every file the descriptions make."""
+    out = {}
+    with open(GAMEPLAY, encoding="utf-8") as h:
+        scene = json.load(h)
+    controller = None
+    for o in scene["objects"]:
+        if o.get("name") == "ZLT_GameController":
+            controller = next(c for c in o["components"] if c["type"] == "ZLT_GameController")
+    levels = controller["fields"]["Levels"]
+    for source, desc in descriptions():
+        course = Course(desc, source)
+        n = desc["level"]
+        if f"level{n}.json" != os.path.basename(source):
+            course.fail(f"describes level {n}")
+        out[os.path.join(LEVELS, f"level{n}.json")] = content_json.dumps(course.build())
+        if not 1 <= n <= len(levels):
+            course.fail(f"the scene has no record for level {n}")
+        levels[n - 1] = course.record()
+    out[GAMEPLAY] = content_json.dumps(scene)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--check", action="store_true", help="compare only; exit 1 if a file is out of date")
+    args = ap.parse_args()
+    try:
+        files = generate()
+    except (DescriptionError, KeyError) as e:
+        print(f"make_levels: {e}", file=sys.stderr)
+        return 2
+    stale = []
+    for path, text in files.items():
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as h:
+                old = h.read()
+        if old == text:
+            continue
+        stale.append(os.path.relpath(path, ROOT))
+        if not args.check:
+            with open(path + ".tmp", "w", encoding="utf-8") as h:
+                h.write(text)
+            os.replace(path + ".tmp", path)
+    for s in stale:
+        print(("out of date: " if args.check else "written: ") + s)
+    return 1 if args.check and stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

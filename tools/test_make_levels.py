@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The level generator refuses descriptions that would ship a broken level, naming what is wrong."""
+import copy
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_levels  # noqa: E402
+
+GOOD = {
+    "level": 3, "length": 200, "reward": 10, "clock": "1:00", "par": 30,
+    "course": [
+        {"piece": "jump", "at": 40, "gap": 10},
+        {"piece": "gate", "at": 100, "instruction": "one"},
+        {"piece": "pit", "from": 120, "to": 130},
+        {"piece": "gate", "at": 180, "instruction": "two"},
+    ],
+}
+
+
+def build(desc):
+    course = make_levels.Course(desc, "test.json")
+    return course, course.build(), course.record()
+
+
+class MakeLevelsTest(unittest.TestCase):
+    def test_a_good_course(self):
+        course, level, record = build(GOOD)
+        names = [c["name"] for c in level["root"]["children"]]
+        self.assertEqual(len(names), len(set(names)))
+        # The last gate is the finish, the others checkpoints; the record wires them in order.
+        gates = {c["name"]: c["prefab"] for c in level["root"]["children"] if c["name"].startswith("Finish")}
+        self.assertEqual(gates, {"Finish1": "prefab:prefabs/level_objects/checkpoint_gate.json",
+                                 "Finish2": "prefab:prefabs/level_objects/finish_gate.json"})
+        self.assertEqual([o["FinishPoint"] for o in record["Objectives"]], ["/Level3/Finish1", "/Level3/Finish2"])
+        self.assertEqual((record["isTimeBased"], record["Minutes"], record["Seconds"]), (True, 1, 0))
+        # No ground and no track over the two gaps.
+        self.assertEqual(course.pits, [(46.5, 56.5), (120, 130)])
+        for c in level["root"]["children"]:
+            if c["name"].startswith(("Ground", "Track")):
+                half = c["overrides"]["#MeshFilter" if c["name"].startswith("Ground") else "Lane#MeshFilter"]["size"][2] / 2
+                z = c["position"][2]
+                for a, b in course.pits:
+                    self.assertFalse(z - half < b - 0.01 and z + half > a + 0.01, f"{c['name']} covers the pit {a}..{b}")
+
+    def test_broken_descriptions_are_refused(self):
+        cases = [
+            ("gate over a pit", lambda d: d["course"].insert(2, {"piece": "gate", "at": 125, "instruction": "x"}),
+             "stands over a pit"),
+            ("gates out of order", lambda d: d["course"][3].update(at=90), "not beyond the one before"),
+            ("gate without instruction", lambda d: d["course"][1].update(instruction=""), "no instruction"),
+            ("no gate", lambda d: d.update(course=[]), "at least one gate"),
+            ("overlapping pits", lambda d: d["course"].append({"piece": "pit", "from": 125, "to": 140}), "overlaps"),
+            ("pit past the end", lambda d: d["course"].append({"piece": "pit", "from": 190, "to": 210}),
+             "outside the course"),
+            ("unknown piece", lambda d: d["course"].append({"piece": "loop"}), "unknown piece"),
+            ("unknown ramp", lambda d: d["course"].append({"piece": "ramp", "kind": "red", "at": 60}),
+             "unknown ramp kind"),
+            ("par beyond the clock", lambda d: d.update(par=61), "does not beat the clock"),
+            ("clock of no time", lambda d: d.update(clock="0:00"), "not a time limit"),
+            ("clock not m:ss", lambda d: d.update(clock="90"), "not minutes:seconds"),
+            ("two objects of one name",
+             lambda d: d["course"].append({"piece": "object", "object": {"name": "Finish1"}}), "two objects"),
+        ]
+        for label, change, message in cases:
+            with self.subTest(label):
+                desc = copy.deepcopy(GOOD)
+                change(desc)
+                with self.assertRaises(make_levels.DescriptionError) as e:
+                    build(desc)
+                self.assertIn(message, str(e.exception))
+                self.assertIn("test.json", str(e.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
