@@ -11,7 +11,10 @@ from `length` and the pits; everything else is placed where its piece says. The 
 are what ships and what the tests load: edit the description, run this, commit both.
 
 Pieces (each an object of the `course` list, by its "piece" key):
-  gate     {"at": z, "instruction": "..."}        an objective's gate; the last one is the finish
+  gate     {"at": z, "instruction": "...", "wakes": ["Name", ...]}
+                                                 an objective's gate; the last one is the finish.
+                                                 The named objects are switched off and on again
+                                                 when the gate becomes the objective to reach
   ramp     {"at": z, "kind": "boost"|"spin"|"flip"|"slowmo"}   a stunt ramp of that kind
   pit      {"from": z0, "to": z1}                 a gap: no ground or track, a fall volume below
   jump     {"at": z, "gap": metres}               a kicker at z, a pit of `gap` and a landing slope
@@ -19,7 +22,9 @@ Pieces (each an object of the `course` list, by its "piece" key):
   car      {"x": x, "from": z0, "to": z1}         a road beside the course with a car on it
   scenery  {"shape": "box", "size": [x, y, z], "color": "#rrggbb", "x": [-20, 20], "from": z0,
             "to": z1, "every": metres}           decoration without colliders, in pairs beside the course
-  object   {"object": {...}}                      any object written as in content (props, scenery)
+  prop     {"template": "rotating_obstacle", "at": z, "x": x, "name": "...", "active": true,
+            "rotation": [x, y, z], "overrides": {...}}   a prop of prefabs/level_objects/
+  object   {"object": {...}}                      any object written as in content
 """
 import argparse
 import json
@@ -44,6 +49,9 @@ WALL = 0.6  # (m) thickness of the track's walls
 JUMP_LANDING_HALF = 4.5  # (m) half the landing slope's length in pieces/jump.json
 JUMP_KICKER_END = 6.5  # (m) from the jump's root to the top of its kicker
 SCENERY_SHAPES = ("box", "cylinder", "sphere", "wedge")
+# The HUD's instruction bar holds about this many characters on one line; a second line runs
+# under the checkpoint notice.
+INSTRUCTION_CHARACTERS = 58
 
 
 class DescriptionError(Exception):
@@ -153,10 +161,18 @@ class Course:
                       {"type": "MeshFilter", "fields": {"shape": "box", "size": vec(self.width + 2 * WALL, 1, WALL)}},
                       {"type": "MeshRenderer", "fields": {"color": look.get("wall", "#c83c32")}},
                       {"type": "BoxCollider"}]})
+        # One floor under the whole course rather than one per pit: a bike that falls into a pit lands
+        # on it and may ride on under the ground while it waits to be put back, and must not drop off
+        # its end into the void (the watchdog would count that as an uncaught fall).
+        floor_look = {"color": look.get("pit", "#2c2620")}
+        if "pitGlow" in look:
+            floor_look["emissive"] = look["pitGlow"]
+        if self.pits:
+            self.add(prefab("pieces/ground.json", "PitFloor", (0, -6.25, (self.length - behind + 30) / 2), {
+                "#MeshFilter": {"size": vec(ground_width, 0.5, self.length + behind + 30)},
+                "#MeshRenderer": floor_look}))
         for i, (a, b) in enumerate(self.pits):
             self.add(prefab("pieces/pit.json", f"Pit{i + 1}", (0, 0, (a + b) / 2), {
-                "Floor#MeshFilter": {"size": vec(ground_width, 0.5, b - a + 10)},
-                "Floor#MeshRenderer": {"color": look.get("pit", "#2c2620")},
                 "Fall#BoxCollider": {"size": vec(ground_width, 2, b - a)}}))
 
     def piece(self, p):
@@ -183,6 +199,19 @@ class Course:
                 "Road": {"position": vec(0, 0.01, length / 2)},
                 "Road#MeshFilter": {"size": vec(5, 0.02, length)},
                 "CarDestroyer": {"position": vec(0, 0, length - 5)}}))
+        elif kind == "prop":
+            template = p.get("template", "")
+            path = os.path.join(ROOT, "content", "prefabs", "level_objects", template + ".json")
+            if not template or "/" in template or not os.path.exists(path):
+                self.fail(f"no prop template {template!r} in prefabs/level_objects")
+            name = p.get("name") or self.unique("".join(w.title() for w in template.split("_")))
+            keys = {}
+            if "rotation" in p:
+                keys["rotation"] = vec(*p["rotation"])
+            if p.get("active") is False:
+                keys["active"] = False
+            self.add(prefab(f"level_objects/{template}.json", name, (p.get("x", 0), p.get("y", 0), p["at"]),
+                            p.get("overrides"), **keys))
         elif kind == "scenery":
             self.scenery(p)
         elif kind == "object":
@@ -234,9 +263,25 @@ class Course:
                 self.fail(f"gate {i + 1} at {at} stands over a pit")
             if not g.get("instruction"):
                 self.fail(f"gate {i + 1} has no instruction")
+            if len(g["instruction"]) > INSTRUCTION_CHARACTERS:
+                self.fail(f"gate {i + 1}'s instruction is longer than the bar's {INSTRUCTION_CHARACTERS} characters")
             last = i + 1 == len(self.gates)
             path = "level_objects/finish_gate.json" if last else "level_objects/checkpoint_gate.json"
-            self.add(prefab(path, f"Finish{i + 1}", (0, 0, g["at"])))
+            gate = prefab(path, f"Finish{i + 1}", (0, 0, g["at"]))
+            wakes = g.get("wakes", [])
+            for name in wakes:
+                if name not in self.names:
+                    self.fail(f"gate {i + 1} wakes {name!r}, which the level does not have")
+            if wakes:
+                # The controller switches a gate on when it becomes the objective (and never before:
+                # set-up switches the gates off while the level is still inactive).
+                root = f"/Level{self.desc['level']}/"
+                calls = []
+                for name in wakes:
+                    calls += [{"object": root + name, "operation": "SetActive", "argument": False},
+                              {"object": root + name, "operation": "SetActive", "argument": True}]
+                gate["components"] = [{"type": "EnableDisableHelpers", "fields": {"onEnable": calls, "onDisable": []}}]
+            self.add(gate)
 
     def build(self):
         self.add({"name": "SpawnPoint", "position": [0, 0.5, 0], "rotation": [0, 0, 0]})

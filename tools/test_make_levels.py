@@ -50,6 +50,8 @@ class MakeLevelsTest(unittest.TestCase):
              "stands over a pit"),
             ("gates out of order", lambda d: d["course"][3].update(at=90), "not beyond the one before"),
             ("gate without instruction", lambda d: d["course"][1].update(instruction=""), "no instruction"),
+            ("instruction too long for the bar", lambda d: d["course"][1].update(instruction="x" * 59),
+             "longer than the bar"),
             ("no gate", lambda d: d.update(course=[]), "at least one gate"),
             ("overlapping pits", lambda d: d["course"].append({"piece": "pit", "from": 125, "to": 140}), "overlaps"),
             ("pit past the end", lambda d: d["course"].append({"piece": "pit", "from": 190, "to": 210}),
@@ -60,6 +62,9 @@ class MakeLevelsTest(unittest.TestCase):
             ("par beyond the clock", lambda d: d.update(par=61), "does not beat the clock"),
             ("clock of no time", lambda d: d.update(clock="0:00"), "not a time limit"),
             ("clock not m:ss", lambda d: d.update(clock="90"), "not minutes:seconds"),
+            ("a gate waking what is not there", lambda d: d["course"][1].update(wakes=["Balloon"]), "does not have"),
+            ("a prop template that does not exist",
+             lambda d: d["course"].append({"piece": "prop", "template": "loop_the_loop", "at": 60}), "no prop template"),
             ("two objects of one name",
              lambda d: d["course"].append({"piece": "object", "object": {"name": "Finish1"}}), "two objects"),
         ]

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+
+#include <fmt/ranges.h>
 
 #include "engine/core/DataFolder.h"
 #include "engine/core/JsonParse.h"
@@ -138,8 +141,8 @@ void applyFile(Bindings& into, const std::filesystem::path& file, bool required)
     }
     // One broken entry costs only itself: every axis, button and tilt entry is tried on its own.
     for (auto& [section, value] : doc.items()) {
-        const bool perEntry =
-            value.is_object() && (section == "axes" || section == "gamepad_buttons" || section == "accelerometer");
+        const bool perEntry = value.is_object() && (section == "axes" || section == "keys" ||
+                                                    section == "gamepad_buttons" || section == "accelerometer");
         if (!perEntry) {
             if (!into.apply(json{{section, value}}, error))
                 log::warning("bindings file {}: {}; that entry keeps its default", file.string(), error);
@@ -151,18 +154,27 @@ void applyFile(Bindings& into, const std::filesystem::path& file, bool required)
     }
 }
 
-// A key that drives two axis directions pulls both at once; the tilt emulation shares the
-// steering keys on purpose, so only the named axes are compared.
-void warnDoubleBindings(const Bindings& b) {
-    std::map<int, std::string> owner;
-    for (const AxisBinding& a : b.axes)
-        for (const auto* list : {&a.positive, &a.negative})
-            for (int k : *list) {
-                const std::string use = a.name + (list == &a.positive ? " +" : " -");
-                auto [it, fresh] = owner.emplace(k, use);
-                if (!fresh && it->second != use)
-                    log::warning("bindings: key \"{}\" is bound to both {} and {}", keys::name(k), it->second, use);
-            }
+// Every action a keyboard key can be bound to, by the name conflicts are reported with.
+template <class B, class F> void forEachAction(B& b, F&& f) {
+    for (auto& a : b.axes) {
+        f(a.name + " +", a.positive);
+        f(a.name + " -", a.negative);
+    }
+    for (auto& k : b.keys) f(keys::name(k.key), k.keyboard);
+}
+
+std::vector<int>* actionList(Bindings& b, const std::string& action) {
+    std::vector<int>* found = nullptr;
+    forEachAction(b, [&](const std::string& name, std::vector<int>& list) {
+        if (name == action) found = &list;
+    });
+    return found;
+}
+
+json keyNames(const std::vector<int>& list) {
+    json out = json::array();
+    for (int k : list) out.push_back(keys::name(k));
+    return out;
 }
 
 }  // namespace
@@ -186,6 +198,105 @@ const AxisBinding* Bindings::axis(std::string_view name) const {
     return nullptr;
 }
 
+AxisBinding* Bindings::axis(std::string_view name) {
+    return const_cast<AxisBinding*>(static_cast<const Bindings&>(*this).axis(name));
+}
+
+const KeyBinding* Bindings::keyBinding(int key) const {
+    for (const KeyBinding& k : keys)
+        if (k.key == key) return &k;
+    return nullptr;
+}
+
+std::vector<int> Bindings::keyboardKeysOf(int key) const {
+    if (const KeyBinding* k = keyBinding(key)) return k->keyboard;
+    return {key};
+}
+
+std::vector<std::string> Bindings::buttonsOf(int key) const {
+    std::vector<std::string> out;
+    for (const GamepadButtonBinding& b : gamepadButtons)
+        if (b.key == key) out.push_back(b.button);
+    return out;
+}
+
+std::vector<int> Bindings::keysHeldBy(int keyboardKey) const {
+    std::vector<int> out;
+    if (!keyBinding(keyboardKey)) out.push_back(keyboardKey);
+    for (const KeyBinding& k : keys)
+        if (std::find(k.keyboard.begin(), k.keyboard.end(), keyboardKey) != k.keyboard.end() &&
+            std::find(out.begin(), out.end(), k.key) == out.end())
+            out.push_back(k.key);
+    return out;
+}
+
+std::vector<BindingConflict> Bindings::conflicts() const {
+    std::vector<BindingConflict> out;
+    std::map<int, std::string> owner;
+    forEachAction(*this, [&](const std::string& action, const std::vector<int>& list) {
+        for (int k : list) {
+            auto [it, fresh] = owner.emplace(k, action);
+            if (!fresh && it->second != action) out.push_back({k, it->second, action});
+        }
+    });
+    return out;
+}
+
+std::vector<std::string> Bindings::resolveConflicts(const Bindings& defaults) {
+    std::vector<std::string> reset;
+    Bindings shipped = defaults;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const BindingConflict& c : conflicts()) {
+            std::vector<std::string> now;
+            for (const std::string& action : {c.first, c.second}) {
+                std::vector<int>* mine = actionList(*this, action);
+                std::vector<int>* theirs = actionList(shipped, action);
+                const std::vector<int> fallback = theirs ? *theirs : std::vector<int>{};
+                if (!mine || *mine == fallback) continue;
+                *mine = fallback;
+                now.push_back(action);
+            }
+            if (now.empty()) continue;
+            log::warning("bindings: key \"{}\" is bound to both {} and {}; {} {}", keys::name(c.key), c.first, c.second,
+                         fmt::join(now, " and "), now.size() == 1 ? "keeps its default" : "keep their defaults");
+            reset.insert(reset.end(), now.begin(), now.end());
+            changed = true;
+            break;  // the lists changed under the rest of this round
+        }
+    }
+    // What is left is in the defaults themselves: both actions fire, which is worth saying.
+    for (const BindingConflict& c : conflicts())
+        log::warning("bindings: key \"{}\" is bound to both {} and {}", keys::name(c.key), c.first, c.second);
+    return reset;
+}
+
+json Bindings::differencesFrom(const Bindings& defaults) const {
+    json doc = json::object();
+    for (const AxisBinding& a : axes) {
+        const AxisBinding* d = defaults.axis(a.name);
+        json entry = json::object();
+        if (!d || a.positive != d->positive) entry["positive"] = keyNames(a.positive);
+        if (!d || a.negative != d->negative) entry["negative"] = keyNames(a.negative);
+        if (!entry.empty()) doc["axes"][a.name] = entry;
+    }
+    for (const KeyBinding& k : keys)
+        if (defaults.keyboardKeysOf(k.key) != k.keyboard) doc["keys"][keys::name(k.key)] = keyNames(k.keyboard);
+    std::set<std::string> buttons;
+    for (const auto* list : {&gamepadButtons, &defaults.gamepadButtons})
+        for (const GamepadButtonBinding& b : *list) buttons.insert(b.button);
+    for (const std::string& button : buttons) {
+        auto find = [&](const Bindings& in) {
+            for (const GamepadButtonBinding& b : in.gamepadButtons)
+                if (b.button == button) return b.key;
+            return -1;
+        };
+        const int mine = find(*this);
+        if (mine != find(defaults)) doc["gamepad_buttons"][button] = mine < 0 ? json(nullptr) : json(keys::name(mine));
+    }
+    return doc;
+}
+
 bool Bindings::apply(const json& doc, std::string& error) {
     Bindings next = *this;
     try {
@@ -201,6 +312,18 @@ bool Bindings::apply(const json& doc, std::string& error) {
                         it = next.axes.end() - 1;
                     }
                     applyAxis(*it, def, "axes." + name);
+                }
+            } else if (section == "keys") {
+                if (!value.is_object()) fail("keys", "expected an object of key: [keyboard keys]");
+                for (auto& [name, list] : value.items()) {
+                    const std::string at = "keys." + name;
+                    const int k = keys::index(name);
+                    if (k < 0) fail(at, fmt::format("unknown key \"{}\"", name));
+                    std::vector<int> keyboard = keyList(list, at);
+                    auto it = std::find_if(next.keys.begin(), next.keys.end(),
+                                           [&](const KeyBinding& e) { return e.key == k; });
+                    if (it == next.keys.end()) next.keys.push_back({k, std::move(keyboard)});
+                    else it->keyboard = std::move(keyboard);
                 }
             } else if (section == "gamepad_buttons") {
                 if (!value.is_object()) fail("gamepad_buttons", "expected an object of button: key");
@@ -236,15 +359,57 @@ bool Bindings::apply(const json& doc, std::string& error) {
     return true;
 }
 
-Bindings Bindings::load(const std::filesystem::path& defaultsFile, const std::filesystem::path& playerFile) {
-    Bindings b;
-    applyFile(b, defaultsFile, true);
+Bindings Bindings::load(const std::filesystem::path& defaultsFile, const std::filesystem::path& playerFile,
+                        bool resolve) {
+    Bindings defaults;
+    applyFile(defaults, defaultsFile, true);
+    Bindings b = defaults;
     if (!playerFile.empty()) applyFile(b, playerFile, false);
-    warnDoubleBindings(b);
+    if (resolve) b.resolveConflicts(defaults);
     return b;
 }
 
 Bindings Bindings::loadDefault() { return load(contentPath("input/bindings.json"), playerBindingsPath()); }
+
+Bindings Bindings::shippedDefaults() { return load(contentPath("input/bindings.json"), {}); }
+
+Bindings Bindings::playersChoice() {
+    return load(contentPath("input/bindings.json"), playerBindingsPath(), /*resolve=*/false);
+}
+
+bool Bindings::savePlayerFile(const Bindings& defaults, std::string* error) const {
+    // Start from what the player's file holds, so hand-written tuning survives the screen.
+    json doc = json::object();
+    const DataReadResult old = readUserFile(UserFolder::Config, kPlayerBindingsFile, kBindingsLimits.maxBytes);
+    if (old.ok()) {
+        json parsed;
+        if (std::string why; parseJson(old.text, parsed, why, kBindingsLimits) && parsed.is_object()) doc = parsed;
+    }
+    for (const char* section : {"keys", "gamepad_buttons"})
+        if (doc.contains(section) && !doc[section].is_object()) doc.erase(section);
+    if (doc.contains("axes") && !doc["axes"].is_object()) doc.erase("axes");
+    // Drop what this screen owns, then write back only what differs from the defaults.
+    if (doc.contains("axes"))
+        for (auto& [name, entry] : doc["axes"].items())
+            if (entry.is_object()) {
+                entry.erase("positive");
+                entry.erase("negative");
+            }
+    doc.erase("keys");
+    doc.erase("gamepad_buttons");
+    const json diff = differencesFrom(defaults);
+    if (diff.contains("axes"))
+        for (auto& [name, entry] : diff["axes"].items())
+            for (auto& [field, value] : entry.items()) doc["axes"][name][field] = value;
+    if (doc.contains("axes")) {
+        for (auto it = doc["axes"].begin(); it != doc["axes"].end();)
+            it = it->is_object() && it->empty() ? doc["axes"].erase(it) : std::next(it);
+        if (doc["axes"].empty()) doc.erase("axes");
+    }
+    for (const char* section : {"keys", "gamepad_buttons"})
+        if (diff.contains(section)) doc[section] = diff[section];
+    return writeUserFile(UserFolder::Config, kPlayerBindingsFile, doc.dump(2) + "\n", error);
+}
 
 std::filesystem::path playerBindingsPath() { return configDir() / kPlayerBindingsFile; }
 

@@ -40,10 +40,23 @@ struct PadState {
     std::set<std::string> buttons;
 };
 
+std::vector<std::vector<int>> identityKeys() {
+    std::vector<std::vector<int>> out(static_cast<size_t>(keys::count()));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = {static_cast<int>(i)};
+    return out;
+}
+
 struct State {
     bool blocked = false;  // a full-screen overlay covers the game: queries read as nothing held
+    bool capturing = false;
+    int64_t captureFrame = 0;
     Bindings bindings;
     std::vector<KeyState> keys = std::vector<KeyState>(static_cast<size_t>(keys::count()));
+    // Keyboard keys (the keyboard and scripts press these), bit per source, and what they hold.
+    std::vector<uint32_t> keyboard = std::vector<uint32_t>(static_cast<size_t>(keys::count()), 0u);
+    std::vector<std::vector<int>> heldBy = identityKeys();      // keyboard key -> keys it holds
+    std::vector<std::vector<int>> keyboardOf = identityKeys();  // key -> keyboard keys holding it
+    std::vector<int> keyboardPressedSince, keyboardDown;        // keyboard keys gone down, in order
     std::vector<AxisState> axes;                   // parallel to bindings.axes
     std::vector<std::vector<ResolvedTerm>> terms;  // parallel to bindings.axes
     AxisState tiltX, tiltY;
@@ -58,6 +71,7 @@ struct State {
     std::set<int> pointersHeld;
     std::function<void(const PointerEvent&)> listener;
     Input::Rumble lastRumble;
+    TiltSettings tilt;
     std::set<std::string, std::less<>> warned;
     // Touch controls: what each owner holds now, and the axis values the game sees this frame.
     std::map<uintptr_t, std::set<int>> touchKeys;
@@ -71,6 +85,8 @@ State& state() {
     static State s;
     return s;
 }
+
+bool quiet() { return state().blocked || state().capturing; }
 
 uint32_t sourceBit(KeySource source) { return 1u << static_cast<unsigned>(source); }
 uint32_t padBit(int pad) {
@@ -108,6 +124,29 @@ void setKeySource(int key, uint32_t bit, bool down) {
         k.sources &= ~bit;
     }
 }
+
+bool heldFromKeyboard(int key, uint32_t bit) {
+    const State& s = state();
+    for (int kb : s.keyboardOf[static_cast<size_t>(key)])
+        if (s.keyboard[static_cast<size_t>(kb)] & bit) return true;
+    return false;
+}
+
+void keyboardKey(int kb, uint32_t bit, bool down) {
+    State& s = state();
+    uint32_t& held = s.keyboard[static_cast<size_t>(kb)];
+    if (down) {
+        if (!(held & bit)) s.keyboardPressedSince.push_back(kb);
+        held |= bit;
+    } else {
+        held &= ~bit;
+    }
+    for (int key : s.heldBy[static_cast<size_t>(kb)])
+        if (down) setKeySource(key, bit, true);
+        else if (!heldFromKeyboard(key, bit)) setKeySource(key, bit, false);
+}
+
+bool isKeyboardSource(KeySource source) { return source == KeySource::Keyboard || source == KeySource::Script; }
 
 bool anyHeld(const std::vector<int>& keyList) {
     const State& s = state();
@@ -167,13 +206,13 @@ Vec3 emulatedAcceleration() {
 // --- queries ---
 
 bool Input::getKey(std::string_view name) {
-    if (state().blocked) return false;
+    if (quiet()) return false;
     const KeyState* k = keyState(name);
     return k && k->held;
 }
 
 bool Input::getKeyDown(std::string_view name) {
-    if (state().blocked) return false;
+    if (quiet()) return false;
     return getKeyDownUnblocked(name);
 }
 
@@ -183,20 +222,20 @@ bool Input::getKeyDownUnblocked(std::string_view name) {
 }
 
 bool Input::getKeyUp(std::string_view name) {
-    if (state().blocked) return false;
+    if (quiet()) return false;
     const KeyState* k = keyState(name);
     return k && k->upAt == state().frame;
 }
 
 bool Input::anyKey() {
     const State& s = state();
-    if (s.blocked) return false;
+    if (quiet()) return false;
     return std::any_of(s.keys.begin(), s.keys.end(), [](const KeyState& k) { return k.held; });
 }
 
 float Input::getAxis(std::string_view name) {
     State& s = state();
-    if (s.blocked) return 0.0f;
+    if (quiet()) return 0.0f;
     if (auto f = s.forcedAxes.find(name); f != s.forcedAxes.end()) return f->second;
     for (size_t i = 0; i < s.bindings.axes.size(); ++i)
         if (s.bindings.axes[i].name == name) return stronger(readAxis(s.axes[i], s.bindings.axes[i]), touchValue(name));
@@ -207,7 +246,7 @@ float Input::getAxis(std::string_view name) {
 
 float Input::getAxisRaw(std::string_view name) {
     State& s = state();
-    if (s.blocked) return 0.0f;
+    if (quiet()) return 0.0f;
     if (auto f = s.forcedAxes.find(name); f != s.forcedAxes.end()) return f->second;
     for (size_t i = 0; i < s.bindings.axes.size(); ++i)
         if (s.bindings.axes[i].name == name) return stronger(readAxisRaw(s.axes[i]), touchValue(name));
@@ -218,10 +257,14 @@ float Input::getAxisRaw(std::string_view name) {
 
 Vec3 Input::acceleration() {
     const State& s = state();
-    if (s.blocked) return {0.0f, 0.0f, -1.0f};  // lying flat: no tilt
-    if (s.forcedAccel) return *s.forcedAccel;
-    if (s.sensorAccel) return *s.sensorAccel;
-    return emulatedAcceleration();
+    if (quiet()) return {0.0f, 0.0f, -1.0f};  // lying flat: no tilt
+    Vec3 g = s.forcedAccel ? *s.forcedAccel : s.sensorAccel ? *s.sensorAccel : emulatedAcceleration();
+    // The player's tilt settings act on every reading, so tilt steering feels the same whichever
+    // device reports it; gravity's pull (z) is left alone.
+    const float gain = s.tilt.sensitivity;
+    g.x *= s.tilt.invert ? -gain : gain;
+    g.y *= gain;
+    return g;
 }
 
 bool Input::backKey() { return getKey(Device::backKey()); }
@@ -248,7 +291,8 @@ bool Input::pressKey(std::string_view name, KeySource source) {
         warnOnce("key", name);
         return false;
     }
-    setKeySource(k, sourceBit(source), true);
+    if (isKeyboardSource(source)) keyboardKey(k, sourceBit(source), true);
+    else setKeySource(k, sourceBit(source), true);
     return true;
 }
 
@@ -258,7 +302,8 @@ bool Input::releaseKey(std::string_view name, KeySource source) {
         warnOnce("key", name);
         return false;
     }
-    setKeySource(k, sourceBit(source), false);
+    if (isKeyboardSource(source)) keyboardKey(k, sourceBit(source), false);
+    else setKeySource(k, sourceBit(source), false);
     return true;
 }
 
@@ -292,15 +337,13 @@ void Input::gamepadAxis(int pad, std::string_view axis, float value) {
     s.pads[pad].axes[static_cast<size_t>(i)] = v;
 }
 
-bool Input::getGamepadButtonDown(std::string_view button) {
-    return !state().blocked && state().padDown.contains(button);
-}
+bool Input::getGamepadButtonDown(std::string_view button) { return !quiet() && state().padDown.contains(button); }
 
 void Input::setBlocked(bool blocked) { state().blocked = blocked; }
 bool Input::blocked() { return state().blocked; }
 
 float Input::getGamepadAxis(std::string_view axis) {
-    if (state().blocked) return 0.0f;
+    if (quiet()) return 0.0f;
     const int i = gamepadAxisIndex(axis);
     if (i < 0) return 0.0f;
     float v = 0.0f;
@@ -366,6 +409,8 @@ void Input::releaseAll() {
     for (auto& [axis, owners] : s.touchAxes) owners.clear();
     for (auto& [axis, value] : s.touchSeen) value = 0.0f;
     ++s.touchEpoch;
+    std::fill(s.keyboard.begin(), s.keyboard.end(), 0u);
+    s.keyboardPressedSince.clear();
     for (KeyState& k : s.keys) {
         k.sources = 0;
         k.pressedSince = false;
@@ -389,6 +434,9 @@ void Input::releaseAll() {
     for (int id : held) s.pendingPointers.push_back({PointerPhase::Up, id, where[id]});
 }
 
+void Input::setTilt(const TiltSettings& tilt) { state().tilt = tilt.clamped(); }
+const TiltSettings& Input::tilt() { return state().tilt; }
+
 // --- bindings ---
 
 void Input::setBindings(const Bindings& b) {
@@ -401,8 +449,15 @@ void Input::setBindings(const Bindings& b) {
     s.tiltYTerms = resolve(b.tiltY.gamepad);
     s.tiltX = {};
     s.tiltY = {};
-    // Gamepad buttons held under the old bindings must not stay pressed under the new ones.
-    for (KeyState& k : s.keys) k.sources &= sourceBit(KeySource::Keyboard) | sourceBit(KeySource::Script);
+    const int count = keys::count();
+    for (int kb = 0; kb < count; ++kb) s.heldBy[static_cast<size_t>(kb)] = b.keysHeldBy(kb);
+    for (int key = 0; key < count; ++key) s.keyboardOf[static_cast<size_t>(key)] = b.keyboardKeysOf(key);
+    // Keys held under the old bindings must not stay pressed under the new ones, and a keyboard
+    // key still down holds what it is bound to now.
+    for (KeyState& k : s.keys) k.sources = 0;
+    for (int key = 0; key < count; ++key)
+        for (KeySource src : {KeySource::Keyboard, KeySource::Script})
+            if (heldFromKeyboard(key, sourceBit(src))) s.keys[static_cast<size_t>(key)].sources |= sourceBit(src);
     for (auto& [index, pad] : s.pads)
         for (const std::string& button : pad.buttons)
             for (const GamepadButtonBinding& gb : b.gamepadButtons)
@@ -418,6 +473,8 @@ void Input::update(float dt) {
     ++s.frame;
     s.padDown.clear();
     s.padDown.swap(s.padPressedSince);
+    s.keyboardDown.clear();
+    s.keyboardDown.swap(s.keyboardPressedSince);
     // A tap between two frames is held for exactly one frame: it comes down here and, with no
     // source left, goes up at the next update.
     std::vector<bool> touched(s.keys.size(), false);
@@ -457,6 +514,31 @@ void Input::update(float dt) {
 }
 
 int64_t Input::frame() { return state().frame; }
+
+void Input::beginCapture() {
+    State& s = state();
+    s.capturing = true;
+    s.captureFrame = s.frame;
+}
+
+void Input::endCapture() {
+    State& s = state();
+    if (!s.capturing) return;
+    s.capturing = false;
+    for (KeyState& k : s.keys)
+        if (k.downAt == s.frame) k.downAt = -1;
+    s.padDown.clear();
+}
+
+bool Input::capturing() { return state().capturing; }
+
+std::optional<Input::Captured> Input::captured() {
+    const State& s = state();
+    if (!s.capturing || s.frame <= s.captureFrame) return std::nullopt;
+    if (!s.keyboardDown.empty()) return Captured{s.keyboardDown.front(), {}};
+    if (!s.padDown.empty()) return Captured{-1, *s.padDown.begin()};
+    return std::nullopt;
+}
 
 namespace {
 std::function<void(const Input::Rumble&)>& rumbleListener() {

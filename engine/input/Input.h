@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/input/TiltSettings.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -39,8 +41,11 @@ public:
     // --- axes (unknown names log a warning once and read 0) ---
     static float getAxis(std::string_view name);     // smoothed, -1 .. 1
     static float getAxisRaw(std::string_view name);  // -1, 0 or 1 from keys; the raw gamepad value
-    // --- accelerometer (g): forced value, else a real sensor, else the emulation ---
+    // --- accelerometer (g): forced value, else a real sensor, else the emulation; x and y as the
+    // player's tilt settings scale and turn them ---
     static Vec3 acceleration();
+    static void setTilt(const TiltSettings& tilt);
+    static const TiltSettings& tilt();
     // --- the device back key ---
     static bool backKey();
     static bool backKeyDown();
@@ -50,6 +55,8 @@ public:
     static std::vector<int> heldPointers();
 
     // --- injection (devices, scenarios, tests). False for an unknown key name. ---
+    // The keyboard and scripts press keyboard keys: the bindings' key entries decide which keys
+    // the game sees held (with no entries, the key of the same name).
     static bool pressKey(std::string_view name, KeySource source = KeySource::Script);
     static bool releaseKey(std::string_view name, KeySource source = KeySource::Script);
     // Forces an axis (both smoothed and raw) to a value until given nullopt.
@@ -92,6 +99,20 @@ public:
     static bool blocked();
     // The one query the overlay itself uses while blocked.
     static bool getKeyDownUnblocked(std::string_view name);
+
+    // --- rebinding: the next keyboard key or gamepad button the player presses ---
+    // While capturing, every key, axis and gamepad query reads as nothing pressed, so the key being
+    // bound does not also steer, press a menu button or go back. Only input that arrives after the
+    // frame beginCapture() was called in counts, so the Return that opened the capture is not it.
+    struct Captured {
+        int key = -1;        // keyboard key index (KeyNames.h), or -1
+        std::string button;  // gamepad button name, or empty
+    };
+    static void beginCapture();
+    // The key or button that ended the capture does not also go down for the game this frame.
+    static void endCapture();
+    static bool capturing();
+    static std::optional<Captured> captured();
 
     // --- rumble on every gamepad that has it (the window's SDL layer plays it) ---
     struct Rumble {

@@ -11,6 +11,7 @@ InputSystem::InputSystem() : InputSystem(Bindings::loadDefault()) {}
 InputSystem::InputSystem(const Bindings& bindings) {
     Input::reset(/*keepListener=*/true);
     Input::setBindings(bindings);
+    Input::setTilt(TiltSettings::load());
 }
 
 // Unscaled time: axes keep their speed in slow motion and while paused.

@@ -3,6 +3,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/TiltSettings.h"
 #include "game/SceneNames.h"
 #include "game/frontend/FrontendScene.h"
 #include "game/gameplay/ZLT_GameController.h"
@@ -29,6 +31,7 @@ void Settings::onEnable() {
         // Placing the sliders is not a change of the setting: no save, no listeners.
         if (engine::Slider* s = volume.get()) s->setValueWithoutNotify(save.volume);
         if (engine::Slider* s = pressingVolume.get()) s->setValueWithoutNotify(save.buttonPress);
+        showTilt();
         return;
     }
     engine::SceneObject* controller = app.find(names::kGameController);
@@ -59,6 +62,34 @@ void Settings::change_Control(int value) {
     if (value < static_cast<int>(selected.size())) frontend::SetActive(selected[static_cast<size_t>(value)], true);
     if (ZLT_GameController* controller = _GameController.get()) controller->ChangeControl(value);
     else engine::log::warning("Settings: the steering choice needs the gameplay controller");
+}
+
+}  // namespace game
+
+namespace game {
+
+void Settings::showTilt() {
+    const engine::TiltSettings& tilt = engine::Input::tilt();
+    if (engine::Slider* s = tiltSensitivity.get()) s->setValueWithoutNotify(tilt.sensitivity);
+    if (engine::Text* t = invertTiltLabel.get()) t->text = tilt.invert ? "TILT: REVERSED" : "TILT: NORMAL";
+}
+
+// The tilt lives with the device's other settings in the preference store (the save is progress).
+void Settings::ChangeTiltSensitivity() {
+    engine::Slider* s = tiltSensitivity.get();
+    if (!s) return;
+    engine::TiltSettings tilt = engine::Input::tilt();
+    tilt.sensitivity = s->value();
+    engine::Input::setTilt(tilt);
+    engine::Input::tilt().save();
+}
+
+void Settings::ToggleInvertTilt() {
+    engine::TiltSettings tilt = engine::Input::tilt();
+    tilt.invert = !tilt.invert;
+    engine::Input::setTilt(tilt);
+    engine::Input::tilt().save();
+    showTilt();
 }
 
 }  // namespace game

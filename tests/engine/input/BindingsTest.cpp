@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -67,8 +68,12 @@ TEST_F(BindingsTest, ShippedDefaultsLoadCleanly) {
     ASSERT_EQ(v->gamepad.size(), 2u);  // right trigger minus left trigger
     EXPECT_EQ(v->gamepad[1].axis, "lefttrigger");
     EXPECT_FLOAT_EQ(v->gamepad[1].scale, -1.0f);
-    ASSERT_TRUE(button(b, "start"));
-    EXPECT_EQ(keys::name(button(b, "start")->key), "Escape");
+    // Back and Start are the phone's back key; a full restart is X (restart) with the d-pad's left.
+    for (const auto& [pad, key] : std::vector<std::pair<std::string, std::string>>{
+             {"start", "Escape"}, {"back", "Escape"}, {"x", "R"}, {"dpleft", "RightShift"}}) {
+        ASSERT_TRUE(button(b, pad)) << pad;
+        EXPECT_EQ(keys::name(button(b, pad)->key), key) << pad;
+    }
     EXPECT_FALSE(b.tiltX.positive.empty());
 }
 
@@ -157,14 +162,98 @@ TEST_F(BindingsTest, ABrokenEntryKeepsItsDefaultAndTheRestApplies) {
     EXPECT_EQ(warnings, 2) << "one per broken entry";
 }
 
-TEST_F(BindingsTest, AKeyBoundToTwoDirectionsIsReported) {
-    const fs::path player = write(R"({"axes": {"Vertical": {"positive": ["Up", "D"]}}})");
-    LogCapture log;
-    Bindings::load(defaults, player);
-    EXPECT_EQ(log.count(LogLevel::Warning, "bindings: key \"D\" is bound to both Horizontal + and Vertical +"), 1);
+// A key the player binds to two actions: a warning, and each action of the player's making in the
+// conflict works with its default keys again (the shipped keys never conflict with each other).
+struct ConflictCase {
+    const char* name;
+    const char* file;
+    std::vector<std::pair<std::string, std::vector<std::string>>> expect;  // action -> keyboard keys
+    std::vector<std::string> warnings;
+};
+
+std::vector<std::string> actionKeys(const Bindings& b, const std::string& action) {
+    if (action.ends_with(" +") || action.ends_with(" -")) {
+        const AxisBinding* a = b.axis(action.substr(0, action.size() - 2));
+        return a ? names(action.back() == '+' ? a->positive : a->negative) : std::vector<std::string>{};
+    }
+    return names(b.keyboardKeysOf(keys::index(action)));
+}
+
+TEST_F(BindingsTest, AKeyBoundTwiceWarnsAndTheBrokenActionsKeepTheirDefaults) {
+    const std::vector<ConflictCase> cases{
+        {"axis direction onto another axis's key",
+         R"({"axes": {"Vertical": {"positive": ["Up", "D"]}}})",
+         {{"Vertical +", {"Up", "W"}}, {"Horizontal +", {"Right", "D"}}},
+         {"bindings: key \"D\" is bound to both Horizontal + and Vertical +; Vertical + keeps its default"}},
+        {"key action onto another's default key",
+         R"({"keys": {"2": ["F"]}})",
+         {{"2", {"2"}}, {"F", {"F"}}},
+         {"bindings: key \"F\" is bound to both 2 and F; 2 keeps its default"}},
+        {"two of the player's actions on one key: both go back",
+         R"({"keys": {"2": ["G"], "F": ["G"]}})",
+         {{"2", {"2"}}, {"F", {"F"}}},
+         {"bindings: key \"G\" is bound to both 2 and F; 2 and F keep their defaults"}},
+        {"going back frees a key another entry took: that one goes back too",
+         R"({"keys": {"2": ["G"], "F": ["G"], "V": ["2"]}})",
+         {{"2", {"2"}}, {"F", {"F"}}, {"V", {"V"}}},
+         {"is bound to both 2 and F", "is bound to both 2 and V"}},
+        {"a key moved away first is free to take",
+         R"({"keys": {"2": ["G"]}, "axes": {"Vertical": {"positive": ["2"]}}})",
+         {{"2", {"G"}}, {"Vertical +", {"2"}}},
+         {}},
+    };
+    for (const ConflictCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const Bindings b = Bindings::load(defaults, write(c.file));
+        for (const auto& [action, want] : c.expect) EXPECT_EQ(actionKeys(b, action), want) << action;
+        EXPECT_TRUE(b.conflicts().empty());
+        ASSERT_EQ(log.lines().size(), c.warnings.size());
+        for (size_t i = 0; i < c.warnings.size(); ++i)
+            EXPECT_THAT(log.lines()[i].text, testing::HasSubstr(c.warnings[i]));
+        const Bindings chosen = Bindings::load(defaults, write(c.file), /*resolve=*/false);
+        EXPECT_EQ(chosen.conflicts().empty(), c.warnings.empty()) << "unresolved, the file's choice shows as it is";
+    }
     LogCapture clean;
     Bindings::load(defaults, {});
     EXPECT_TRUE(clean.lines().empty()) << "the shipped defaults share keys only with the tilt emulation";
+}
+
+TEST_F(BindingsTest, KeyEntriesDecideWhichKeysAKeyboardKeyHolds) {
+    const Bindings b = Bindings::load(defaults, write(R"({"keys": {"2": ["G", "H"]}})"));
+    EXPECT_EQ(names(b.keysHeldBy(keys::index("G"))), (std::vector<std::string>{"G", "2"}));
+    EXPECT_TRUE(b.keysHeldBy(keys::index("2")).empty()) << "a key with an entry of its own is moved away";
+    EXPECT_EQ(names(b.keysHeldBy(keys::index("Up"))), (std::vector<std::string>{"Up"})) << "no entry: itself";
+    EXPECT_EQ(b.buttonsOf(keys::index("Escape")), (std::vector<std::string>{"back", "start"}));
+}
+
+TEST_F(BindingsTest, SavedPlayerFileLoadsBackAndKeepsHandWrittenTuning) {
+    testsupport::TempDataDir data;
+    data.put("bindings.json", R"({"axes": {"Horizontal": {"gravity": 9, "positive": ["L"]}},
+                                  "gamepad_dead_zone": 0.3, "keys": {"Z": ["M"]}})");
+    const Bindings shipped = Bindings::shippedDefaults();
+    Bindings chosen = Bindings::playersChoice();
+    chosen.axis("Vertical")->negative = {keys::index("K")};
+    chosen.keys.push_back({keys::index("Space"), {keys::index("B")}});
+    std::erase_if(chosen.gamepadButtons, [](const GamepadButtonBinding& g) { return g.button == "y"; });
+    chosen.gamepadButtons.push_back({"dpright", keys::index("X")});
+    ASSERT_TRUE(chosen.savePlayerFile(shipped));
+
+    const Bindings back = Bindings::loadDefault();
+    EXPECT_EQ(names(back.axis("Vertical")->negative), (std::vector<std::string>{"K"}));
+    EXPECT_EQ(names(back.axis("Horizontal")->positive), (std::vector<std::string>{"L"}));
+    EXPECT_FLOAT_EQ(back.axis("Horizontal")->gravity, 9.0f) << "tuning written by hand survives";
+    EXPECT_FLOAT_EQ(back.gamepadDeadZone, 0.3f);
+    EXPECT_EQ(names(back.keyboardKeysOf(keys::index("Z"))), (std::vector<std::string>{"M"}));
+    EXPECT_EQ(names(back.keyboardKeysOf(keys::index("Space"))), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(button(back, "y"), nullptr) << "an unbound default button is written as null";
+    ASSERT_NE(button(back, "dpright"), nullptr);
+    EXPECT_EQ(keys::name(button(back, "dpright")->key), "X");
+
+    ASSERT_TRUE(shipped.savePlayerFile(shipped));
+    const nlohmann::json reset = nlohmann::json::parse(data.get("bindings.json"));
+    EXPECT_EQ(reset, nlohmann::json::parse(R"({"axes": {"Horizontal": {"gravity": 9}}, "gamepad_dead_zone": 0.3})"))
+        << "the defaults write no key or button entries, and nothing else is lost";
 }
 
 TEST_F(BindingsTest, MissingDefaultsFileIsNamed) {

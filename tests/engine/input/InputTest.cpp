@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Bindings.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/KeyNames.h"
 
 using namespace engine;
 
@@ -233,6 +234,111 @@ TEST_F(InputTest, AccelerometerEmulatedForcedOrFromSensor) {
     Input::clearAcceleration();
     Input::setSensorAcceleration(std::nullopt);
     EXPECT_NEAR(Input::acceleration().x, 0.8f, 1e-5f);
+}
+
+// Every reading, whichever device gives it, goes through the player's tilt settings.
+TEST_F(InputTest, TiltSettingsScaleAndTurnEveryReading) {
+    struct Case {
+        TiltSettings tilt;
+        Vec3 expect;
+    };
+    const Case cases[] = {
+        {{1.0f, false}, {0.3f, -0.2f, -0.93f}},
+        {{2.0f, false}, {0.6f, -0.4f, -0.93f}},
+        {{0.5f, true}, {-0.15f, -0.1f, -0.93f}},
+        {{9.0f, false}, {0.6f, -0.4f, -0.93f}},  // clamped to the largest sensitivity, 2
+    };
+    for (const Case& c : cases) {
+        Input::setTilt(c.tilt);
+        for (bool sensor : {true, false}) {
+            if (sensor) Input::setSensorAcceleration(Vec3(0.3f, -0.2f, -0.93f));
+            else Input::setAcceleration(Vec3(0.3f, -0.2f, -0.93f));
+            frames(1);
+            const Vec3 g = Input::acceleration();
+            EXPECT_NEAR(g.x, c.expect.x, 1e-6f) << c.tilt.sensitivity << (sensor ? " sensor" : " forced");
+            EXPECT_NEAR(g.y, c.expect.y, 1e-6f);
+            EXPECT_NEAR(g.z, c.expect.z, 1e-6f);
+            Input::clearAcceleration();
+        }
+    }
+    Input::setSensorAcceleration(std::nullopt);
+    Input::setTilt({1.0f, true});
+    Input::pressKey("Right");
+    frames(3);
+    EXPECT_NEAR(Input::acceleration().x, -0.6f, 1e-5f) << "the emulated tilt turns too";
+}
+
+// --- keyboard keys behind the keys the game reads ---
+
+struct RemapTest : InputTest {
+    void SetUp() override {
+        InputTest::SetUp();
+        Bindings b = testBindings();
+        std::string error;
+        ASSERT_TRUE(b.apply(nlohmann::json::parse(R"({"keys": {"2": ["G", "H"], "F": ["F"]}})"), error)) << error;
+        Input::setBindings(b);
+    }
+};
+
+TEST_F(RemapTest, KeyboardKeysHoldWhatTheyAreBoundTo) {
+    Input::pressKey("G", KeySource::Keyboard);
+    frames(1);
+    EXPECT_TRUE(Input::getKeyDown("2"));
+    EXPECT_TRUE(Input::getKey("G")) << "a key without an entry still holds itself";
+    Input::pressKey("H", KeySource::Keyboard);
+    Input::releaseKey("G", KeySource::Keyboard);
+    frames(1);
+    EXPECT_TRUE(Input::getKey("2")) << "held while any of its keyboard keys is";
+    EXPECT_FALSE(Input::getKeyDown("2"));
+    Input::releaseKey("H", KeySource::Keyboard);
+    frames(1);
+    EXPECT_FALSE(Input::getKey("2"));
+
+    Input::pressKey("2");  // scripts press keyboard keys too
+    frames(1);
+    EXPECT_FALSE(Input::getKey("2")) << "the 2 key was moved away from full throttle";
+    Input::releaseKey("2");
+
+    Input::pressKey("G", KeySource::Keyboard);
+    frames(1);
+    Input::setBindings(testBindings());  // rebound while G is down
+    frames(1);
+    EXPECT_FALSE(Input::getKey("2")) << "G no longer holds 2";
+    EXPECT_TRUE(Input::getKey("G"));
+    Input::pressKey("2", KeySource::Keyboard);
+    frames(1);
+    EXPECT_TRUE(Input::getKey("2"));
+}
+
+TEST_F(RemapTest, CaptureTakesTheNextPressAndNothingElseSeesIt) {
+    Input::pressKey("Return", KeySource::Keyboard);  // the press that opens the capture
+    frames(1);
+    Input::beginCapture();
+    EXPECT_FALSE(Input::captured()) << "the key of the frame the capture began in is not it";
+    EXPECT_FALSE(Input::getKeyDown("Return"));
+    frames(1);
+    EXPECT_FALSE(Input::captured());
+    Input::pressKey("G", KeySource::Keyboard);
+    Input::gamepadAxis(0, "leftx", 1.0f);
+    frames(1);
+    ASSERT_TRUE(Input::captured());
+    EXPECT_EQ(keys::name(Input::captured()->key), "G") << "the keyboard key, before its bindings";
+    EXPECT_FALSE(Input::getKey("2") || Input::getKeyDown("G") || Input::anyKey());
+    EXPECT_EQ(Input::getAxis("Horizontal"), 0.0f);
+    Input::endCapture();
+    EXPECT_FALSE(Input::getKeyDown("G")) << "the key that ended the capture does not act too";
+    EXPECT_TRUE(Input::getKey("2"));
+    EXPECT_EQ(Input::getAxis("Horizontal"), 1.0f);
+
+    Input::beginCapture();
+    Input::gamepadButton(0, "y", true);
+    frames(1);
+    ASSERT_TRUE(Input::captured());
+    EXPECT_EQ(Input::captured()->key, -1);
+    EXPECT_EQ(Input::captured()->button, "y");
+    Input::endCapture();
+    EXPECT_FALSE(Input::getGamepadButtonDown("y"));
+    EXPECT_FALSE(Input::captured()) << "nothing once the capture is over";
 }
 
 // --- pointers and focus loss ---
