@@ -48,7 +48,7 @@ Polygon outline(const Rect& r, float radius) {
 std::vector<Polygon> Image::localPolygons() const {
     const RectTransform* rt = rectTransformOrNull();
     if (!rt) return {};
-    const Rect r = rt->rect();
+    const Rect r = rt->drawRect();
     if (r.width <= 0 || r.height <= 0) return {};
     Polygon shape = outline(r, cornerRadius);
     const float amount = math::clamp01(fillAmount);
@@ -91,7 +91,7 @@ void Image::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
     tex = texture;
     const RectTransform* rt = rectTransformOrNull();
     if (!rt) return;
-    const Rect r = rt->rect();
+    const Rect r = rt->drawRect();
     const Affine2 toScreen = rt->localToScreen();
     const Color c = drawnColor();
     std::vector<UiMeshVertex> poly;

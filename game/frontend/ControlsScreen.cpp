@@ -180,6 +180,7 @@ void ControlsScreen::refresh() {
             t->color = slotColor;
             if (waiting) {
                 t->text = "...";
+                t->color = waitingColor;
             } else if (s < kKeySlots) {
                 const bool has = static_cast<size_t>(s) < keys.size();
                 t->text = has ? keyLabel(keys[static_cast<size_t>(s)]) : kEmptySlot;
@@ -209,7 +210,7 @@ void ControlsScreen::refresh() {
                 " and " + (second ? second->label : c.second) + ".";
     }
     if (!text.empty()) text += " Both keep their default keys until one is changed.";
-    setStatus(text.empty() ? message_ : text);
+    setStatus(!text.empty() ? text : !message_.empty() ? message_ : hint);
 }
 
 void ControlsScreen::setStatus(const std::string& text) {
