@@ -232,6 +232,16 @@ int main(int argc, char** argv) {
             f.sizeGiven = true;
         },
         "window size in pixels, WIDTHxHEIGHT (default: as last time, else 1280x720); kept for the next start");
+    cli.add_option_function<std::string>(
+        "--safe-area",
+        [](const std::string& text) {
+            engine::SafeArea area;
+            std::string why;
+            if (!engine::SafeArea::parse(text, area, why)) throw CLI::ValidationError("--safe-area", why);
+            engine::Screen::safeArea = engine::Screen::commandLineSafeArea = area;
+        },
+        "lay the HUD and menus out as on a phone whose notch or home bar takes these insets: L,T,R,B in "
+        "pixels from each edge, or notch (cutout on the left, home bar), notch-right, notch-both");
     auto* fullscreen = cli.add_flag("--fullscreen", f.fullscreen, "start fullscreen; kept for the next start");
     cli.add_flag("--windowed", f.windowed, "start in a window; kept for the next start")->excludes(fullscreen);
     cli.fallthrough();

@@ -2,12 +2,18 @@
 // line (throttle with steering waves), rendered offscreen on this machine's GL (Mesa llvmpipe
 // without a GPU) at phone-like and desktop sizes, per quality tier.
 //
-// Every pass is finished before the next one starts, so each pass's figure includes the software
-// rasteriser's work for it; "presentMs" is the flush of what is left (the part a swap would pay).
+// On every other frame each pass is finished before the next one starts, so each pass's figure
+// includes the software rasteriser's work for it; "presentMs" is the flush of what is left (the
+// part a swap would pay). "fps" comes from the frames between, drawn as the game draws them and
+// finished at the end as a swap would.
 // Needs SDL_VIDEODRIVER=offscreen when there is no display.
 //
 //   motostunt_bench --benchmark_filter=LevelRender      every level, both sizes, every tier
 //   MOTOSTUNT_BENCH_SHOT=level1.png ...                 writes the last frame of each run
+//
+// "cpuMs" is the CPU time of every thread per frame (the rasteriser's pool included): on a shared
+// machine it moves far less with the load than the frame rate does. "peakMB" is the process's
+// peak resident memory from before the window opened to the end of the run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/ProcessFigures.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
@@ -55,6 +62,7 @@ void BM_LevelRender(benchmark::State& state) {
     registerOnce();
     engine::Device::overrideMemoryMB(4096);
     engine::Time::timeScale = 1.0f;
+    bench::resetPeakMemory();
 
     engine::GlContextOptions o;
     o.width = width;
@@ -87,7 +95,6 @@ void BM_LevelRender(benchmark::State& state) {
     }
     engine::Renderer& r = *system.renderer();
     engine::RenderQuality::setOverride(engine::RenderQuality::forTier(tier));
-    r.timePasses = true;
     system.setTarget(width, height, 0);
     engine::Screen::width = width;
     engine::Screen::height = height;
@@ -103,25 +110,43 @@ void BM_LevelRender(benchmark::State& state) {
     }
     app.frame(1.0 / 60.0);
     drive.forceAxis("Vertical", 0.6f);
+    // The driver compiles shader variants on first use: that belongs to a level's start, not its frames.
+    for (int i = 0; i < 20; ++i) {
+        app.frame(1.0 / 60.0);
+        r.finish();
+    }
 
     engine::RenderStats sum;
-    double presentMs = 0;
-    int frames = 0;
+    double presentMs = 0, plainMs = 0;
+    int frames = 0, timed = 0, plain = 0;
+    const double cpu0 = bench::processCpuMs();
     for (auto _ : state) {
         const float t = float(frames) / 60.0f;
         drive.forceAxis("Horizontal", 0.25f * std::sin(t * 0.9f));
+        // Every other frame finishes each pass to time it; the frames between run as the game
+        // does, so the frame rate is not slowed by the timing itself.
+        r.timePasses = frames % 2 == 0;
+        const auto f0 = Clock::now();
         app.frame(1.0 / 60.0);  // the render pass draws inside the frame
         const auto p0 = Clock::now();
         r.finish();
-        presentMs += std::chrono::duration<double, std::milli>(Clock::now() - p0).count();
+        const auto p1 = Clock::now();
+        ++frames;
+        if (!r.timePasses) {
+            plainMs += std::chrono::duration<double, std::milli>(p1 - f0).count();
+            ++plain;
+            continue;
+        }
+        presentMs += std::chrono::duration<double, std::milli>(p1 - p0).count();
         const engine::RenderStats& s = r.stats();
         for (size_t i = 0; i < sum.passMs.size(); ++i) sum.passMs[i] += s.passMs[i];
         sum.drawCalls += s.drawCalls;
         sum.triangles += s.triangles;
         sum.stateChanges += s.stateChanges;
         sum.queueMs += s.queueMs;
-        ++frames;
+        ++timed;
     }
+    const double cpuMs = bench::processCpuMs() - cpu0;
     drive.forceAxis("Vertical", std::nullopt);
     drive.forceAxis("Horizontal", std::nullopt);
     if (const char* shot = std::getenv("MOTOSTUNT_BENCH_SHOT")) {
@@ -129,8 +154,8 @@ void BM_LevelRender(benchmark::State& state) {
                                  std::string(engine::RenderQuality::tierName(tier)) + "_" + shot;
         engine::takeScreenshot(app, name, width, height);
     }
-    const double n = frames > 0 ? double(frames) : 1.0;
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const double n = timed > 0 ? double(timed) : 1.0;
+    state.counters["fps"] = plain > 0 && plainMs > 0 ? 1000.0 * plain / plainMs : 0.0;
     state.counters["draws"] = double(sum.drawCalls) / n;
     state.counters["tris"] = double(sum.triangles) / n;
     state.counters["states"] = double(sum.stateChanges) / n;
@@ -138,6 +163,8 @@ void BM_LevelRender(benchmark::State& state) {
     for (size_t i = 0; i < sum.passMs.size(); ++i)
         state.counters[std::string(engine::kRenderPassNames[i]) + "Ms"] = sum.passMs[i] / n;
     state.counters["presentMs"] = presentMs / n;
+    state.counters["cpuMs"] = cpuMs / (frames > 0 ? frames : 1);
+    state.counters["peakMB"] = bench::peakMemoryMB();
     system.stop();
     engine::RenderQuality::setOverride(std::nullopt);
     engine::Screen::width = 1280;

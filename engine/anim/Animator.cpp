@@ -220,7 +220,9 @@ void Animator::bind() {
 
 // --- evaluation --------------------------------------------------------------------------------
 
-void Animator::lateUpdate() { evaluate(Time::deltaTime); }
+void Animator::lateUpdate() {
+    evaluate(updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+}
 
 void Animator::childWeights(const Motion& m, LayerState& ls) const {
     const size_t n = ls.children.size();

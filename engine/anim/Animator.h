@@ -16,6 +16,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Reflect.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -30,12 +31,18 @@ public:
     virtual void onAnimatorIK(int layerIndex) = 0;
 };
 
+// Which clock the animator follows: the game's scaled time (slows and stops with the time scale),
+// or real time (a celebration that keeps dancing behind a slowed or paused game).
+enum class AnimatorUpdateMode { Normal = 0, UnscaledTime = 1 };
+ENGINE_ENUM(AnimatorUpdateMode, Normal, UnscaledTime)
+
 class Animator : public Behaviour {
 public:
     ENGINE_TYPE(Animator)
 
     std::shared_ptr<AnimatorController> controller;
     float speed = 1.0f;  // playback rate of every layer; negative values play as 0
+    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 
     // --- parameters and layers (unknown names and indices are ignored; reads give 0) ---
     void setFloat(std::string_view name, float value);
@@ -58,7 +65,7 @@ public:
     void setLookAtWeight(float weight);
     float lookAtWeight() const { return lookAtWeight_; }
 
-    // One evaluation step of `dt` seconds (scaled); lateUpdate calls it with the frame time.
+    // One evaluation step of `dt` seconds; lateUpdate calls it with the frame time of its clock.
     void evaluate(float dt);
     // Resolves the bones again (after the skeleton below changed).
     void rebind();
@@ -71,6 +78,7 @@ public:
     template <class V> void reflect(V& v) {
         v.field("controller", controller);
         v.field("speed", speed);
+        v.field("updateMode", updateMode);
         v.method("SetFloat", &Animator::SetFloat);
         v.method("GetFloat", &Animator::GetFloat);
         v.method("SetLayerWeight", &Animator::setLayerWeight);

@@ -9,6 +9,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Assets.h"
+#include "engine/core/AuthoringCheck.h"
 #include "engine/core/EventBinding.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -63,6 +64,7 @@ public:
     ContentBuilder(Scene& scene, std::vector<ContentError>& errors) : scene_(scene), errors_(errors) {}
 
     std::vector<SceneObject*> persistentRoots;
+    std::vector<ComponentSite> sites;  // every component built, for the authoring checks
 
     void fail(const std::string& location, std::string message) override {
         errors_.push_back({file_, location, current_ ? current_->path() : std::string(), std::move(message)});
@@ -293,6 +295,7 @@ private:
                 continue;
             }
             Component& comp = obj.attach(type->create());
+            sites.push_back({&comp, file_, at});
             applyComponentKeys(comp, *type, c, at);
         }
     }
@@ -460,6 +463,7 @@ PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& 
         b.buildPrefab(*data, nullptr);
         b.dropOuter();
         scratch.endBuild();
+        if (errors.size() == before) runAuthoringChecks(scratch, b.sites, false, errors);
         scratch.destroyAll();
     }
     if (errors.size() != before) {
@@ -497,6 +501,7 @@ bool buildSceneJson(const json& doc, const std::string& file, Scene& scene, std:
     ContentBuilder b(scene, errors);
     b.buildScene(doc, file, persistent);
     scene.endBuild();
+    if (errors.size() == before) runAuthoringChecks(scene, b.sites, true, errors);
     if (errors.size() != before) return false;
     if (App* app = App::currentOrNull(); app && &app->scene() == &scene)
         for (SceneObject* r : b.persistentRoots) PersistentMarks::add(*r);

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Device.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
@@ -33,6 +34,7 @@ void resetGlobalState() {
     Time::reset();
     Device::reset();
     Input::reset();
+    Screen::safeArea = Screen::commandLineSafeArea;
     Physics::setGravity(Vec3(0.0f, -9.81f, 0.0f));
     Physics::resetCollisionMatrix();
     AudioListener::pause = false;

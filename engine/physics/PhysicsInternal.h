@@ -69,6 +69,10 @@ struct BodyState {
     uint32_t poseVersion = 0;          // transform version the body last wrote or read
     Vec3 prevPos{0.0f}, curPos{0.0f};  // (m) object poses at the last two steps (interpolation)
     Quat prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
+    // The blend the interpolation last put on the transform, until the next step.
+    bool blendShown = false;
+    Vec3 shownPos{0.0f};  // (m)
+    Quat shownRot{1, 0, 0, 0};
     bool shapeDirty = true;
     bool inWorld = false;
 };

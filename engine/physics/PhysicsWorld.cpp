@@ -569,6 +569,7 @@ void PhysicsWorld::Impl::syncOut() {
         bs.prevRot = bs.curRot;
         bs.curPos = p;
         bs.curRot = r;
+        bs.blendShown = false;
         if (rb->isKinematic_) continue;
         Transform& t = rb->transform();
         t.setPositionAndRotation(p, r);
@@ -586,6 +587,9 @@ void PhysicsWorld::interpolate(float alpha) {
         t.setPositionAndRotation(math::lerp(bs.prevPos, bs.curPos, alpha), glm::slerp(bs.prevRot, bs.curRot, alpha));
         // The body keeps its simulated pose; only a later hand-made move counts as a teleport.
         bs.poseVersion = t.poseVersion();
+        bs.blendShown = true;
+        bs.shownPos = t.position();
+        bs.shownRot = t.rotation();
     }
 }
 
@@ -594,8 +598,19 @@ void PhysicsWorld::restoreSimulatedPoses() {
         BodyState& bs = *rb->state_;
         if (!bs.inWorld || !rb->interpolation_ || rb->isKinematic_) continue;
         Transform& t = rb->transform();
-        // Only a pose the interpolation wrote; a move by hand since then stays a teleport.
-        if (t.poseVersion() != bs.poseVersion) continue;
+        if (t.poseVersion() != bs.poseVersion) {
+            // Moved by hand after the interpolation showed a blend (a rotation tween written every
+            // frame): what the hand left as shown is still the blend, and teleporting there would
+            // put the body back a part of a step each frame and pin it in the air. That part goes
+            // back to the simulated pose; the rest stays a teleport.
+            if (bs.blendShown) {
+                const Vec3 p = t.position() == bs.shownPos ? bs.curPos : t.position();
+                const Quat r = t.rotation() == bs.shownRot ? bs.curRot : t.rotation();
+                t.setPositionAndRotation(p, r);
+            }
+            bs.blendShown = false;
+            continue;
+        }
         t.setPositionAndRotation(bs.curPos, bs.curRot);
         bs.poseVersion = t.poseVersion();
     }

@@ -86,7 +86,7 @@ struct Renderer::Impl {
     bool ready = false;
     // Scene programs by shadow taps: none (no map), one, four.
     GLuint scenePrograms[3] = {0, 0, 0};
-    GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0;
+    GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     std::unordered_map<std::string, GLint> uniforms;  // "program:name"
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
@@ -256,11 +256,11 @@ struct Renderer::Impl {
         return t.tex;
     }
 
+    // Plain shapes (panels, buttons, bars: most of the UI's pixels) go through a program that reads
+    // no texture; text and images through the textured one. A software rasteriser pays for a
+    // texture read on every pixel, so each command is split into runs of one kind, in order.
     void drawUi(const UiDrawList& list, int width, int height) {
         if (list.cmds.empty() || list.vertices.empty()) return;
-        glUseProgram(uiProgram);
-        glUniform2f(u(uiProgram, "uScreen"), float(width), float(height));
-        glUniform1i(u(uiProgram, "uTexture"), 0);
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
@@ -268,20 +268,43 @@ struct Renderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * 4), list.indices.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
-        stateChanges += 2;  // program and vertex array
+        ++stateChanges;  // the vertex array
+        GLuint program = 0;
+        auto use = [&](GLuint next) {
+            if (program == next) return;
+            program = next;
+            glUseProgram(program);
+            glUniform2f(u(program, "uScreen"), float(width), float(height));
+            if (program == uiProgram) glUniform1i(u(program, "uTexture"), 0);
+            ++stateChanges;
+        };
+        auto plainAt = [&list](uint32_t index) {
+            const uint32_t v = list.indices[index];
+            return v < list.vertices.size() && list.vertices[v].u < kUiPlainWhiteUv * 0.5f;
+        };
         GLuint boundUiTexture = ~0u;
         for (const UiDrawCmd& c : list.cmds) {
             if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > list.indices.size()) continue;
-            const GLuint tex = uiTexture(c.texture);
-            if (tex != boundUiTexture) {
-                glBindTexture(GL_TEXTURE_2D, tex);
-                boundUiTexture = tex;
-                ++stateChanges;
+            const uint32_t end = c.firstIndex + c.indexCount / 3 * 3;
+            for (uint32_t runStart = c.firstIndex; runStart < end;) {
+                const bool plain = plainAt(runStart);
+                uint32_t runEnd = runStart + 3;
+                while (runEnd < end && plainAt(runEnd) == plain) runEnd += 3;
+                use(plain ? uiPlainProgram : uiProgram);
+                if (!plain) {
+                    const GLuint tex = uiTexture(c.texture);
+                    if (tex != boundUiTexture) {
+                        glBindTexture(GL_TEXTURE_2D, tex);
+                        boundUiTexture = tex;
+                        ++stateChanges;
+                    }
+                }
+                glDrawElements(GL_TRIANGLES, GLsizei(runEnd - runStart), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(size_t(runStart) * 4));
+                ++drawCalls;
+                triangles += long((runEnd - runStart) / 3);
+                runStart = runEnd;
             }
-            glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(size_t(c.firstIndex) * 4));
-            ++drawCalls;
-            triangles += long(c.indexCount / 3);
         }
     }
 };
@@ -317,7 +340,8 @@ bool Renderer::init(std::string* error) {
     m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
     m.skyProgram = m.shadowProgram ? link(shaders::kSkyVertex, shaders::kSkyFragment, es, error) : 0;
     m.uiProgram = m.skyProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
-    if (!m.uiProgram) return false;
+    m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
+    if (!m.uiPlainProgram) return false;
     m.blobMesh = uint32_t(m.meshes.size());
     {
         const MeshData disc = meshes::cylinder(1.0f, 0.002f, 24);

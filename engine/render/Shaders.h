@@ -177,4 +177,14 @@ void main() {
 }
 )";
 
+// Plain shapes: the colour alone (what the textured program gives for the plain-white coordinate).
+inline constexpr const char* kUiPlainFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 }  // namespace engine::shaders

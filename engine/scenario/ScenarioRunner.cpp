@@ -38,9 +38,10 @@ ScenarioDrivers& scenarioDrivers() {
 
 namespace {
 
-const char* const kActions[] = {"frames", "seconds", "until",        "press",        "release",    "tap_key",
-                                "axis",   "accel",   "pointer_down", "pointer_move", "pointer_up", "tap",
-                                "call",   "set",     "load_scene",   "screenshot",   "screen",     "tap_button"};
+const char* const kActions[] = {"frames",     "seconds", "until",      "press",        "release",
+                                "tap_key",    "axis",    "accel",      "pointer_down", "pointer_move",
+                                "pointer_up", "tap",     "call",       "set",          "load_scene",
+                                "screenshot", "screen",  "tap_button", "safe_area"};
 const char* const kChecks[] = {"expect", "expect_active", "expect_log", "expect_scene", "expect_file", "expect_layout"};
 const char* const kComparators[] = {"eq", "ne", "lt", "le", "gt", "ge", "approx", "contains"};
 
@@ -126,6 +127,11 @@ void validateStep(const json& s, const std::string& where, bool checkOnly, std::
                  v[0].get<int64_t>() >= 160 && v[0].get<int64_t>() <= 8192 && v[1].get<int64_t>() >= 160 &&
                  v[1].get<int64_t>() <= 8192,
              "[width, height] in whole pixels, 160 .. 8192 each");
+    } else if (kind == "safe_area") {
+        SafeArea area;
+        std::string why;
+        need(v.is_string() && SafeArea::parse(v.get<std::string>(), area, why),
+             "\"L,T,R,B\" in whole pixels, or \"notch\", \"notch-right\", \"notch-both\", \"none\"");
     } else if (kind == "expect_layout") need(v.is_boolean() && v.get<bool>(), "true");
     else if (kind == "pointer_down" || kind == "pointer_move" || kind == "pointer_up") {
         allowed.push_back("id");
@@ -382,6 +388,13 @@ public:
             Screen::width = s[kind][0].get<int>();
             Screen::height = s[kind][1].get<int>();
             detail = fmt::format("{} x {}", Screen::width, Screen::height);
+            return true;
+        }
+        if (kind == "safe_area") {
+            std::string why;
+            SafeArea::parse(s[kind].get<std::string>(), Screen::safeArea, why);  // checked before the run
+            const SafeInsets in = Screen::safeInsets();
+            detail = fmt::format("insets {}, {}, {}, {}", in.left, in.top, in.right, in.bottom);
             return true;
         }
         if (kind == "screenshot") {

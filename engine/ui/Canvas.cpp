@@ -9,7 +9,10 @@
 namespace engine {
 
 float Canvas::scaleFactor() const {
-    const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+    // The layout is fitted to the safe area, as if the phone's screen were only that big.
+    const SafeInsets in = Screen::safeInsets();
+    const float w = static_cast<float>(Screen::width - in.left - in.right);
+    const float h = static_cast<float>(Screen::height - in.top - in.bottom);
     const float player = std::isfinite(uiScale) && uiScale > 0 ? uiScale : 1.0f;
     if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return player;
     const float logW = std::log2(w / referenceResolution.x);

@@ -54,12 +54,17 @@ Font* Font::bold() {
 }
 
 std::unique_ptr<Font> Font::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return nullptr;
     std::unique_ptr<Font> font(new Font());
     font->impl_ = std::make_unique<Impl>();
-    font->impl_->data.assign(std::istreambuf_iterator<char>(in), {});
     auto& d = font->impl_->data;
+    // One read: a character at a time costs start-up milliseconds for a 700 kB font.
+    d.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(d.data()), size)) return nullptr;
     if (d.empty()) return nullptr;
     const int offset = stbtt_GetFontOffsetForIndex(d.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->impl_->info, d.data(), offset)) return nullptr;

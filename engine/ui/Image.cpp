@@ -43,12 +43,49 @@ Polygon outline(const Rect& r, float radius) {
     return p;
 }
 
+// The same outline as a fan of it would cover, cut as a software rasteriser likes it: one cross of
+// three rectangles and a small fan in each corner around the corner's centre. A fan from one
+// outline point lays dozens of slivers across the whole panel, and every 4x4 block a sliver
+// touches is shaded once more; here almost every block is covered by one or two big triangles.
+// The outline points are the ones outline() makes, so the covered pixels are the same.
+template <class MakeVertex>
+void addRoundedRect(UiMesh& out, const Rect& r, float radius, MakeVertex&& vertex) {
+    const Polygon ring = outline(r, radius);  // kCornerSegments + 1 points per corner, corner by corner
+    const Vec2 centres[4] = {{r.x + r.width - radius, r.y + radius},
+                             {r.x + r.width - radius, r.y + r.height - radius},
+                             {r.x + radius, r.y + r.height - radius},
+                             {r.x + radius, r.y + radius}};
+    constexpr uint32_t kPerCorner = kCornerSegments + 1;
+    const auto base = static_cast<uint32_t>(out.vertices.size());
+    for (const Vec2& p : ring) out.vertices.push_back(vertex(p));
+    const auto centre0 = static_cast<uint32_t>(out.vertices.size());
+    for (const Vec2& p : centres) out.vertices.push_back(vertex(p));
+    auto tri = [&out](uint32_t a, uint32_t b, uint32_t c) {
+        out.indices.insert(out.indices.end(), {a, b, c});
+    };
+    auto arc = [&](int corner, int s) { return base + uint32_t(corner) * kPerCorner + uint32_t(s); };
+    auto centre = [&](int corner) { return centre0 + uint32_t(corner); };
+    // Side bands between neighbouring corners (zero wide on a pill or a circle: left out).
+    for (int k = 0; k < 4; ++k) {
+        const int next = (k + 1) % 4;
+        if (centres[k] == centres[next]) continue;
+        tri(arc(k, kCornerSegments), arc(next, 0), centre(next));
+        tri(arc(k, kCornerSegments), centre(next), centre(k));
+    }
+    if (centres[0].x != centres[2].x && centres[0].y != centres[2].y) {
+        tri(centre(0), centre(1), centre(2));
+        tri(centre(0), centre(2), centre(3));
+    }
+    for (int k = 0; k < 4; ++k)
+        for (int s = 0; s < kCornerSegments; ++s) tri(centre(k), arc(k, s), arc(k, s + 1));
+}
+
 }  // namespace
 
 std::vector<Polygon> Image::localPolygons() const {
     const RectTransform* rt = rectTransformOrNull();
     if (!rt) return {};
-    const Rect r = rt->rect();
+    const Rect r = rt->drawRect();
     if (r.width <= 0 || r.height <= 0) return {};
     Polygon shape = outline(r, cornerRadius);
     const float amount = math::clamp01(fillAmount);
@@ -91,16 +128,23 @@ void Image::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
     tex = texture;
     const RectTransform* rt = rectTransformOrNull();
     if (!rt) return;
-    const Rect r = rt->rect();
+    const Rect r = rt->drawRect();
     const Affine2 toScreen = rt->localToScreen();
     const Color c = drawnColor();
+    auto vertex = [&](Vec2 v) {
+        const Vec2 uv = (v - r.min()) / r.size();
+        return UiMeshVertex{toScreen.apply(v), {uv.x, 1.0f - uv.y}, c};
+    };
+    const float radius = std::min(cornerRadius, std::min(r.width, r.height) * 0.5f);
+    const bool whole = type == Type::Simple || math::clamp01(fillAmount) >= 1.0f;
+    if (whole && radius > 0 && r.width > 0 && r.height > 0) {
+        addRoundedRect(out, r, radius, vertex);
+        return;
+    }
     std::vector<UiMeshVertex> poly;
     for (const Polygon& p : localPolygons()) {
         poly.clear();
-        for (const Vec2& v : p) {
-            const Vec2 uv = (v - r.min()) / r.size();
-            poly.push_back({toScreen.apply(v), {uv.x, 1.0f - uv.y}, c});
-        }
+        for (const Vec2& v : p) poly.push_back(vertex(v));
         out.addConvex(poly);
     }
 }

@@ -71,6 +71,8 @@ bool related(const SceneObject& a, const SceneObject& b) {
 }  // namespace
 
 std::vector<std::string> findLayoutProblems(const UiSystem& ui) {
+    const SafeInsets in = Screen::safeInsets();
+    const Box safe{float(in.left), float(in.bottom), float(Screen::width - in.right), float(Screen::height - in.top)};
     std::vector<Drawn> drawn;
     std::vector<const SceneObject*> buttonsSeen;
     UiMesh mesh;
@@ -91,9 +93,9 @@ std::vector<std::string> findLayoutProblems(const UiSystem& ui) {
         if (o.getComponent<Button>() && std::find(buttonsSeen.begin(), buttonsSeen.end(), &o) == buttonsSeen.end()) {
             buttonsSeen.push_back(&o);
             const Box b = rectBox(o);
-            // A button as large as the screen is a "tap anywhere" surface, not a control to lay out.
+            // A button as large as the (safe) screen is a "tap anywhere" surface, not a control to lay out.
             const bool wholeScreen =
-                b.x1 - b.x0 >= float(Screen::width) - kTolerance && b.y1 - b.y0 >= float(Screen::height) - kTolerance;
+                b.x1 - b.x0 >= safe.x1 - safe.x0 - kTolerance && b.y1 - b.y0 >= safe.y1 - safe.y0 - kTolerance;
             if (!b.empty() && !wholeScreen) drawn.push_back({&o, b, order, true, false});
         }
         if (dynamic_cast<Image*>(&g) && g.drawnColor().a >= kCoverAlpha && axisAligned(o)) {
@@ -108,6 +110,8 @@ std::vector<std::string> findLayoutProblems(const UiSystem& ui) {
         if (!a.control) continue;
         if (!screen.contains(a.box))
             problems.push_back(fmt::format("{} is cut by the screen's edge", a.object->path()));
+        else if (!safe.contains(a.box))
+            problems.push_back(fmt::format("{} reaches into the unsafe inset", a.object->path()));
         if (a.text) {
             const Box own = rectBox(*a.object);
             Box slack = own;  // the house text shadow sits a few pixels off the box

@@ -1,6 +1,6 @@
 #pragma once
 // Finds what a player would see as a broken layout on the current screen shape: texts and buttons
-// cut by the screen's edge, a text running out of its box, a text or button partly hidden by an
+// cut by the screen's edge or reaching into the safe area's insets (a notch), a text running out of its box, a text or button partly hidden by an
 // opaque image drawn over it or running into one drawn under it, and two texts or buttons drawn
 // over each other.
 //

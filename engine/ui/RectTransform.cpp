@@ -9,6 +9,14 @@ namespace {
 
 Vec2 screenSize() { return {static_cast<float>(Screen::width), static_cast<float>(Screen::height)}; }
 
+// The safe area in screen pixels, origin bottom-left: where a root canvas lays its UI out.
+Rect safeRect() {
+    const SafeInsets in = Screen::safeInsets();
+    return {static_cast<float>(in.left), static_cast<float>(in.bottom),
+            static_cast<float>(Screen::width - in.left - in.right),
+            static_cast<float>(Screen::height - in.top - in.bottom)};
+}
+
 // The canvas that drives this rect, when it is the rect of a root canvas.
 const Canvas* drivingCanvas(const RectTransform& rt) {
     const Canvas* c = rt.object().getComponent<Canvas>();
@@ -36,7 +44,7 @@ Vec2 RectTransform::parentSize() const {
 
 Rect RectTransform::rect() const {
     if (const Canvas* c = drivingCanvas(*this)) {
-        const Vec2 s = screenSize() / c->scaleFactor();
+        const Vec2 s = safeRect().size() / c->scaleFactor();
         return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
     }
     const Vec2 size = parentSize() * (anchorMax - anchorMin) + sizeDelta;
@@ -46,7 +54,7 @@ Rect RectTransform::rect() const {
 Affine2 RectTransform::localToScreen() const {
     if (const Canvas* c = drivingCanvas(*this)) {
         const float s = c->scaleFactor();
-        return {{s, 0}, {0, s}, screenSize() * 0.5f};
+        return {{s, 0}, {0, s}, safeRect().center()};
     }
     Affine2 parentMap;
     Rect parent{0, 0, screenSize().x, screenSize().y};
@@ -60,6 +68,22 @@ Affine2 RectTransform::localToScreen() const {
                     Mat3(Vec3(t.localScale().x, 0, 0), Vec3(0, t.localScale().y, 0), Vec3(0, 0, 1));
     const Affine2 local{{rs[0][0], rs[0][1]}, {rs[1][0], rs[1][1]}, anchorRef + anchoredPosition};
     return parentMap.then(local);
+}
+
+Rect RectTransform::drawRect() const {
+    Rect r = rect();
+    const RectTransform* p = parentRect();
+    const Canvas* c = p ? drivingCanvas(*p) : nullptr;
+    const bool fillsCanvas = anchorMin == Vec2(0, 0) && anchorMax == Vec2(1, 1) && glm::length(sizeDelta) < 1e-3f &&
+                             glm::length(anchoredPosition) < 1e-3f;
+    if (!c || !fillsCanvas) return r;
+    const SafeInsets in = Screen::safeInsets();
+    const float s = c->scaleFactor();
+    r.x -= static_cast<float>(in.left) / s;
+    r.y -= static_cast<float>(in.bottom) / s;
+    r.width += static_cast<float>(in.left + in.right) / s;
+    r.height += static_cast<float>(in.bottom + in.top) / s;
+    return r;
 }
 
 std::array<Vec2, 4> RectTransform::worldCorners() const {

@@ -38,6 +38,10 @@ public:
 
     // The rectangle in local coordinates, relative to the pivot (canvas units).
     Rect rect() const;
+    // What an image draws: rect(), except that a root canvas's child filling the whole canvas (a
+    // backdrop, a panel's dimming) also covers the safe area's insets, out to the screen's edge.
+    // Its children still lay out inside the safe area.
+    Rect drawRect() const;
     // Local (pivot-relative, canvas units) -> screen pixels, origin bottom-left.
     Affine2 localToScreen() const;
     // Corners in screen pixels: bottom-left, top-left, top-right, bottom-right.

@@ -52,10 +52,17 @@ struct Canvas {
 
     template <class Dist> void fill(const Rgba& c, float reach, Dist&& dist) {
         // Only the rows and columns within `reach` of the centre can be touched.
-        const int lo = std::max(0, static_cast<int>(std::floor(half - reach - 1)));
-        const int hi = std::min(size, static_cast<int>(std::ceil(half + reach + 1)));
-        for (int y = lo; y < hi; ++y)
-            for (int x = lo; x < hi; ++x) blend(pixel(x, y), c, cover(dist(centre(x, y))));
+        fillBox(c, Vec2(-reach), Vec2(reach), dist);
+    }
+    // Shades the pixels whose centres lie in the box [lo, hi] (centred coordinates, y up) and a
+    // pixel around it: coverage reaches half a pixel past a shape's edge.
+    template <class Dist> void fillBox(const Rgba& c, Vec2 lo, Vec2 hi, Dist&& dist) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(half + lo.x - 1)));
+        const int x1 = std::min(size, static_cast<int>(std::ceil(half + hi.x + 1)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(half - hi.y - 1)));
+        const int y1 = std::min(size, static_cast<int>(std::ceil(half - lo.y + 1)));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) blend(pixel(x, y), c, cover(dist(centre(x, y))));
     }
     void disc(float radius, const Rgba& c) {
         fill(c, radius, [&](Vec2 p) { return glm::length(p) - radius; });
@@ -67,8 +74,10 @@ struct Canvas {
         });
     }
     void line(Vec2 a, Vec2 b, float width, const Rgba& c) {
-        const float reach = std::max(glm::length(a), glm::length(b)) + width;
-        fill(c, reach, [&](Vec2 p) { return segmentDistance(p, a, b) - width * 0.5f; });
+        // A tick is a few pixels of a dial hundreds wide: its own box, not the dial's.
+        const Vec2 pad(width);
+        fillBox(c, glm::min(a, b) - pad, glm::max(a, b) + pad,
+                [&](Vec2 p) { return segmentDistance(p, a, b) - width * 0.5f; });
     }
     // A band of the ring between two screen angles (degrees, a0 < a1).
     void arc(float inner, float outer, float a0, float a1, const Rgba& c) {

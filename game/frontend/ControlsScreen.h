@@ -54,8 +54,10 @@ public:
     int rowsPerColumn = 7;
     engine::Vec2 cell{560.0f, 50.0f};  // (canvas units) one row's size
     engine::Ref<engine::Text> status;
+    std::string hint;  // the status line while there is nothing else to say
     engine::Color conflictColor{1.0f, 0.42f, 0.35f, 1.0f};
     engine::Color slotColor{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color waitingColor{1.0f, 0.72f, 0.2f, 1.0f};
 
     template <class V> void reflect(V& v) {
         v.field("actions", actions);
@@ -64,8 +66,10 @@ public:
         v.field("rowsPerColumn", rowsPerColumn);
         v.field("cell", cell);
         v.field("status", status);
+        v.field("hint", hint);
         v.field("conflictColor", conflictColor);
         v.field("slotColor", slotColor);
+        v.field("waitingColor", waitingColor);
         v.method("ResetToDefaults", &ControlsScreen::ResetToDefaults);
         v.method("Rebind", &ControlsScreen::Rebind);
         v.property("capturing", &ControlsScreen::capturing);

@@ -1,5 +1,6 @@
 #include "game/gameplay/RegisterGameplayTypes.h"
 
+#include "engine/core/AuthoringCheck.h"
 #include "engine/core/GlobalState.h"
 #include "engine/core/Reflect.h"
 #include "game/gameplay/ZLT_GameController.h"
@@ -11,6 +12,7 @@ namespace game {
 
 void registerGameplayTypes() {
     engine::registerComponent<ZLT_GameController>();
+    engine::addAuthoringCheck(&ZLT_GameController::checkAuthoring);
     engine::registerComponent<RideRecorder>();
     engine::registerComponent<RideReplay>();
     engine::registerComponent<LevelBestTimes>();

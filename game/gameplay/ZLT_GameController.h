@@ -8,6 +8,7 @@
 //   ZLT_GameController.cpp          creation, set-up, first frame, StartGame, volumes
 //   ZLT_GameControllerOutcome.cpp   objectives, countdown, ad gate, outcome, rewards
 //   ZLT_GameControllerControls.cpp  pause, navigation, steering mode, put-back, sounds off
+//   ZLT_GameControllerAuthoring.cpp what the scene must hold for each level (content checks)
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@
 #include "game/gameplay/SFX_Objects.h"
 #include "game/state/GameControllerLink.h"
 #include "game/state/Scenes.h"
+
+namespace engine {
+class AuthoringReport;
+}
 
 namespace game {
 
@@ -121,6 +126,9 @@ public:
     int shownSeconds() const { return seconds; }
     engine::SceneObject* effectAudio() const { return FX_AudioSource.get(); }
 
+    // Content checks of the scene's levels (ZLT_GameControllerAuthoring.cpp).
+    void checkAuthoring(engine::AuthoringReport& report) const;
+
     // "mm:ss" with at least two digits each: 754 s → "12:34", 7500 s → "125:00".
     static std::string FormatCountdown(int minutes, int seconds);
 
@@ -198,6 +206,8 @@ private:
     void bikeAudioSources(std::vector<engine::AudioSource*>& out) const;
     void setBikeKinematic(bool kinematic);
 
+    void checkLevel(int index, engine::AuthoringReport& report) const;
+
     // objectives, countdown, outcome
     void ActivateFinishPoint();
     void GameTimer();
@@ -224,7 +234,9 @@ private:
     engine::Ref<engine::SceneObject> FX_AudioSource;      // generated under "SFXController"
     engine::Ref<engine::SceneObject> soundFX;             // "Sound-SFX", the music source
     int adTimeCount = 0;
-    bool gateOpened = false;  // the end-of-run gate ran: the outcome is settled
+    bool gateOpened = false;      // the end-of-run gate ran: the outcome is settled
+    bool settledLost = false;     // what the gate found: the run was lost
+    bool outcomeChecked = false;  // OnLevelCheck ran: coins paid, panel on its way
     bool paused = false;      // between PauseGame and ResumeGame
     void setSlowMotion();
 };

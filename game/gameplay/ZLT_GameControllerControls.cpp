@@ -15,6 +15,7 @@
 #include "game/gameplay/StorePage.h"
 #include "game/gameplay/ZLT_GameController.h"
 #include "game/level_objects/positionReset.h"
+#include "game/rider/bikeStunts.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 #include "game/state/ZLT_SaveLoad.h"
@@ -159,6 +160,8 @@ engine::Sequence ZLT_GameController::Reset_Timed() {
     setBikeKinematic(true);
     if (engine::SceneObject* bike = player.get()) {
         if (auto* controller = bike->getComponent<BikeController>()) controller->bikeSpeed = 0;
+        // Before the move: a stunt still turning the bike would turn it on where it is put.
+        if (auto* stunts = bike->getComponent<bikeStunts>()) stunts->EndStunts();
         if (engine::SceneObject* place = resetPosition.get()) {
             bike->transform().setPosition(place->transform().position());
             bike->transform().setRotation(place->transform().rotation());

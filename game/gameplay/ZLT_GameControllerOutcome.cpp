@@ -92,6 +92,7 @@ void ZLT_GameController::CheckAds() {
         return;
     }
     gateOpened = true;
+    settledLost = lost();
     MyAdsManager* ads = MyAdsManager::Instance();
     if (engine::Device::online() && ads && (ads->IsInterstitialLoaded() || ads->interstitalAdLoaded)) {
         startCoroutine(loadAd());
@@ -141,9 +142,21 @@ void ZLT_GameController::playEffect(const std::shared_ptr<engine::AudioClip>& cl
 }
 
 void ZLT_GameController::OnLevelCheck(int reasonIndex) {
+    // The outcome is settled once per run, as the gate found it: a report arriving later (a
+    // tutorial's last step after the finish, a checkpoint left uncleared, a loss during the ad
+    // countdown) neither pays again nor turns a win into a loss.
+    if (outcomeChecked) {
+        engine::log::info("OnLevelCheck: the outcome is already settled");
+        return;
+    }
+    outcomeChecked = true;
+    if (!gateOpened) {
+        gateOpened = true;
+        settledLost = lost();
+    }
     Level_Data& L = level();
     SaveData& save = *SaveData::Instance;
-    if (!lost()) {
+    if (!settledLost) {
         if (L.GiveReward) {
             setText(Game_Elements.score, std::to_string(L.coinsReward));
             setText(Game_Elements.finalCompleteTotalEarn, std::to_string(L.coinsReward));
@@ -185,7 +198,7 @@ engine::Sequence ZLT_GameController::OnLevelStatus() {
     GameManager::Instance().gameComplete = true;
 
     const std::string prefix = "gameplay_" + std::to_string(currentLevel);
-    if (lost()) {
+    if (settledLost) {
         co_await engine::WaitForSeconds{GameLooseDelay};
         setActive(Game_Elements.LevelFailed, true);
         AnalyticsEvents::Event(prefix + "_failed", prefix + "_failed", "levelfailed");

@@ -10,6 +10,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 
+namespace engine {
+class AuthoringReport;
+}
+
 namespace game {
 
 class GameTutorial : public engine::Behaviour {
@@ -25,6 +29,8 @@ public:
 
     static constexpr float kPauseSeconds = 3;  // (s, scaled) between a step and the next message
 
+    // Content checks: what the loader cannot tell from the fields alone.
+    void checkAuthoring(engine::AuthoringReport& report) const;
     void start() override;
     void ShowInstruction(int count);
 

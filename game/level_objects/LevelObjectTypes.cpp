@@ -1,5 +1,6 @@
 #include "game/level_objects/LevelObjectTypes.h"
 
+#include "engine/core/AuthoringCheck.h"
 #include "engine/core/Reflect.h"
 #include "engine/tween/TweenAnimation.h"
 #include "game/level_objects/BikeWatchdog.h"
@@ -44,6 +45,13 @@ void registerLevelObjectTypes() {
     engine::registerComponent<SoundPlayTime>();
     engine::registerComponent<GameTutorial>();
     engine::registerComponent<TutorialStep>();
+    engine::addAuthoringCheck(&checkPoint::checkAuthoring);
+    engine::addAuthoringCheck(&Motion::checkAuthoring);
+    engine::addAuthoringCheck(&activeObject::checkAuthoring);
+    engine::addAuthoringCheck(&SoundPlayTime::checkAuthoring);
+    engine::addAuthoringCheck(&GameTutorial::checkAuthoring);
+    engine::addAuthoringCheck(&TutorialStep::checkAuthoring);
+    engine::addAuthoringCheck(&deactiveTimed::checkAuthoring);
     // The fall notice's wobble; the engine registers nothing of the tweening package itself.
     engine::registerComponent<engine::TweenAnimation>();
 }

@@ -8,6 +8,7 @@
 #include "engine/math/Math.h"
 
 namespace engine {
+class AuthoringReport;
 class Collider;
 }
 
@@ -30,6 +31,8 @@ public:
     bool stunt_4 = false;
     engine::Vec3 upForce_Stunt4{0.0f};  // push of stunt 4, world axes
 
+    // Content checks: what the loader cannot tell from the fields alone.
+    void checkAuthoring(engine::AuthoringReport& report) const;
     void onTriggerEnter(engine::Collider& other) override;
 
     // The slow-motion stunt's wait before its spin (scaled s) and the time scale it sets, by the

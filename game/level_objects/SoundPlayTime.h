@@ -12,6 +12,10 @@ namespace engine {
 class AudioSource;
 }
 
+namespace engine {
+class AuthoringReport;
+}
+
 namespace game {
 
 class SoundPlayTime : public engine::Behaviour {
@@ -34,6 +38,8 @@ public:
     // leave 5 s minus a few millionths); without this slack every repeat would slip a frame.
     static constexpr float kTimeSlack = 1e-4f;  // (s)
 
+    // Content checks: what the loader cannot tell from the fields alone.
+    void checkAuthoring(engine::AuthoringReport& report) const;
     void start() override;
     void update() override;
 

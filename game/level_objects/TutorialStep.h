@@ -10,6 +10,10 @@ namespace engine {
 class Collider;
 }
 
+namespace engine {
+class AuthoringReport;
+}
+
 namespace game {
 
 class GameTutorial;
@@ -32,6 +36,8 @@ public:
     // tops out below it.
     static constexpr float kFullThrottle = 0.99f;
 
+    // Content checks: what the loader cannot tell from the fields alone.
+    void checkAuthoring(engine::AuthoringReport& report) const;
     void start() override;
     void update() override;
     void onTriggerEnter(engine::Collider& other) override;

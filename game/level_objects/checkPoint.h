@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 
 namespace engine {
+class AuthoringReport;
 class Collider;
 }
 
@@ -29,6 +30,8 @@ private:
     engine::Ref<ZLT_GameController> _GameController;
 
 public:
+    // Content checks: what the loader cannot tell from the fields alone.
+    void checkAuthoring(engine::AuthoringReport& report) const;
     void onEnable() override;
     void onTriggerEnter(engine::Collider& other) override;
 

@@ -6,6 +6,10 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Math.h"
 
+namespace engine {
+class AuthoringReport;
+}
+
 namespace game {
 
 class deactiveTimed : public engine::Behaviour {
@@ -24,6 +28,8 @@ public:
     static constexpr float kSpeed = 40;        // (m/s) otherwise
     static constexpr float kTurnRate = 100;    // (rad/s) towards the bike
 
+    // Content checks: what the loader cannot tell from the fields alone.
+    void checkAuthoring(engine::AuthoringReport& report) const;
     void onEnable() override;
     void lateUpdate() override;
     // Back to the enabling pose, hidden.

@@ -1,5 +1,7 @@
 #include "game/rider/bikeStunts.h"
 
+#include <algorithm>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -14,6 +16,12 @@ namespace game {
 
 namespace {
 constexpr float kRestingFieldOfView = 60;  // (degrees) what the chase camera returns towards
+constexpr float kMaxTurn = 360;            // (degrees) a spin never turns beyond one full turn per axis
+
+// The authored turn, each axis held to one full turn either way.
+engine::Vec3 heldToOneTurn(const engine::Vec3& angles) {
+    return glm::clamp(angles, engine::Vec3(-kMaxTurn), engine::Vec3(kMaxTurn));
+}
 }  // namespace
 
 void bikeStunts::start() { bikeCamera = object().scene()->findObjectOfType<camSwitcher>(); }
@@ -21,6 +29,7 @@ void bikeStunts::start() { bikeCamera = object().scene()->findObjectOfType<camSw
 // ---- the three stunts ------------------------------------------------------------------------
 
 void bikeStunts::DO_Stunt_1(float time) {
+    ++open_;
     setTweenMode(updateType);
     Set_Field_Of_View(fieldOfView);
     startCoroutine(Stunt_1(time));
@@ -31,10 +40,12 @@ engine::Sequence bikeStunts::Stunt_1(float time) {
     PlayAudioShot();
     setCameraAngle(true);
     setDriveControl(false);
-    spin(rotationAngleStunt_1, duration, &bikeStunts::SetCamera);
+    spin(rotationAngleStunt_1, duration, &bikeStunts::endStunt1Or3);
 }
 
 void bikeStunts::DO_STUNT_2(float time) {
+    ++open_;
+    ++slowMotionOpen_;
     setTweenMode(updateType);
     Set_Field_Of_View(fieldOfView2);
     startCoroutine(Stunt_2(time));
@@ -47,12 +58,22 @@ engine::Sequence bikeStunts::Stunt_2(float time) {
     PlayAudioShot();
 }
 
+void bikeStunts::endStunt1Or3() {
+    open_ = std::max(open_ - 1, 0);
+    SetCamera();
+}
+
 void bikeStunts::endStunt2() {
+    open_ = std::max(open_ - 1, 0);
+    slowMotionOpen_ = std::max(slowMotionOpen_ - 1, 0);
     SetCamera();
     ResetTimeScale();
 }
 
-void bikeStunts::DO_STUNT_3(float time) { startCoroutine(Stunt_3(time)); }
+void bikeStunts::DO_STUNT_3(float time) {
+    ++open_;
+    startCoroutine(Stunt_3(time));
+}
 
 engine::Sequence bikeStunts::Stunt_3(float time) {
     setTweenMode(updateType);
@@ -61,15 +82,18 @@ engine::Sequence bikeStunts::Stunt_3(float time) {
     PlayAudioShot();
     setCameraAngle(true);
     setDriveControl(false);
-    spin(rotationAngleStunt_3, duration_3, &bikeStunts::SetCamera);
+    spin(rotationAngleStunt_3, duration_3, &bikeStunts::endStunt1Or3);
     PlayAudioShot();  // usually still sounding from the first shot, and then ignored
 }
 
 void bikeStunts::spin(const engine::Vec3& angles, float seconds, void (bikeStunts::*done)()) {
-    // The tween takes the package's default mode now, which the stunt has just set.
+    // The tween takes the package's default mode now, which the stunt has just set. It turns
+    // through the angles as authored, up to a full turn: along the shortest arc a 360-degree spin
+    // or flip ends where it began and never turns at all, and anything past 180 turns the short
+    // way back.
     engine::Ref<bikeStunts> self(this);
-    engine::tween::rotateBy(transform(), angles, seconds)
-        .setMode(engine::tween::RotateMode::Fast)
+    engine::tween::rotateBy(transform(), heldToOneTurn(angles), seconds)
+        .setMode(engine::tween::RotateMode::FastBeyond360)
         .setLoops(1)
         .onComplete([self, done] {
             if (bikeStunts* s = self.get()) (s->*done)();
@@ -98,6 +122,16 @@ void bikeStunts::SetCamera() {
     setDriveControl(true);
     resetUpdate_Mode();
     Set_Field_Of_View(kRestingFieldOfView);
+}
+
+void bikeStunts::EndStunts() {
+    if (open_ == 0) return;
+    stopAllCoroutines();
+    engine::tween::killTweensOf(transform());
+    const bool slowMotion = slowMotionOpen_ > 0;
+    open_ = slowMotionOpen_ = 0;
+    SetCamera();
+    if (slowMotion) ResetTimeScale();
 }
 
 void bikeStunts::resetUpdate_Mode() { setTweenMode(engine::tween::UpdateMode::Normal); }

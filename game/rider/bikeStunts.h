@@ -21,7 +21,9 @@ class bikeStunts : public engine::Behaviour {
 public:
     ENGINE_TYPE(bikeStunts)
 
-    engine::Vec3 rotationAngleStunt_1{0.0f};  // (degrees) Euler turn relative to the pose at spin start
+    // (degrees) Euler turn relative to the pose at spin start; each axis turns at most one full
+    // turn either way (360 is a whole spin or flip, more is held to 360).
+    engine::Vec3 rotationAngleStunt_1{0.0f};
     float duration = 1.0f;                    // (s) length of the stunt 1 spin
     float fieldOfView = 60.0f;                // (degrees) aimed at during stunt 1
 
@@ -55,8 +57,14 @@ public:
     void SetCamera();
     void resetUpdate_Mode();
     void ResetTimeScale();
+    // A put-back (a fall, the watchdog) ends every stunt under way: waits are dropped, spins stop
+    // where they are, and the camera, the drive control, the update mode and, after a slow-motion
+    // stunt, the time scale are handed back. Otherwise a spin went on turning the bike where it had
+    // been put, and ended on the pose it had left the ramp with.
+    void EndStunts();
 
     camSwitcher* camera() const { return bikeCamera.get(); }
+    bool stuntUnderWay() const { return open_ > 0; }
 
     template <class V> void reflect(V& v) {
         v.field("rotationAngleStunt_1", rotationAngleStunt_1);
@@ -80,6 +88,8 @@ public:
         v.method("SetCamera", &bikeStunts::SetCamera);
         v.method("resetUpdate_Mode", &bikeStunts::resetUpdate_Mode);
         v.method("ResetTimeScale", &bikeStunts::ResetTimeScale);
+        v.method("EndStunts", &bikeStunts::EndStunts);
+        v.property("stuntUnderWay", &bikeStunts::stuntUnderWay);
     }
 
 private:
@@ -90,7 +100,11 @@ private:
     void setDriveControl(bool on);
     // Turns the bike by `angles` over `seconds`; `done` runs when the turn completes.
     void spin(const engine::Vec3& angles, float seconds, void (bikeStunts::*done)());
+    void endStunt1Or3();
     void endStunt2();
+
+    int open_ = 0;          // stunts started and not yet ended
+    int slowMotionOpen_ = 0;  // of them, slow-motion ones (stunt 2)
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 namespace {
@@ -226,6 +227,22 @@ TEST(AnimatorTest, PlaybackSpeedScalesTimeAndBonesTheSkeletonLacksAreReportedOnc
     rig.anim->speed = -3;  // plays as a stop, never backwards into NaN
     rig.play(0.5f);
     EXPECT_NEAR(yawOf(*rig.a), 40, 0.05f);
+}
+
+TEST(AnimatorTest, AnUnscaledAnimatorKeepsRealTimeWhenTheGameSlowsDown) {
+    struct Case {
+        AnimatorUpdateMode mode;
+        float yaw;  // (degrees) after half a second of real time at time scale 0.1
+    };
+    for (Case c : {Case{AnimatorUpdateMode::Normal, 4}, Case{AnimatorUpdateMode::UnscaledTime, 40}}) {
+        Rig rig;
+        rig.ctrl->layers = {layerOf(yaw("root/A", 0, 80))};
+        rig.anim->controller = rig.ctrl;
+        rig.anim->updateMode = c.mode;
+        Time::timeScale = 0.1f;
+        for (int i = 0; i < 25; ++i) rig.app.frame(0.02);
+        EXPECT_NEAR(yawOf(*rig.a), c.yaw, 0.5f) << static_cast<int>(c.mode);
+    }
 }
 
 struct GoalSetter : Behaviour, AnimatorIKHandler {

@@ -138,6 +138,31 @@ TEST(RigidBody, InterpolatedBodyRewrittenInFixedUpdateStillMoves) {
     }
 }
 
+namespace {
+// Turns its object a little every frame after the frame's updates, the way a rotation tween does.
+struct LateTurner : Behaviour {
+    ENGINE_TYPE(LateTurner)
+    void lateUpdate() override { transform().rotate(Vec3(0.0f, 3.0f, 0.0f)); }
+};
+}  // namespace
+
+TEST(RigidBody, RotationWrittenAfterTheBlendLeavesTheBodyOnItsPath) {
+    // The interpolation shows a blend one step behind; a rotation written over it must not carry
+    // the blended position back into the simulation, or the body hangs where it was (a stunt spin
+    // froze the bike in mid-air).
+    for (float frame : {Time::fixedDeltaTime, Time::fixedDeltaTime / 3.0f, Time::fixedDeltaTime * 0.8f}) {
+        PhysicsTestContext ctx;
+        RigidBody& rb = floatingBox(ctx, 1.0f);
+        rb.setInterpolation(true);
+        rb.object().addComponent<LateTurner>();
+        rb.setVelocity(Vec3(0, 0, 10));
+        const int frames = static_cast<int>(std::lround(1.0f / frame));
+        for (int i = 0; i < frames; ++i) ctx.app.frame(frame);
+        EXPECT_NEAR(rb.position().z, 10.0f, 0.21f) << "frame " << frame;
+        EXPECT_NEAR(rb.transform().eulerAngles().y, std::fmod(3.0f * float(frames), 360.0f), 1e-2f) << "frame " << frame;
+    }
+}
+
 TEST(RigidBody, HandMoveBetweenStepsStillTeleportsAnInterpolatedBody) {
     PhysicsTestContext ctx;
     RigidBody& rb = floatingBox(ctx, 1.0f);

@@ -106,6 +106,38 @@ TEST_F(ScreenshotTest, UiBlendsOverTheSceneAndSamplesTextures) {
     EXPECT_LT(right[1], 60);
 }
 
+TEST_F(ScreenshotTest, PlainShapesAndTextureRunsOfOneDrawKeepTheirOrder) {
+    UiTexture green{1, 1, {0, 255, 0, 255}, 1};
+    registerUiTexture(9, &green);
+    // One command, as the UI system hands it over: a plain red square, a textured one over part of
+    // it, then a plain blue one over part of the textured one.
+    auto quad = [this](float x0, float x1, bool plain, uint8_t r, uint8_t b) {
+        const auto base = uint32_t(ui.vertices.size());
+        const float uv = plain ? kUiPlainWhiteUv : 0.5f;
+        for (Vec2 p : {Vec2(x0, 100), Vec2(x1, 100), Vec2(x1, 160), Vec2(x0, 160)})
+            ui.vertices.push_back({p.x, p.y, uv, uv, r, 255, b, 255});
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) ui.indices.push_back(base + i);
+    };
+    quad(100, 200, true, 255, 0);     // yellow
+    quad(150, 250, false, 255, 255);  // white tint on the green texel: green
+    quad(200, 300, true, 0, 255);     // cyan
+    ui.cmds.push_back({9, 0, uint32_t(ui.indices.size())});
+    setUiDrawSource([this]() -> const UiDrawList& { return ui; });
+    const FrameImage img = capture();
+    unregisterUiTexture(9);
+    struct Probe {
+        int x;
+        uint8_t r, g, b;
+    };
+    for (const Probe& p : {Probe{120, 255, 255, 0}, Probe{175, 0, 255, 0}, Probe{225, 0, 255, 255},
+                           Probe{280, 0, 255, 255}}) {
+        const uint8_t* px = uiPixel(img, p.x, 130);
+        EXPECT_EQ(px[0], p.r) << "x " << p.x;
+        EXPECT_EQ(px[1], p.g) << "x " << p.x;
+        EXPECT_EQ(px[2], p.b) << "x " << p.x;
+    }
+}
+
 TEST_F(ScreenshotTest, FaderCoversEverythingThenClears) {
     auto& fader = app.scene().createObject("Fader").addComponent<ScreenFader>();
     uiRect(20, 20, 120, 70, 230, 20, 30, 255);

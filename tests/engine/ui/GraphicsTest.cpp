@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiMesh.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace engine::test {
@@ -88,6 +90,63 @@ TEST_F(GraphicsTest, TextWrapsAndAligns) {
     EXPECT_NEAR(right[0].box.x + right[0].box.width, 200.0f, 1e-3f);
     EXPECT_NEAR(right[0].box.y + right[0].box.height, 100.0f, 1e-3f);
     EXPECT_GT(t.preferredWidth(), right[1].box.width);
+}
+
+// How many of the mesh's triangles hold a point (edges shared by two triangles count for one).
+int trianglesHolding(const UiMesh& mesh, Vec2 p) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const Vec2 a = mesh.vertices[mesh.indices[i]].position, b = mesh.vertices[mesh.indices[i + 1]].position,
+                   c = mesh.vertices[mesh.indices[i + 2]].position;
+        auto side = [&p](Vec2 u, Vec2 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
+        const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+        if ((s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0)) ++n;
+    }
+    return n;
+}
+
+TEST_F(GraphicsTest, RoundedShapesAreCutIntoFewBigTrianglesCoveringTheOutlineOnce) {
+    struct Case {
+        const char* what;
+        Vec2 size;
+        float radius;
+    };
+    const Case cases[] = {
+        {"panel", {300, 120}, 20},
+        {"pill", {60, 200}, 40},     // radius clamped to half the width: no top or bottom band
+        {"circle", {100, 100}, 50},  // every corner centre in one point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image& image = *box(c.what, nullptr, {100, 100}, c.size).getComponent<Image>();
+        image.cornerRadius = c.radius;
+        UiMesh mesh;
+        std::shared_ptr<UiTexture> tex;
+        image.buildMesh(mesh, tex);
+        // The rasteriser walks each triangle's bounding box: a fan from one outline point lays a
+        // sliver per outline point across the shape.
+        float boxes = 0;
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            Vec2 lo(1e9f), hi(-1e9f);
+            for (size_t k = 0; k < 3; ++k) {
+                lo = glm::min(lo, mesh.vertices[mesh.indices[i + k]].position);
+                hi = glm::max(hi, mesh.vertices[mesh.indices[i + k]].position);
+            }
+            boxes += (hi.x - lo.x) * (hi.y - lo.y);
+        }
+        EXPECT_LT(boxes, 4.0f * c.size.x * c.size.y);  // a fan from one outline point: 6.5 to 9.5 times
+        // Every sample point inside the outline is in exactly one triangle, every one outside in none.
+        const float radius = std::min(c.radius, std::min(c.size.x, c.size.y) * 0.5f);
+        for (float y = 0.37f; y < c.size.y; y += 3.1f)
+            for (float x = 0.41f; x < c.size.x; x += 3.3f) {
+                const Vec2 corner(std::clamp(x, radius, c.size.x - radius), std::clamp(y, radius, c.size.y - radius));
+                const bool inside = glm::length(Vec2(x, y) - corner) < radius - 0.6f;
+                const bool outside = glm::length(Vec2(x, y) - corner) > radius + 0.1f;
+                if (!inside && !outside) continue;  // on the outline's chords
+                ASSERT_EQ(trianglesHolding(mesh, Vec2(100, 100) + Vec2(x, y)), inside ? 1 : 0) << x << ", " << y;
+            }
+        image.object().setActive(false);
+    }
 }
 
 TEST_F(GraphicsTest, DrawListFollowsHierarchyOrderWithTints) {

@@ -191,5 +191,26 @@ TEST_F(OutcomeTest, OfflineGateSettlesTheOutcomeInTheSameFrame) {
     EXPECT_EQ(save().Level, 2);
 }
 
+TEST_F(OutcomeTest, TheOutcomeIsSettledOncePerRunWhoeverReportsItAgain) {
+    levels = {LevelPlan{{"one", "finish"}}};
+    build();
+    frames(1);
+    gc->StartGame();
+    gc->LevelSpecificDecisions();
+    gc->LevelSpecificDecisions();  // the finish: the task is complete
+    ASSERT_EQ(save().Coins, 50);
+    ASSERT_EQ(save().Level, 2);
+    gm().TaskComplete();           // a tutorial's last step after the finish
+    gc->LevelSpecificDecisions();  // a checkpoint left uncleared
+    gc->OnLevelCheck(0);           // the outcome asked for directly
+    gm().GameLoose(0);             // and a loss reported after the win
+    gc->OnLevelCheck(0);
+    seconds(1.2);  // GameWinDelay 1
+    EXPECT_EQ(save().Coins, 50);
+    EXPECT_EQ(save().Level, 2);
+    EXPECT_TRUE(on(ui->LevelComplete));
+    EXPECT_FALSE(on(ui->LevelFailed));
+}
+
 }  // namespace
 }  // namespace gameplaytest

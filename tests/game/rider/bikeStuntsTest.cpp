@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/core/Device.h"
@@ -167,6 +169,43 @@ TEST_F(StuntsTest, StuntThreeSetsTheModeAtOnceAndShootsOneSoundAtTheSpin) {
     EXPECT_FLOAT_EQ(back->fieldOfView, 62.5f);
 }
 
+TEST_F(StuntsTest, ASpinTurnsThroughTheWholeAuthoredTurnUpToOneFullTurn) {
+    // Summed frame by frame: along the shortest arc a full turn ends where it began and turns
+    // nothing, and 270 turns 90 the other way.
+    struct Case {
+        Vec3 turn;
+        float turned;      // (degrees) summed over the spin
+        float endsAwayBy;  // (degrees) from the pose it started in
+    };
+    const Case cases[] = {
+        {{0, 360, 0}, 360, 0},   // a spin
+        {{-360, 0, 0}, 360, 0},  // a back flip
+        {{0, 0, 360}, 360, 0},   // a barrel roll
+        {{0, -270, 0}, 270, 90},
+        {{0, 450, 0}, 360, 0},   // held to one full turn
+        {{0, 90, 0}, 90, 90},
+    };
+    for (const Case& c : cases) {
+        bike->transform().setRotation(engine::math::fromEuler(Vec3(-15, 40, 0)));  // off a ramp, heading aside
+        const engine::Quat start = bike->transform().rotation();
+        stunts->rotationAngleStunt_1 = c.turn;
+        stunts->duration = 0.6f;
+        stunts->DO_Stunt_1(0.1f);
+        float turned = 0;
+        engine::Quat last = start;
+        for (int i = 0; i < 60; ++i) {
+            app.frame(kFrame);
+            const engine::Quat now = bike->transform().rotation();
+            turned += engine::math::angleBetween(last, now);
+            last = now;
+        }
+        EXPECT_NEAR(turned, c.turned, 1.0f) << c.turn.x << " " << c.turn.y << " " << c.turn.z;
+        EXPECT_NEAR(engine::math::angleBetween(start, last), c.endsAwayBy, 0.5f)
+            << c.turn.x << " " << c.turn.y << " " << c.turn.z;
+        EXPECT_FALSE(stunts->stuntUnderWay());
+    }
+}
+
 // ---- with a real bike: when the drive control goes and comes back ----------------------------
 
 struct StuntsOnABikeTest : ::testing::Test {
@@ -209,6 +248,45 @@ TEST_F(StuntsOnABikeTest, ControlIsTakenOnlyWhenTheSpinStarts) {
         rig.ride(0.5f);
         EXPECT_TRUE(rig.bc->enabled()) << c.name << ": handed back";
     }
+}
+
+TEST_F(StuntsOnABikeTest, APutBackEndsTheStuntsUnderWayAndHandsEverythingBack) {
+    struct Case {
+        const char* name;
+        bool slowMotion;
+        float endAfter;  // (s) from the stunt's start
+    };
+    const Case cases[] = {{"stunt 1 mid-spin", false, 0.5f},
+                          {"stunt 3 mid-spin", false, 0.5f},
+                          {"stunt 2 still waiting", true, 0.2f},
+                          {"stunt 2 mid-spin", true, 0.5f}};
+    for (const Case& c : cases) {
+        const bool three = std::string_view(c.name).starts_with("stunt 3");
+        if (c.slowMotion) {
+            stunts->DO_STUNT_2(0.3f);
+            engine::Time::timeScale = 0.6f;  // as the slow-motion ramp leaves it
+        } else if (three) {
+            stunts->DO_STUNT_3(0.3f);
+        } else {
+            stunts->DO_Stunt_1(0.3f);
+        }
+        rig.ride(c.endAfter);
+        stunts->EndStunts();
+        const engine::Quat putBack = engine::math::fromEuler(Vec3(0, 10, 0));
+        rig.bike->transform().setRotation(putBack);
+        EXPECT_TRUE(rig.bc->enabled()) << c.name;
+        EXPECT_FALSE(stunts->camera()->cameraAngle) << c.name;
+        EXPECT_FLOAT_EQ(engine::Time::timeScale, 1.0f) << c.name;
+        EXPECT_EQ(engine::tween::defaultUpdateMode(), UpdateMode::Normal) << c.name;
+        rig.ride(0.6f);
+        EXPECT_LT(engine::math::angleBetween(rig.bike->transform().rotation(), putBack), 2.0f)
+            << c.name << ": nothing turns the bike after the put-back";
+        EXPECT_FALSE(stunts->stuntUnderWay()) << c.name;
+    }
+    // With no stunt under way a put-back leaves the time scale to whoever set it.
+    engine::Time::timeScale = 0.1f;
+    stunts->EndStunts();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale, 0.1f);
 }
 
 }  // namespace

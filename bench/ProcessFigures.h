@@ -1,0 +1,38 @@
+#pragma once
+// What the whole process spends, for benchmarks whose work runs on other threads too (Mesa's
+// software rasteriser draws on a pool of its own): CPU time of every thread, and peak memory.
+#include <sys/resource.h>
+
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+// (ms) user + system time of all threads of this process so far.
+inline double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) * 1e-3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Linux keeps the peak resident size (VmHWM) for the process's life; writing "5" to clear_refs
+// starts it again from the current size, so one run of several benchmarks can give each its own.
+inline void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// (MB) the peak resident size since the start or the last resetPeakMemory().
+inline double peakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+}  // namespace bench

@@ -1,0 +1,58 @@
+#include "engine/core/AuthoringCheck.h"
+
+#include <map>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+
+std::map<std::string, AuthoringCheck, std::less<>>& checks() {
+    static std::map<std::string, AuthoringCheck, std::less<>> all;
+    return all;
+}
+
+// "Levels.0.FinishPoint" -> "/Levels/0/FinishPoint"
+std::string pointerOf(std::string_view field) {
+    std::string out;
+    size_t start = 0;
+    while (start <= field.size()) {
+        const size_t dot = std::min(field.find('.', start), field.size());
+        out += "/";
+        for (char c : field.substr(start, dot - start)) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+        start = dot + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void AuthoringReport::error(std::string_view field, std::string message) {
+    std::string location = location_;
+    if (!field.empty()) {
+        location += "/fields" + pointerOf(field);
+        message = std::string(field) + ": " + message;
+    }
+    errors_.push_back({file_, std::move(location), objectPath_, std::move(message)});
+}
+
+void addAuthoringCheck(std::string_view typeName, AuthoringCheck check) {
+    auto it = checks().find(typeName);
+    if (it == checks().end()) checks().emplace(std::string(typeName), std::move(check));
+    else it->second = std::move(check);
+}
+
+void runAuthoringChecks(const Scene& scene, const std::vector<ComponentSite>& sites, bool wholeScene,
+                        std::vector<ContentError>& errors) {
+    for (const ComponentSite& site : sites) {
+        const Component* c = site.component.get();
+        if (!c) continue;
+        auto it = checks().find(std::string_view(c->typeName()));
+        if (it == checks().end()) continue;
+        AuthoringReport report(scene, wholeScene, site.file, site.location, c->object().path(), errors);
+        it->second(*c, report);
+    }
+}
+
+}  // namespace engine

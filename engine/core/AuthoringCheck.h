@@ -1,0 +1,65 @@
+#pragma once
+// What a component type asks of its authoring beyond well-typed fields: a child it works on, a
+// sibling component it plays through, objects of a chain that must line up. The loader runs these
+// checks once a scene or template is built and its references are resolved; a failed check is a
+// content error like any other (file, JSON location, object), so the scene does not start.
+//
+//     engine::addAuthoringCheck(&activeObject::checkAuthoring);
+//     void activeObject::checkAuthoring(engine::AuthoringReport& report) const {
+//         if (transform().childCount() == 0) report.error("", "needs a child to hide and show");
+//     }
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/ContentLoader.h"
+
+namespace engine {
+
+class Scene;
+
+class AuthoringReport {
+public:
+    AuthoringReport(const Scene& scene, bool wholeScene, std::string file, std::string location,
+                    std::string objectPath, std::vector<ContentError>& errors)
+        : scene_(scene), wholeScene_(wholeScene), file_(std::move(file)), location_(std::move(location)),
+          objectPath_(std::move(objectPath)), errors_(errors) {}
+
+    // `field` is a dotted path into the component's fields ("Levels.0.Objectives.2.FinishPoint"),
+    // or empty for the component as a whole.
+    void error(std::string_view field, std::string message);
+
+    // False while a template is checked on its own: its references to objects outside it are
+    // empty then, and only its users can tell whether they hold.
+    bool wholeScene() const { return wholeScene_; }
+    const Scene& scene() const { return scene_; }
+
+private:
+    const Scene& scene_;
+    bool wholeScene_;
+    std::string file_, location_, objectPath_;
+    std::vector<ContentError>& errors_;
+};
+
+using AuthoringCheck = std::function<void(const Component&, AuthoringReport&)>;
+
+// Registers the check of one component type, by its ENGINE_TYPE name; registering again replaces it.
+void addAuthoringCheck(std::string_view typeName, AuthoringCheck check);
+template <class T> void addAuthoringCheck(void (T::*check)(AuthoringReport&) const) {
+    addAuthoringCheck(T::kTypeName,
+                      [check](const Component& c, AuthoringReport& r) { (static_cast<const T&>(c).*check)(r); });
+}
+
+// Where a component was written: the file and JSON location of its entry.
+struct ComponentSite {
+    Ref<Component> component;
+    std::string file, location;
+};
+
+// Runs the registered checks on the components that are still there.
+void runAuthoringChecks(const Scene& scene, const std::vector<ComponentSite>& sites, bool wholeScene,
+                        std::vector<ContentError>& errors);
+
+}  // namespace engine
