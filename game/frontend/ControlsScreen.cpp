@@ -1,7 +1,6 @@
 #include "game/frontend/ControlsScreen.h"
 
 #include <algorithm>
-#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -9,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyNames.h"
+#include "game/frontend/KeyLabels.h"
 
 namespace game {
 
@@ -16,42 +16,6 @@ namespace {
 
 const char* const kSlotNames[ControlsScreen::kSlots] = {"Key1", "Key2", "Pad"};
 constexpr const char* kEmptySlot = "-";
-
-std::string keyLabel(int key) {
-    static const std::map<std::string, std::string, std::less<>> shortNames{
-        {"RightShift", "R-Shift"},   {"LeftShift", "L-Shift"}, {"RightControl", "R-Ctrl"}, {"LeftControl", "L-Ctrl"},
-        {"RightAlt", "R-Alt"},       {"LeftAlt", "L-Alt"},     {"Escape", "Esc"},          {"Backspace", "Bksp"},
-        {"KeypadEnter", "Kp Enter"}, {"Return", "Enter"}};
-    const std::string& name = engine::keys::name(key);
-    auto it = shortNames.find(name);
-    return it == shortNames.end() ? name : it->second;
-}
-
-std::string buttonLabel(std::string_view button) {
-    static const std::map<std::string, std::string, std::less<>> names{{"a", "A"},
-                                                                       {"b", "B"},
-                                                                       {"x", "X"},
-                                                                       {"y", "Y"},
-                                                                       {"back", "Back"},
-                                                                       {"guide", "Guide"},
-                                                                       {"start", "Start"},
-                                                                       {"leftstick", "L-stick"},
-                                                                       {"rightstick", "R-stick"},
-                                                                       {"leftshoulder", "LB"},
-                                                                       {"rightshoulder", "RB"},
-                                                                       {"dpup", "D-up"},
-                                                                       {"dpdown", "D-down"},
-                                                                       {"dpleft", "D-left"},
-                                                                       {"dpright", "D-right"},
-                                                                       {"misc1", "Misc"},
-                                                                       {"paddle1", "P1"},
-                                                                       {"paddle2", "P2"},
-                                                                       {"paddle3", "P3"},
-                                                                       {"paddle4", "P4"},
-                                                                       {"touchpad", "Pad"}};
-    auto it = names.find(button);
-    return it == names.end() ? std::string(button) : it->second;
-}
 
 // What moves an axis direction on a gamepad, for the row's fixed gamepad slot.
 std::string axisLabel(const engine::AxisBinding* axis, int direction) {
@@ -183,13 +147,13 @@ void ControlsScreen::refresh() {
                 t->color = waitingColor;
             } else if (s < kKeySlots) {
                 const bool has = static_cast<size_t>(s) < keys.size();
-                t->text = has ? keyLabel(keys[static_cast<size_t>(s)]) : kEmptySlot;
+                t->text = has ? KeyLabel(keys[static_cast<size_t>(s)]) : kEmptySlot;
                 if (has && inConflict(a, keys[static_cast<size_t>(s)])) t->color = conflictColor;
             } else if (!a.axis.empty()) {
                 t->text = axisLabel(b.axis(a.axis), a.direction);
             } else {
                 const std::vector<std::string> buttons = b.buttonsOf(actionKey(a));
-                t->text = buttons.empty() ? kEmptySlot : buttonLabel(buttons.front());
+                t->text = buttons.empty() ? kEmptySlot : ButtonLabel(buttons.front());
             }
         }
     }
@@ -206,7 +170,7 @@ void ControlsScreen::refresh() {
     for (const engine::BindingConflict& c : conflicts) {
         const ControlAction* first = actionNamed(c.first);
         const ControlAction* second = actionNamed(c.second);
-        text += (text.empty() ? "" : " ") + keyLabel(c.key) + " is bound to both " + (first ? first->label : c.first) +
+        text += (text.empty() ? "" : " ") + KeyLabel(c.key) + " is bound to both " + (first ? first->label : c.first) +
                 " and " + (second ? second->label : c.second) + ".";
     }
     if (!text.empty()) text += " Both keep their default keys until one is changed.";
@@ -283,7 +247,7 @@ void ControlsScreen::applyKey(int key) {
     std::erase(*list, key);  // the same key in the other slot moves here
     if (slot < list->size()) (*list)[slot] = key;
     else list->push_back(key);
-    commit(a.label + ": " + keyLabel(key));
+    commit(a.label + ": " + KeyLabel(key));
 }
 
 void ControlsScreen::applyButton(const std::string& button) {
@@ -299,7 +263,7 @@ void ControlsScreen::applyButton(const std::string& button) {
     std::erase_if(working_.gamepadButtons,
                   [&](const engine::GamepadButtonBinding& g) { return g.button == button || g.key == key; });
     working_.gamepadButtons.push_back({button, key});
-    commit(a.label + ": " + buttonLabel(button) + (taken.empty() ? "" : " (no longer " + taken + ")"));
+    commit(a.label + ": " + ButtonLabel(button) + (taken.empty() ? "" : " (no longer " + taken + ")"));
 }
 
 void ControlsScreen::clearSlot() {

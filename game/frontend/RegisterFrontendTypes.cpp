@@ -3,6 +3,7 @@
 #include "engine/core/Reflect.h"
 #include "game/frontend/ConsentScript.h"
 #include "game/frontend/ControlsScreen.h"
+#include "game/frontend/KeyHint.h"
 #include "game/frontend/LowEndControl.h"
 #include "game/frontend/Quality_Seetings.h"
 #include "game/frontend/Settings.h"
@@ -24,6 +25,7 @@ void registerFrontendTypes() {
     engine::registerComponent<ZLT_LevelSelection>();
     engine::registerComponent<Settings>();
     engine::registerComponent<ControlsScreen>();
+    engine::registerComponent<KeyHint>();
     engine::registerComponent<Quality_Seetings>();
     engine::registerComponent<LowEndControl>();
     engine::registerComponent<internetconnectivity>();

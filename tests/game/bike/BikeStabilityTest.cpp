@@ -65,6 +65,23 @@ INSTANTIATE_TEST_SUITE_P(Pitches, BikeDropTest,
                                            Drop{"NoseSteep", 60}, Drop{"Nose", 80}, Drop{"Flat", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A wheelie past 60° at speed, dropped back on its rear wheel: the strut lies nearly along the
+// ground, and its forward speed once read as compression: the stop threw the bike 40 m/s upwards.
+TEST_F(BikeStabilityTest, SteepWheelieLandingAtSpeedStaysOnTheGround) {
+    for (float pitch : {-55.0f, -62.0f, -70.0f}) {
+        place(Vec3(0, 1.4f, 0), Vec3(pitch, 0, 0));
+        rig.body->setVelocity(Vec3(0, -2.0f, 17.0f));
+        rig.hub->Vertical = 1;
+        rig.hub->VerticalMassShift = -1;
+        float highest = 0;
+        worstSpeed = 0;
+        watch(1.0f);
+        rig.ride(1.0f, [&] { highest = std::max(highest, rig.bike->transform().position().y); });
+        EXPECT_LT(worstSpeed, 27.0f) << pitch << "°: speeds up no faster than the drive can (7 m/s²)";
+        EXPECT_LT(highest, 2.0f) << pitch << "°: not thrown into the air";
+    }
+}
+
 TEST_F(BikeStabilityTest, BarrierTouchAtWalkingPaceStaysGentle) {
     // Level 3's right barrier, reached at about 6 m/s with half throttle and full right steer.
     rig.box("BarrierRight", Vec3(6, 0.5f, 70), Vec3(0.6f, 1, 160)).tag = "barrier";
