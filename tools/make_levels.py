@@ -59,6 +59,10 @@ SCENERY_SHAPES = ("box", "cylinder", "sphere", "wedge")
 # under the checkpoint notice.
 INSTRUCTION_CHARACTERS = 58
 GATE_HEIGHT = 20  # (m) of a gate's trigger
+# A fall puts the bike back just past the last gate, standing: from there it needs this much track to
+# be fast enough for the next jump (full throttle reaches about 60 km/h in 40-60 m).
+RUN_UP = 60  # (m)
+RESET_AHEAD = 4  # (m) from a gate to its put-back place (ResetPlace of the gate templates)
 
 
 class DescriptionError(Exception):
@@ -258,6 +262,21 @@ class Course:
             z += p.get("every", 30)
             i += 1
 
+    def check_run_ups(self):
+        """Every jump, and every ramp or plain gap before a pit, starts RUN_UP after the put-back place."""
+        ramps = sorted(p["at"] for p in self.desc["course"] if p.get("piece") == "ramp")
+        takeoffs = [("the jump", p["at"]) for p in self.desc["course"] if p.get("piece") == "jump"]
+        for p in self.desc["course"]:
+            if p.get("piece") != "pit":
+                continue
+            before = [r for r in ramps if p["from"] - 15 <= r < p["from"]]
+            takeoffs.append(("the ramp", before[-1]) if before else ("the gap", p["from"]))
+        for what, at in takeoffs:
+            start = max([0] + [g["at"] + RESET_AHEAD for g in self.gates if g["at"] + RESET_AHEAD <= at])
+            if at - start < RUN_UP:
+                self.fail(f"{what} at {at} is {at - start:g} m from the put-back place at {start:g}: "
+                          f"a bike put back there cannot gather speed for it (at least {RUN_UP} m)")
+
     def place_gates(self):
         if not self.gates:
             self.fail("a level needs at least one gate")
@@ -301,6 +320,7 @@ class Course:
         for p in self.desc["course"]:
             self.piece(p)
         self.place_gates()
+        self.check_run_ups()
         fall = prefab("level_objects/fall_volume.json", "FallVolume", (0, -8, self.length / 2),
                       {"#BoxCollider": {"size": [400, 2, 600]}})
         self.add(fall)
@@ -402,13 +422,13 @@ def measure_pars(binary):
         try:
             steps = json.loads(run.stdout)["steps"]
         except (ValueError, KeyError):
-            raise DescriptionError(f"{ride}: the scenario gave no report")
+            raise DescriptionError(f"{os.path.relpath(ride, ROOT)}: the scenario gave no report")
         step = next((s for s in steps if s.get("label") == PAR_LABEL), None)
         if step is None:
-            raise DescriptionError(f"{ride}: no step labelled {PAR_LABEL!r}")
+            raise DescriptionError(f"{os.path.relpath(ride, ROOT)}: no step labelled {PAR_LABEL!r}")
         failed = [s for s in steps if not s["ok"] and s is not step]
         if failed:
-            raise DescriptionError(f"{ride}: the ride does not finish ({failed[0]['detail']})")
+            raise DescriptionError(f"{os.path.relpath(ride, ROOT)}: the ride does not finish ({failed[0]['detail']})")
         par = round(float(step["detail"].split()[1]), 2)
         print(f"level {n}: par {par} s")
         description = os.path.join(DESCRIPTIONS, f"level{n}.json")
