@@ -201,13 +201,17 @@ TEST_P(BrakeAfterThrottleTest, StopsWithinFiftyMetresFromEighty) {
     ASSERT_GT(rig.bc->bikeSpeed, 78.0f);
     const float z0 = rig.bike->transform().position().z;
     rig.hub->Vertical = -1.0f;
-    float stopped = -1;  // (m) where the bike stood still
+    float stopped = -1;   // (m) where the bike stood still
+    float driveLeft = 0;  // (N·m) on the rear wheel as it stopped; holding the stick back later reverses
     rig.ride(12.0f, [&] {
-        if (stopped < 0 && rig.bc->bikeSpeed < 1.0f) stopped = rig.bike->transform().position().z - z0;
+        if (stopped < 0 && rig.bc->bikeSpeed < 1.0f) {
+            stopped = rig.bike->transform().position().z - z0;
+            driveLeft = rig.rear->motorTorque;
+        }
     });
     ASSERT_GT(stopped, 0.0f) << "it stops";
     EXPECT_LT(stopped, 50.0f);
-    EXPECT_EQ(rig.rear->motorTorque, 0.0f);
+    EXPECT_EQ(driveLeft, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromThrottle, BrakeAfterThrottleTest,
