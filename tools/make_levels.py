@@ -62,6 +62,7 @@ GATE_HEIGHT = 20  # (m) of a gate's trigger
 # A fall puts the bike back just past the last gate, standing: from there it needs this much track to
 # be fast enough for the next jump (full throttle reaches about 60 km/h in 40-60 m).
 RUN_UP = 60  # (m)
+GROUND_DEPTH = 3  # (m) of the ground slabs
 RESET_AHEAD = 4  # (m) from a gate to its put-back place (ResetPlace of the gate templates)
 
 
@@ -152,8 +153,10 @@ class Course:
         ground_width = look.get("groundWidth", 90)
         behind = 20  # (m) of ground behind the spawn point
         for i, (a, b) in enumerate(self.solid_stretches(-behind, self.length + 30)):
-            self.add(prefab("pieces/ground.json", f"Ground{i + 1}", (0, -0.5, (a + b) / 2), {
-                "#MeshFilter": {"size": vec(ground_width, 1, b - a)},
+            # 3 m thick: a bike that falls against a pit's edge is pushed back out of the side of the
+            # slab, not down through a thin one (the watchdog counted that as going through).
+            self.add(prefab("pieces/ground.json", f"Ground{i + 1}", (0, -GROUND_DEPTH / 2, (a + b) / 2), {
+                "#MeshFilter": {"size": vec(ground_width, GROUND_DEPTH, b - a)},
                 "#MeshRenderer": {"color": look.get("ground", "#5f8f4a")}}))
         half = self.width / 2 + WALL / 2
         for i, (a, b) in enumerate(self.solid_stretches(-5, self.length)):
