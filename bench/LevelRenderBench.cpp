@@ -118,7 +118,7 @@ void BM_LevelRender(benchmark::State& state) {
 
     engine::RenderStats sum;
     double presentMs = 0, plainMs = 0;
-    int frames = 0, timed = 0, plain = 0;
+    int frames = 0, timed = 0, plain = 0, shadowRedraws = 0;
     const double cpu0 = bench::processCpuMs();
     for (auto _ : state) {
         const float t = float(frames) / 60.0f;
@@ -132,6 +132,7 @@ void BM_LevelRender(benchmark::State& state) {
         r.finish();
         const auto p1 = Clock::now();
         ++frames;
+        shadowRedraws += r.stats().stillShadowsDrawn ? 1 : 0;
         if (!r.timePasses) {
             plainMs += std::chrono::duration<double, std::milli>(p1 - f0).count();
             ++plain;
@@ -164,6 +165,8 @@ void BM_LevelRender(benchmark::State& state) {
         state.counters[std::string(engine::kRenderPassNames[i]) + "Ms"] = sum.passMs[i] / n;
     state.counters["presentMs"] = presentMs / n;
     state.counters["cpuMs"] = cpuMs / (frames > 0 ? frames : 1);
+    // Share of frames that drew the still casters' shadow map again instead of keeping it.
+    state.counters["stillShadowRedraws"] = double(shadowRedraws) / (frames > 0 ? frames : 1);
     state.counters["peakMB"] = bench::peakMemoryMB();
     system.stop();
     engine::RenderQuality::setOverride(std::nullopt);

@@ -42,6 +42,12 @@ void ZLT_GameController::checkLevel(int index, engine::AuthoringReport& report) 
     const std::string at = fmt::format("Levels.{}", index);
     const engine::SceneObject* root = L.LevelObject.get();
     if (!root) report.error(at + ".LevelObject", fmt::format("level {} has no root object", number));
+    // The roots of the levels not played are destroyed at set-up: whatever they hold goes with them.
+    if (root && isUnder(object(), *root))
+        report.error(at + ".LevelObject", fmt::format("{} holds the controller itself", root->path()));
+    for (int j = 0; j < index && root; ++j)
+        if (Levels[static_cast<size_t>(j)].LevelObject.get() == root)
+            report.error(at + ".LevelObject", fmt::format("{} is also level {}'s root", root->path(), j + 1));
     if (!L.playerSpawnPoint) report.error(at + ".playerSpawnPoint", fmt::format("level {} has no spawn point", number));
     for (size_t k = 0; k < L.Items.size(); ++k) {
         if (!L.Items[k].Item) report.error(fmt::format("{}.Items.{}.Item", at, k), "no object to place");
@@ -64,6 +70,11 @@ void ZLT_GameController::checkLevel(int index, engine::AuthoringReport& report) 
         if (!fp) {
             report.error(field, fmt::format("objective {} of level {} has no finish point: the chain stops there", k + 1,
                                             number));
+            continue;
+        }
+        if (fp == root) {
+            report.error(field, fmt::format("{} is the level's root: switching the gate off would switch the level off",
+                                            fp->path()));
             continue;
         }
         if (root && !isUnder(*fp, *root)) {

@@ -16,13 +16,18 @@ public:
     std::vector<engine::EventBinding> onEnableCalls;
     std::vector<engine::EventBinding> onDisableCalls;
 
-    void onEnable() override { engine::invokeAll(onEnableCalls); }
+    void onEnable() override;
     void onDisable() override;
 
     template <class V> void reflect(V& v) {
         v.field("onEnable", onEnableCalls);
         v.field("onDisable", onDisableCalls);
     }
+
+private:
+    void run(const std::vector<engine::EventBinding>& calls, const char* list);
+    // A list that switches its own object off and on again would call itself back without end.
+    bool running = false;
 };
 
 }  // namespace game

@@ -53,6 +53,17 @@ struct Row {
 const Row kRows[] = {
     {"a level without its root", [](json& s) { level(s)["LevelObject"] = nullptr; },
      "/objects/3/components/0/fields/Levels/0/LevelObject", "/ZLT_GameController", "level 1 has no root object"},
+    {"two levels on one root",
+     [](json& s) {
+         auto& f = s["objects"][3]["components"][0]["fields"];
+         f["Levels"].push_back(f["Levels"][0]);
+     },
+     "/objects/3/components/0/fields/Levels/1/LevelObject", "/ZLT_GameController", "is also level 1's root"},
+    {"a root that holds the controller", [](json& s) { level(s)["LevelObject"] = "/ZLT_GameController"; },
+     "/objects/3/components/0/fields/Levels/0/LevelObject", "/ZLT_GameController", "holds the controller itself"},
+    {"the root as a gate", [](json& s) { level(s)["Objectives"][0]["FinishPoint"] = "/Level1"; },
+     "/objects/3/components/0/fields/Levels/0/Objectives/0/FinishPoint", "/ZLT_GameController",
+     "would switch the level off"},
     {"a level without a spawn point", [](json& s) { level(s)["playerSpawnPoint"] = nullptr; },
      "/objects/3/components/0/fields/Levels/0/playerSpawnPoint", "/ZLT_GameController", "no spawn point"},
     {"a reference to nothing", [](json& s) { level(s)["Objectives"][1]["FinishPoint"] = "/Level1/Finish9"; },

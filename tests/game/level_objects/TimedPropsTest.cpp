@@ -3,6 +3,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/EventBinding.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "game/level_objects/EnableDisableHelpers.h"
@@ -98,6 +99,21 @@ TEST_F(TimedPropsTest, EnableDisableHelpersRunTheirListsInOrder) {
     helper.setActive(false);
     EXPECT_TRUE(other.activeSelf());
     EXPECT_FALSE(target.activeSelf());
+}
+
+TEST_F(TimedPropsTest, EnableDisableHelpersThatSwitchTheirOwnObjectDoNotLoopForever) {
+    engine::SceneObject& helper = make("Helper");
+    helper.setActive(false);
+    auto& h = helper.addComponent<game::EnableDisableHelpers>();
+    h.onEnableCalls = {engine::EventBinding{&helper, "", "SetActive", {"false"}}};
+    h.onDisableCalls = {engine::EventBinding{&helper, "", "SetActive", {"true"}}};
+    engine::LogCapture capture;
+    helper.setActive(true);  // on -> off -> on -> ... stops after one round
+    int warnings = 0;
+    for (const auto& line : capture.lines()) warnings += line.text.find("switched its own object again") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    helper.setActive(false);
+    app.runFrames(2, kFrame);
 }
 
 TEST_F(TimedPropsTest, RotateTurnsByItsDegreesPerFrameEvenWhilePaused) {
