@@ -35,9 +35,11 @@ constexpr float kMinSlipSpeed = 0.5f;     // (m/s) slip denominators never go be
 constexpr float kMaxRimSpeed = 100.0f;
 constexpr float kStrutLeanFree = 0.259f;  // sin 15°: fore-aft strut lean pushed along the axis in full
 constexpr float kStrutLeanCut = 0.5f;     // sin 30°: from here the rolling-direction part is dropped
-// Cosines of the strut-to-ground-normal angle: up to 40° the compression rate is measured against
-// the ground; past 60° (the ray grazing a step or a wall) along the strut, as a ray wheel cannot
-// make sense of such a hit; blended between.
+// Cosines of the angle between the hit surface's normal and the strut, or the world's up if that
+// is nearer: up to 40° the compression rate is measured against the ground; past 60° (the ray
+// meeting the face of a step or a wall ahead) along the strut, as a ray wheel cannot make sense
+// of such a hit; blended between. The ground's divisor never drops below the lower cosine: a
+// grazing ray would turn a slow approach into a fast one.
 constexpr float kGroundRateFull = 0.766f;
 constexpr float kGroundRateNone = 0.5f;
 // Below this share of the along-strut response, the compression rate is measured along the push.
@@ -162,6 +164,7 @@ struct BodyFrame {
     Vec3 objPos;      // (m) the body object's simulated origin, world
     Quat invBodyRot;  // inverse of the object's rotation as its transform holds it
     Vec3 bodyPos;     // (m) the object's position as its transform holds it
+    Vec3 up;          // the world's up: against gravity
 };
 
 // Suspension geometry for this step, the ground cast along it, and the tyre's frame and the
@@ -226,10 +229,13 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     s.push = toBt(steep > 0 ? glm::normalize(a - fw * (lean * steep)) : a);
     // The strut closes only as the wheel nears the ground: sliding along it changes nothing,
     // however the strut leans. Measured along the axis instead, a bike pitched 10° at 40 km/h
-    // read a phantom 1.9 m/s of compression, and its damper threw the body off the ground.
+    // read a phantom 1.9 m/s of compression, and its damper threw the body off the ground. A level
+    // surface is ground however far the strut leans: a bike wheelieing at 60° on its tail read
+    // most of its forward speed as compression, and its stop threw it 40 m/s into the air.
     const btVector3 n = toBt(normal);
     const float cosine = float(n.dot(s.axis));
-    const float onGround = math::clamp01((cosine - kGroundRateNone) / (kGroundRateFull - kGroundRateNone));
+    const float facing = std::max(cosine, glm::dot(normal, f.up));
+    const float onGround = math::clamp01((facing - kGroundRateNone) / (kGroundRateFull - kGroundRateNone));
     s.rate = onGround > 0 ? n / std::max(cosine, kGroundRateNone) * onGround + s.axis * (1.0f - onGround) : s.axis;
     // At a grazing or edge hit the push can barely move the wheel towards the surface; a
     // response near zero there would turn the stop into an unbounded impulse, so it never
@@ -405,6 +411,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
     frame.invBodyRot = glm::inverse(rb.transform().rotation());
     frame.bodyPos = rb.transform().position();
     const float g = glm::length(Physics::gravity());
+    frame.up = g > 0 ? -Physics::gravity() / g : Vec3(0, 1, 0);
 
     Vec2 local[kMaxWheels];
     for (int i = 0; i < n; ++i) castWheel(sc[i], *bs.wheels[static_cast<size_t>(i)], frame, body, world, local[i]);

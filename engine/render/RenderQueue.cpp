@@ -121,6 +121,17 @@ void RenderQueue::addBlob(const BlobShadow& blob, const ViewSetup& view) {
     }
 }
 
+bool RenderQueue::trackStill(const void* renderer, const Mat4& model) {
+    auto [it, added] = tracks_.try_emplace(renderer);
+    Track& t = it->second;
+    // Seen in the frame before with the same pose: one more still frame; anything else starts over.
+    if (!added && t.seenAt + 1 == frame_ && t.model == model) ++t.stillFrames;
+    else t.stillFrames = 0;
+    t.model = model;
+    t.seenAt = frame_;
+    return t.stillFrames >= kStillFrames;
+}
+
 void RenderQueue::batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end,
                         std::vector<DrawBatch>& out) {
     for (auto it = begin; it != end; ++it) {
@@ -146,6 +157,8 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
     const bool culling = cull && cull->bounds;
     const Frustum camera(culling ? cull->cameraViewProj : Mat4(1.0f));
     const Frustum sunBox(culling && cull->shadows ? cull->shadowViewProj : Mat4(1.0f));
+    const bool tracking = culling && cull->shadows;
+    if (tracking) ++frame_;
     for (const Scene* scene : scenes)
         scene->visitActive([&](SceneObject& o) {
             for (auto& c : o.components()) {
@@ -185,9 +198,12 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                 // Transparent keys sort by nothing but distance later; the key only tells runs apart.
                 const uint64_t key =
                     (uint64_t(transparent) << 63) | (uint64_t(mesh) << 2) | (uint64_t(m.lit) << 1) | uint64_t(casts);
-                const Item item{key, glm::dot(d, d), static_cast<uint32_t>(scratch_.size())};
+                Item item{key, glm::dot(d, d), static_cast<uint32_t>(scratch_.size())};
                 if (seen) items_.push_back(item);
-                if (culling && shadowed) shadowItems_.push_back(item);
+                if (culling && shadowed) {
+                    item.still = tracking && trackStill(r, inst.model);
+                    shadowItems_.push_back(item);
+                }
                 scratch_.push_back(inst);
             }
             return true;
@@ -211,13 +227,44 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
         const Vec3 pa = Vec3(instances[a.firstInstance].model[3]), pb = Vec3(instances[b.firstInstance].model[3]);
         return glm::dot(pa - view.position, pa - view.position) < glm::dot(pb - view.position, pb - view.position);
     });
+    stillShadowCasters.clear();
+    movingShadowCasters.clear();
+    stillCasterKey = 0;
     if (culling) {
         std::sort(shadowItems_.begin(), shadowItems_.end(), byKeyThenNear);
-        batch(shadowItems_.begin(), shadowItems_.end(), shadowCasters);
+        if (tracking) splitStillCasters();
+        else batch(shadowItems_.begin(), shadowItems_.end(), shadowCasters);
     } else {
         for (const DrawBatch& b : opaque)
             if (b.castShadows) shadowCasters.push_back(b);
     }
+}
+
+// The still casters go first, in their sorted order, and their instances are hashed (FNV-1a over
+// mesh and pose) into the key the renderer compares with the one its cached map was drawn with.
+void RenderQueue::splitStillCasters() {
+    auto stillFirst = std::stable_partition(shadowItems_.begin(), shadowItems_.end(),
+                                            [](const Item& i) { return i.still; });
+    batch(shadowItems_.begin(), stillFirst, stillShadowCasters);
+    batch(stillFirst, shadowItems_.end(), movingShadowCasters);
+    shadowCasters.insert(shadowCasters.end(), stillShadowCasters.begin(), stillShadowCasters.end());
+    shadowCasters.insert(shadowCasters.end(), movingShadowCasters.begin(), movingShadowCasters.end());
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    for (const DrawBatch& b : stillShadowCasters) {
+        mix(&b.mesh, sizeof b.mesh);
+        mix(&b.instanceCount, sizeof b.instanceCount);
+        for (uint32_t i = 0; i < b.instanceCount; ++i)
+            mix(&instances[b.firstInstance + i].model, sizeof(Mat4));
+    }
+    stillCasterKey = h;
+    // Renderers gone for a second are forgotten, so the table does not grow with every object
+    // a level ever showed.
+    if (tracks_.size() > 64 && frame_ % 64 == 0)
+        std::erase_if(tracks_, [this](const auto& kv) { return frame_ - kv.second.seenAt > 60; });
 }
 
 }  // namespace engine

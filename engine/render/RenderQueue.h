@@ -7,6 +7,7 @@
 // back to front from the camera; runs of neighbours that share a mesh and mode still share a draw.
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -86,6 +87,12 @@ public:
     std::vector<DrawBatch> opaque;
     std::vector<DrawBatch> transparent;    // back to front
     std::vector<DrawBatch> shadowCasters;  // for the sun's shadow map
+    // The same casters split by whether they have held still: a caster whose pose has not changed
+    // for kStillFrames frames is still, and the renderer keeps the still ones' shadow map between
+    // frames. stillCasterKey changes whenever the still set (meshes, poses, order) does.
+    std::vector<DrawBatch> stillShadowCasters, movingShadowCasters;
+    uint64_t stillCasterKey = 0;
+    static constexpr uint32_t kStillFrames = 8;
     uint32_t blobMesh = 0;                 // flat unit disc for blob shadows; 0: blobs are not drawn
     int culled = 0;                        // objects the camera's frustum left out
 
@@ -94,12 +101,23 @@ private:
         uint64_t key;
         float distance;  // (m^2) squared, from the camera
         uint32_t instance;
+        bool still = false;  // a shadow caster that has not moved lately
     };
+    // Where each renderer was drawn last, so a caster that holds still can be told from one that moves.
+    struct Track {
+        Mat4 model{1.0f};
+        uint32_t stillFrames = 0;
+        uint32_t seenAt = 0;  // frame counter of the last sighting
+    };
+    bool trackStill(const void* renderer, const Mat4& model);
+    void splitStillCasters();
     void addBlob(const BlobShadow& blob, const ViewSetup& view);
     void batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end, std::vector<DrawBatch>& out);
     std::vector<Item> items_;
     std::vector<Item> shadowItems_;
     std::vector<InstanceData> scratch_;
+    std::unordered_map<const void*, Track> tracks_;
+    uint32_t frame_ = 0;  // counts builds that track casters
 };
 
 }  // namespace engine

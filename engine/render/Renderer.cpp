@@ -87,15 +87,36 @@ struct Renderer::Impl {
     // Scene programs by shadow taps: none (no map), one, four.
     GLuint scenePrograms[3] = {0, 0, 0};
     GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0, uiPlainProgram = 0;
-    std::unordered_map<std::string, GLint> uniforms;  // "program:name"
+    // Uniform locations by program and name; names are the literals written at the calls, so
+    // their addresses tell them apart without building a string per look-up.
+    struct UniformKey {
+        GLuint program;
+        const char* name;
+        bool operator==(const UniformKey&) const = default;
+    };
+    struct UniformKeyHash {
+        size_t operator()(const UniformKey& k) const {
+            return std::hash<const void*>()(k.name) ^ (size_t(k.program) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    std::unordered_map<UniformKey, GLint, UniformKeyHash> uniforms;
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
     std::vector<MeshBounds> bounds{MeshBounds{}};
     uint32_t blobMesh = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
-    GLuint shadowFbo = 0, shadowTex = 0;
+    // Two depth maps of one size: the still casters' map, drawn again only when they, the light
+    // or the covered region change, and the frame's map, a copy of it with the moving casters
+    // added (not needed at all while nothing that casts moves).
+    struct ShadowMap {
+        GLuint fbo = 0, tex = 0;
+    };
+    ShadowMap stillMap, frameMap;
     int shadowSize = 0;
+    bool copyImage = false;  // glCopyImageSubData is there (else a framebuffer blit copies)
+    uint64_t stillKey = 0;   // what stillMap holds: the casters' key, mixed with the light's box
+    bool stillValid = false;
     GLuint emptyVao = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint whiteTex = 0;
@@ -106,15 +127,57 @@ struct Renderer::Impl {
     int stateChanges = 0;
 
     GLint u(GLuint program, const char* name) {
-        std::string key = std::to_string(program) + ":" + name;
+        const UniformKey key{program, name};
         auto it = uniforms.find(key);
         if (it != uniforms.end()) return it->second;
         GLint loc = glGetUniformLocation(program, name);
-        uniforms.emplace(std::move(key), loc);
+        uniforms.emplace(key, loc);
         return loc;
     }
 
+    // What a filter's mesh was built from, compared field by field: building its key string for
+    // every object every frame cost a few hundred allocations a frame. Heights are told apart by
+    // their storage: they are authored, never edited in place.
+    struct FilterSeen {
+        std::string shape;
+        Vec3 size{0.0f};
+        float radius = 0, height = 0, tubeRadius = 0;
+        int segments = 0, columns = 0, rows = 0;
+        const float* heights = nullptr;
+        size_t heightCount = 0;
+        uint32_t mesh = 0;
+        bool same(const MeshFilter& f) const {
+            return f.shape == shape && f.size == size && f.radius == radius && f.height == height &&
+                   f.tubeRadius == tubeRadius && f.segments == segments && f.columns == columns && f.rows == rows &&
+                   f.heights.data() == heights && f.heights.size() == heightCount;
+        }
+        void take(const MeshFilter& f, uint32_t id) {
+            shape = f.shape;
+            size = f.size;
+            radius = f.radius;
+            height = f.height;
+            tubeRadius = f.tubeRadius;
+            segments = f.segments;
+            columns = f.columns;
+            rows = f.rows;
+            heights = f.heights.data();
+            heightCount = f.heights.size();
+            mesh = id;
+        }
+    };
+    std::unordered_map<const MeshFilter*, FilterSeen> filtersSeen;
+
     uint32_t meshFor(const MeshFilter& f) {
+        auto [seen, added] = filtersSeen.try_emplace(&f);
+        if (!added && seen->second.same(f)) return seen->second.mesh;
+        const uint32_t id = meshForKey(f);
+        seen->second.take(f, id);
+        // Filters come and go with objects; a table that outgrows the live ones starts over.
+        if (filtersSeen.size() > 4 * meshIds.size() + 4096) filtersSeen.clear();
+        return id;
+    }
+
+    uint32_t meshForKey(const MeshFilter& f) {
         std::string key = f.meshKey();
         auto it = meshIds.find(key);
         if (it != meshIds.end()) return it->second;
@@ -205,29 +268,86 @@ struct Renderer::Impl {
         triangles += long(m.indexCount / 3) * long(b.instanceCount);
     }
 
-    void ensureShadowMap(int size) {
-        if (shadowTex && shadowSize == size) return;
-        if (shadowTex) glDeleteTextures(1, &shadowTex);
-        if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
-        glGenTextures(1, &shadowTex);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-        // Depth only: without this a desktop core context calls the framebuffer incomplete.
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            log::warning("Shadow map framebuffer incomplete; shadows off");
+    void ensureShadowMaps(int size) {
+        if (stillMap.tex && shadowSize == size) return;
+        for (ShadowMap* map : {&stillMap, &frameMap}) {
+            if (map->tex) glDeleteTextures(1, &map->tex);
+            if (!map->fbo) glGenFramebuffers(1, &map->fbo);
+            glGenTextures(1, &map->tex);
+            glBindTexture(GL_TEXTURE_2D, map->tex);
+            // 16 bits: over the sun box's few hundred metres a step is millimetres, far under the
+            // bias, and the software rasteriser clears, fills, copies and samples half the bytes.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glBindFramebuffer(GL_FRAMEBUFFER, map->fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map->tex, 0);
+            // Depth only: without this a desktop core context calls the framebuffer incomplete.
+            const GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                log::warning("Shadow map framebuffer incomplete; shadows off");
+        }
         shadowSize = size;
+        stillValid = false;
+    }
+
+    void drawCasters(const std::vector<DrawBatch>& casters, const ShadowMap& map, bool clear,
+                     const Mat4& lightViewProj) {
+        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        // The units term counts steps of the depth format: 3 steps of a 24-bit map, kept in 16 bits.
+        glPolygonOffset(1.5f, 3.0f / 256.0f);
+        glUseProgram(shadowProgram);
+        stateChanges += 3;
+        glUniformMatrix4fv(u(shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        for (const DrawBatch& b : casters) drawBatch(b);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // The frame's shadow map: the still casters' map as it is, or a copy of it with the moving
+    // casters drawn in. Returns the texture to sample.
+    GLuint shadowMapFor(const RenderQueue& queue, const Mat4& lightViewProj, RenderStats& stats) {
+        uint64_t key = queue.stillCasterKey;
+        const float* m = glm::value_ptr(lightViewProj);
+        for (int i = 0; i < 16; ++i) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &m[i], 4);
+            key = (key ^ bits) * 1099511628211ull;
+        }
+        if (!stillValid || key != stillKey) {
+            drawCasters(queue.stillShadowCasters, stillMap, true, lightViewProj);
+            stats.batches += int(queue.stillShadowCasters.size());
+            stats.stillShadowsDrawn = true;
+            stillKey = key;
+            stillValid = true;
+        }
+        if (queue.movingShadowCasters.empty()) return stillMap.tex;
+        if (copyImage) {
+            glCopyImageSubData(stillMap.tex, GL_TEXTURE_2D, 0, 0, 0, 0, frameMap.tex, GL_TEXTURE_2D, 0, 0, 0, 0,
+                               shadowSize, shadowSize, 1);
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillMap.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameMap.fbo);
+            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+        drawCasters(queue.movingShadowCasters, frameMap, false, lightViewProj);
+        stats.batches += int(queue.movingShadowCasters.size());
+        return frameMap.tex;
     }
 
     GLuint uiTexture(uint32_t id) {
@@ -332,6 +452,7 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
+    m.copyImage = es ? epoxy_gl_version() >= 32 : epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     const char* taps[3] = {"#define SHADOW_TAPS 0\n", "#define SHADOW_TAPS 1\n", "#define SHADOW_TAPS 4\n"};
     for (int i = 0; i < 3; ++i) {
         m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, taps[i]);
@@ -376,8 +497,12 @@ bool Renderer::init(std::string* error) {
 
 namespace {
 
-// Fits the sun's orthographic view around the part of the camera's view nearest to it, snapped to
-// whole shadow-map texels so shadows do not crawl as the camera moves.
+// The sun's orthographic view: a square of `mapSize` texels around the part of the camera's view
+// nearest to it, plus kShadowStepTexels. Its centre moves in steps of kShadowStepTexels (whole
+// texels, so shadows do not crawl as the camera moves), and the margin keeps the part wanted
+// inside it between steps: most frames reuse the still casters' map as it was drawn.
+constexpr int kShadowStepTexels = 128;
+
 Mat4 sunViewProj(const SunSetup& sun, const ViewSetup& view, int mapSize) {
     const float radius = sun.shadowDistance * 0.5f;  // (m)
     const Vec3 forward = view.rotation * Vec3(0, 0, 1);
@@ -387,11 +512,14 @@ Mat4 sunViewProj(const SunSetup& sun, const ViewSetup& view, int mapSize) {
     Mat4 lightView = glm::lookAt(Vec3(0), dir, up);
     Vec4 c = lightView * Vec4(centre, 1);
     const float texel = 2 * radius / float(mapSize);
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
+    const float step = texel * kShadowStepTexels;
+    c.x = std::round(c.x / step) * step;
+    c.y = std::round(c.y / step) * step;
+    c.z = std::round(c.z / step) * step;
+    const float half = radius + step * 0.5f;
     const float depthRange = 300.0f;  // (m) casters behind the view region up to this far still count
-    const Mat4 proj =
-        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - depthRange, -c.z + radius * 2);
+    const Mat4 proj = glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - depthRange - step * 0.5f,
+                                 -c.z + radius * 2 + step * 0.5f);
     return proj * lightView;
 }
 
@@ -484,8 +612,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             first && shadowsEnabled && q.shadowMap && q.shadowSamples > 0 && sun.shadows && sun.shadowStrength > 0;
         Mat4 lightViewProj(1.0f);
         if (shadows) {
-            m.ensureShadowMap(q.shadowMapSize);
-            lightViewProj = sunViewProj(sun, view, m.shadowSize);
+            m.ensureShadowMaps(q.shadowMapSize + kShadowStepTexels);
+            lightViewProj = sunViewProj(sun, view, q.shadowMapSize);
         }
         cull.cameraViewProj = viewProj;
         cull.shadows = shadows;
@@ -495,24 +623,9 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         queueMs += ms(q0, Clock::now());
         m.uploadInstances(queue_.instances);
 
+        GLuint shadowTex = 0;
         if (shadows) {
-            glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
-            glViewport(0, 0, m.shadowSize, m.shadowSize);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            glDisable(GL_CULL_FACE);
-            glDisable(GL_BLEND);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.5f, 3.0f);
-            glUseProgram(m.shadowProgram);
-            m.stateChanges += 3;
-            glUniformMatrix4fv(m.u(m.shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-            for (const DrawBatch& b : queue_.shadowCasters) {
-                m.drawBatch(b);
-                ++stats_.batches;
-            }
-            glDisable(GL_POLYGON_OFFSET_FILL);
+            shadowTex = m.shadowMapFor(queue_, lightViewProj, stats_);
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             glViewport(0, 0, width, height);
             endPass(RenderPass::Shadow);
@@ -551,7 +664,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         if (shadows) {
             glUniform1i(m.u(p, "uShadowMap"), 1);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+            glBindTexture(GL_TEXTURE_2D, shadowTex);
             glActiveTexture(GL_TEXTURE0);
             ++m.stateChanges;
         }

@@ -134,6 +134,7 @@ void BikeController::fixedUpdate() {
     applyAirDrag(motion.speed);
     bikeSpeed = bikeRules::speedKmh(motion.speed);  // also while crashed
 
+    wheelieAssistOn = false;
     applyThrottle(hub);
     applyReverse(hub, motion);
     applyFullThrottle(hub);
@@ -215,6 +216,7 @@ void BikeController::applyFullThrottle(const controlHub& hub) {
 }
 
 void BikeController::wheelieAssist() {
+    wheelieAssistOn = !ESP;
     if (!ESP) {
         engine::Transform& com = CoM->transform();
         Vec3 c = com.localPosition();
@@ -306,7 +308,9 @@ void BikeController::applyWeightShift(const controlHub& hub) {
     if (vm > 0 || vm < 0) {
         tmpMassShift = vm / kForeAftShiftDivisor;
         Vec3 c = com.localPosition();
-        c.z = tmpMassShift;
+        // Under the wheelie assist the weight moves its centre of mass; written back plain, it
+        // undid the assist and leaning back on "2" kept the nose down.
+        c.z = wheelieAssistOn ? bikeRules::wheelieCoMForward(tmpMassShift, baseDistance) : tmpMassShift;
         com.setLocalPosition(c);
         setBodyCenterOfMassFromNode();
     }

@@ -142,6 +142,7 @@ private:
     bool ESP = false;                     // the hub's stability switch, copied every step
     bool reset = false;                   // a collision reset is pending
     float speed = 0;                      // (km/h) the speed used for the lean
+    bool wheelieAssistOn = false;         // this step's full throttle placed the centre of mass
 
     // How the body moves at the start of a step, read once.
     struct Motion {

@@ -112,6 +112,47 @@ TEST_F(RenderQueueTest, TheFrustumLeavesOutWhatNeitherTheCameraNorTheSunSees) {
     EXPECT_EQ(queue.culled, 3);
 }
 
+TEST_F(RenderQueueTest, CastersThatHoldStillAreToldFromMovingOnesAndKeyedByTheirPoses) {
+    MeshRenderer& wall = add("box", {0, 0, 10}, {1, 1, 1, 1});
+    MeshRenderer& bike = add("sphere", {0, 0, 5}, {1, 1, 1, 1});
+    scene.setLive();
+    queue.gatherScene({&scene});
+    CullSetup cull;
+    cull.shadows = true;
+    cull.shadowViewProj = glm::ortho(-50.0f, 50.0f, -50.0f, 50.0f, -50.0f, 50.0f);
+    cull.cameraViewProj = cull.shadowViewProj;
+    cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.87f}; };
+    auto frame = [&](float bikeZ) {
+        bike.transform().setPosition({0, 0, bikeZ});
+        queue.buildDraws({&scene}, ViewSetup{}, resolve, &cull);
+    };
+    auto count = [](const std::vector<DrawBatch>& list) {
+        uint32_t n = 0;
+        for (const DrawBatch& b : list) n += b.instanceCount;
+        return n;
+    };
+    for (uint32_t i = 0; i < RenderQueue::kStillFrames; ++i) {
+        frame(5.0f + float(i));
+        EXPECT_EQ(count(queue.stillShadowCasters), 0u) << "nothing is still before it held still, frame " << i;
+    }
+    frame(20);
+    EXPECT_EQ(count(queue.stillShadowCasters), 1u) << "the wall";
+    EXPECT_EQ(count(queue.movingShadowCasters), 1u) << "the riding bike";
+    EXPECT_EQ(count(queue.shadowCasters), 2u);
+    const uint64_t key = queue.stillCasterKey;
+    frame(21);
+    EXPECT_EQ(queue.stillCasterKey, key) << "a moving caster leaves the still map alone";
+
+    wall.transform().setPosition({0, 0, 11});  // the wall moves
+    frame(22);
+    EXPECT_EQ(count(queue.stillShadowCasters), 0u);
+    EXPECT_EQ(count(queue.movingShadowCasters), 2u);
+    EXPECT_NE(queue.stillCasterKey, key);
+    for (uint32_t i = 0; i < RenderQueue::kStillFrames; ++i) frame(22);  // both rest
+    EXPECT_EQ(count(queue.stillShadowCasters), 2u);
+    EXPECT_EQ(count(queue.movingShadowCasters), 0u);
+}
+
 TEST_F(RenderQueueTest, OpaqueBatchesComeNearestFirst) {
     add("sphere", {0, 0, 40}, {1, 1, 1, 1});
     add("box", {0, 0, 30}, {1, 1, 1, 1});

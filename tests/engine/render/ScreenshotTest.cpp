@@ -2,6 +2,7 @@
 // there is no display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -10,7 +11,9 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/RenderEnvironment.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenFader.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/UiDrawList.h"
@@ -136,6 +139,31 @@ TEST_F(ScreenshotTest, PlainShapesAndTextureRunsOfOneDrawKeepTheirOrder) {
         EXPECT_EQ(px[1], p.g) << "x " << p.x;
         EXPECT_EQ(px[2], p.b) << "x " << p.x;
     }
+}
+
+TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceAndAgainWhenOneMoves) {
+    SceneObject& crate = app.scene().createObject("StillCrate");
+    crate.transform().setPosition({0, 0.5f, 4});
+    crate.addComponent<MeshFilter>().shape = "box";
+    crate.addComponent<MeshRenderer>();
+    std::string error;
+    std::vector<bool> drawn;
+    FrameImage first;
+    for (int i = 0; i < 14; ++i) {
+        if (i == 12) crate.transform().setPosition({0.5f, 0.5f, 4});
+        app.frame(1.0 / 60);
+        FrameImage img = captureFrame(app, 640, 360, &error);
+        ASSERT_FALSE(img.rgba.empty()) << error;
+        if (i == 0) first = img;
+        if (i == 11) {
+            EXPECT_EQ(img.rgba, first.rgba) << "a kept map shades as the drawn one did";
+        }
+        drawn.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn);
+    }
+    // Drawn for the first frame, for the frame the crate has held still long enough to join the
+    // still map, and once more when it moves out of it; reused in between.
+    EXPECT_TRUE(drawn.front());
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), 3) << ::testing::PrintToString(drawn);
 }
 
 TEST_F(ScreenshotTest, FaderCoversEverythingThenClears) {

@@ -214,6 +214,28 @@ TEST_F(BikeControllerTest, WeightShiftMovesTheCentreOfMass) {
     EXPECT_EQ(rig.bc->massShift(), 0.0f);
 }
 
+
+// Under full throttle the rider's weight moves the wheelie's centre of mass rather than replacing
+// it: the weight shift used to write the node back to ±0.08 after the assist, so leaning back on
+// "2" put the centre of mass mid-bike and the nose stayed down.
+TEST_F(BikeControllerTest, WeightShiftUnderFullThrottleMovesTheWheelieCentreOfMass) {
+    holdAt(0.47f);
+    step();
+    const float assist = 1.4f / 1.4f - 2.0f;  // wheelbase ÷ 1.4 − 2 with the rig's 1.4 m wheelbase
+    struct Case {
+        float shift;
+        bool esp;
+        float z;
+    };
+    for (Case c : {Case{-1, false, assist - 0.08f}, Case{1, false, assist + 0.08f}, Case{-1, true, -0.08f}}) {
+        rig.hub->Vertical = 1;
+        rig.hub->ESPMode = c.esp;
+        rig.hub->VerticalMassShift = c.shift;
+        step(2);
+        EXPECT_NEAR(rig.bc->CoM->transform().localPosition().z, c.z, 1e-5f) << c.shift << " esp " << c.esp;
+        EXPECT_NEAR(rig.body->centerOfMass().z, c.z, 1e-5f) << c.shift << " esp " << c.esp;
+    }
+}
 TEST_F(BikeControllerTest, RestartLiftsUprightsAndStops) {
     step();
     rig.body->setVelocity(Vec3(0, 0, 10));

@@ -65,6 +65,23 @@ INSTANTIATE_TEST_SUITE_P(Pitches, BikeDropTest,
                                            Drop{"NoseSteep", 60}, Drop{"Nose", 80}, Drop{"Flat", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A wheelie past 60° at speed, dropped back on its rear wheel: the strut lies nearly along the
+// ground, and its forward speed once read as compression: the stop threw the bike 40 m/s upwards.
+TEST_F(BikeStabilityTest, SteepWheelieLandingAtSpeedStaysOnTheGround) {
+    for (float pitch : {-55.0f, -62.0f, -70.0f}) {
+        place(Vec3(0, 1.4f, 0), Vec3(pitch, 0, 0));
+        rig.body->setVelocity(Vec3(0, -2.0f, 17.0f));
+        rig.hub->Vertical = 1;
+        rig.hub->VerticalMassShift = -1;
+        float highest = 0;
+        worstSpeed = 0;
+        watch(1.0f);
+        rig.ride(1.0f, [&] { highest = std::max(highest, rig.bike->transform().position().y); });
+        EXPECT_LT(worstSpeed, 27.0f) << pitch << "°: speeds up no faster than the drive can (7 m/s²)";
+        EXPECT_LT(highest, 2.0f) << pitch << "°: not thrown into the air";
+    }
+}
+
 TEST_F(BikeStabilityTest, BarrierTouchAtWalkingPaceStaysGentle) {
     // Level 3's right barrier, reached at about 6 m/s with half throttle and full right steer.
     rig.box("BarrierRight", Vec3(6, 0.5f, 70), Vec3(0.6f, 1, 160)).tag = "barrier";
@@ -184,13 +201,17 @@ TEST_P(BrakeAfterThrottleTest, StopsWithinFiftyMetresFromEighty) {
     ASSERT_GT(rig.bc->bikeSpeed, 78.0f);
     const float z0 = rig.bike->transform().position().z;
     rig.hub->Vertical = -1.0f;
-    float stopped = -1;  // (m) where the bike stood still
+    float stopped = -1;   // (m) where the bike stood still
+    float driveLeft = 0;  // (N·m) on the rear wheel as it stopped; holding the stick back later reverses
     rig.ride(12.0f, [&] {
-        if (stopped < 0 && rig.bc->bikeSpeed < 1.0f) stopped = rig.bike->transform().position().z - z0;
+        if (stopped < 0 && rig.bc->bikeSpeed < 1.0f) {
+            stopped = rig.bike->transform().position().z - z0;
+            driveLeft = rig.rear->motorTorque;
+        }
     });
     ASSERT_GT(stopped, 0.0f) << "it stops";
     EXPECT_LT(stopped, 50.0f);
-    EXPECT_EQ(rig.rear->motorTorque, 0.0f);
+    EXPECT_EQ(driveLeft, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromThrottle, BrakeAfterThrottleTest,
