@@ -13,7 +13,8 @@
 //
 // "cpuMs" is the CPU time of every thread per frame (the rasteriser's pool included): on a shared
 // machine it moves far less with the load than the frame rate does. "peakMB" is the process's
-// peak resident memory from before the window opened to the end of the run.
+// peak resident memory from before the window opened to the end of the run; "allocs" the C++ heap
+// allocations per frame (the whole frame: game logic, UI, renderer).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "bench/ProcessFigures.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
@@ -120,6 +122,8 @@ void BM_LevelRender(benchmark::State& state) {
     double presentMs = 0, plainMs = 0;
     int frames = 0, timed = 0, plain = 0, shadowRedraws = 0;
     const double cpu0 = bench::processCpuMs();
+    const long allocs0 = bench::countedAllocations();
+    bench::setCountingAllocations(true);
     for (auto _ : state) {
         const float t = float(frames) / 60.0f;
         drive.forceAxis("Horizontal", 0.25f * std::sin(t * 0.9f));
@@ -147,6 +151,8 @@ void BM_LevelRender(benchmark::State& state) {
         sum.queueMs += s.queueMs;
         ++timed;
     }
+    bench::setCountingAllocations(false);
+    const double allocs = double(bench::countedAllocations() - allocs0);
     const double cpuMs = bench::processCpuMs() - cpu0;
     drive.forceAxis("Vertical", std::nullopt);
     drive.forceAxis("Horizontal", std::nullopt);
@@ -165,6 +171,7 @@ void BM_LevelRender(benchmark::State& state) {
         state.counters[std::string(engine::kRenderPassNames[i]) + "Ms"] = sum.passMs[i] / n;
     state.counters["presentMs"] = presentMs / n;
     state.counters["cpuMs"] = cpuMs / (frames > 0 ? frames : 1);
+    state.counters["allocs"] = allocs / (frames > 0 ? frames : 1);  // heap allocations per frame, game and engine
     // Share of frames that drew the still casters' shadow map again instead of keeping it.
     state.counters["stillShadowRedraws"] = double(shadowRedraws) / (frames > 0 ? frames : 1);
     state.counters["peakMB"] = bench::peakMemoryMB();

@@ -84,9 +84,11 @@ void BM_PhysicsStepRagdollFalling(benchmark::State& state) {
     engine::PhysicsWorld& world = *engine::PhysicsWorld::of(rig.app.scene());
     const int steps = 50;
     for (auto _ : state) {
-        rig.hub->restartBike = true;
+        // A full restart each round: the bike back where it began, or a few thousand rounds ride it
+        // off the floor and the ragdoll falls through empty space, which costs nothing.
+        rig.hub->restartBike = rig.hub->fullRestartBike = true;
         rig.ride(0.02f);
-        rig.hub->restartBike = false;
+        rig.hub->restartBike = rig.hub->fullRestartBike = false;
         rig.ride(0.3f);
         rig.body->setVelocity(engine::Vec3(0, 0, 30 / 3.6f));
         rig.bc->crashed = true;

@@ -4,6 +4,10 @@
     tools/make_levels.py            write content/prefabs/levels/levelN.json for every description
                                     in tools/levels/ and its record in the GamePlay scene's controller
     tools/make_levels.py --check    write nothing; exit 1 naming every file that differs
+    tools/make_levels.py --par build/motostunt
+                                    ride every tests/scenarios/levelN_ride.json, take its time as the
+                                    level's par (the description's, or the record's for the levels
+                                    written by hand), set the ride's own bound to it, and write
 
 A description (tools/levels/levelN.json) lists a course along +z from the spawn point: its look,
 its clock and reward, and its pieces in riding order. The ground and the walled track are laid
@@ -29,6 +33,8 @@ Pieces (each an object of the `course` list, by its "piece" key):
 import argparse
 import json
 import os
+import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -52,6 +58,12 @@ SCENERY_SHAPES = ("box", "cylinder", "sphere", "wedge")
 # The HUD's instruction bar holds about this many characters on one line; a second line runs
 # under the checkpoint notice.
 INSTRUCTION_CHARACTERS = 58
+GATE_HEIGHT = 20  # (m) of a gate's trigger
+# A fall puts the bike back just past the last gate, standing: from there it needs this much track to
+# be fast enough for the next jump (full throttle reaches about 60 km/h in 40-60 m).
+RUN_UP = 60  # (m)
+GROUND_DEPTH = 3  # (m) of the ground slabs
+RESET_AHEAD = 4  # (m) from a gate to its put-back place (ResetPlace of the gate templates)
 
 
 class DescriptionError(Exception):
@@ -141,8 +153,10 @@ class Course:
         ground_width = look.get("groundWidth", 90)
         behind = 20  # (m) of ground behind the spawn point
         for i, (a, b) in enumerate(self.solid_stretches(-behind, self.length + 30)):
-            self.add(prefab("pieces/ground.json", f"Ground{i + 1}", (0, -0.5, (a + b) / 2), {
-                "#MeshFilter": {"size": vec(ground_width, 1, b - a)},
+            # 3 m thick: a bike that falls against a pit's edge is pushed back out of the side of the
+            # slab, not down through a thin one (the watchdog counted that as going through).
+            self.add(prefab("pieces/ground.json", f"Ground{i + 1}", (0, -GROUND_DEPTH / 2, (a + b) / 2), {
+                "#MeshFilter": {"size": vec(ground_width, GROUND_DEPTH, b - a)},
                 "#MeshRenderer": {"color": look.get("ground", "#5f8f4a")}}))
         half = self.width / 2 + WALL / 2
         for i, (a, b) in enumerate(self.solid_stretches(-5, self.length)):
@@ -156,6 +170,11 @@ class Course:
                 "WallRight": {"position": vec(half, 0.5, 0)},
                 "WallRight#MeshFilter": {"size": vec(WALL, 1, length)},
                 "WallRight#MeshRenderer": {"color": look.get("wall", "#c83c32")}}))
+        self.add({"name": "StartWall", "tag": "barrier", "position": vec(0, 0.5, -5 - WALL / 2),
+                  "components": [
+                      {"type": "MeshFilter", "fields": {"shape": "box", "size": vec(self.width + 2 * WALL, 1, WALL)}},
+                      {"type": "MeshRenderer", "fields": {"color": look.get("wall", "#c83c32")}},
+                      {"type": "BoxCollider"}]})
         self.add({"name": "EndWall", "tag": "barrier", "position": vec(0, 0.5, self.length + WALL / 2),
                   "components": [
                       {"type": "MeshFilter", "fields": {"shape": "box", "size": vec(self.width + 2 * WALL, 1, WALL)}},
@@ -251,6 +270,21 @@ class Course:
             z += p.get("every", 30)
             i += 1
 
+    def check_run_ups(self):
+        """Every jump, and every ramp or plain gap before a pit, starts RUN_UP after the put-back place."""
+        ramps = sorted(p["at"] for p in self.desc["course"] if p.get("piece") == "ramp")
+        takeoffs = [("the jump", p["at"]) for p in self.desc["course"] if p.get("piece") == "jump"]
+        for p in self.desc["course"]:
+            if p.get("piece") != "pit":
+                continue
+            before = [r for r in ramps if p["from"] - 15 <= r < p["from"]]
+            takeoffs.append(("the ramp", before[-1]) if before else ("the gap", p["from"]))
+        for what, at in takeoffs:
+            start = max([0] + [g["at"] + RESET_AHEAD for g in self.gates if g["at"] + RESET_AHEAD <= at])
+            if at - start < RUN_UP:
+                self.fail(f"{what} at {at} is {at - start:g} m from the put-back place at {start:g}: "
+                          f"a bike put back there cannot gather speed for it (at least {RUN_UP} m)")
+
     def place_gates(self):
         if not self.gates:
             self.fail("a level needs at least one gate")
@@ -267,7 +301,10 @@ class Course:
                 self.fail(f"gate {i + 1}'s instruction is longer than the bar's {INSTRUCTION_CHARACTERS} characters")
             last = i + 1 == len(self.gates)
             path = "level_objects/finish_gate.json" if last else "level_objects/checkpoint_gate.json"
-            gate = prefab(path, f"Finish{i + 1}", (0, 0, g["at"]))
+            # The trigger spans the track wall to wall and 20 m up: a bike still flying from a ramp,
+            # or squeezing past a post, has passed the gate as far as the rider can see.
+            gate = prefab(path, f"Finish{i + 1}", (0, 0, g["at"]), {
+                "#BoxCollider": {"size": vec(self.width, GATE_HEIGHT, 1), "center": vec(0, GATE_HEIGHT / 2, 0)}})
             wakes = g.get("wakes", [])
             for name in wakes:
                 if name not in self.names:
@@ -291,8 +328,11 @@ class Course:
         for p in self.desc["course"]:
             self.piece(p)
         self.place_gates()
+        self.check_run_ups()
+        # Under everything, 200 m beyond the course on every side: a bike ridden off the ground anywhere
+        # (backwards past the start too) is put back.
         fall = prefab("level_objects/fall_volume.json", "FallVolume", (0, -8, self.length / 2),
-                      {"#BoxCollider": {"size": [400, 2, 600]}})
+                      {"#BoxCollider": {"size": vec(400, 2, self.length + 400)}})
         self.add(fall)
         n = self.desc["level"]
         return {"root": {"name": f"Level{n}", "_comment": f"Written by tools/make_levels.py from tools/levels/level{n}.json: edit that and run it.",
@@ -372,11 +412,66 @@ def generate():
     return out
 
 
+PAR_LABEL = "about the level's par time"
+PAR_SLACK = 0.7  # (s) a ride may take longer than its par before its scenario fails
+
+
+def measure_pars(binary):
+    """Rides each level's scenario and records its time as the level's par."""
+    with open(GAMEPLAY, encoding="utf-8") as h:
+        scene = json.load(h)
+    records = next(c for o in scene["objects"] if o.get("name") == "ZLT_GameController"
+                   for c in o["components"] if c["type"] == "ZLT_GameController")["fields"]["Levels"]
+    changed = False
+    for n in range(1, len(records) + 1):
+        ride = os.path.join(ROOT, "tests", "scenarios", f"level{n}_ride.json")
+        if not os.path.exists(ride):
+            continue
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
+        run = subprocess.run([binary, "scenario", ride], capture_output=True, text=True, env=env)
+        try:
+            steps = json.loads(run.stdout)["steps"]
+        except (ValueError, KeyError):
+            raise DescriptionError(f"{os.path.relpath(ride, ROOT)}: the scenario gave no report")
+        step = next((s for s in steps if s.get("label") == PAR_LABEL), None)
+        if step is None:
+            raise DescriptionError(f"{os.path.relpath(ride, ROOT)}: no step labelled {PAR_LABEL!r}")
+        failed = [s for s in steps if not s["ok"] and s is not step]
+        if failed:
+            raise DescriptionError(f"{os.path.relpath(ride, ROOT)}: the ride does not finish ({failed[0]['detail']})")
+        par = round(float(step["detail"].split()[1]), 2)
+        print(f"level {n}: par {par} s")
+        description = os.path.join(DESCRIPTIONS, f"level{n}.json")
+        if os.path.exists(description):
+            with open(description, encoding="utf-8") as h:
+                desc = json.load(h)
+            desc["par"] = par
+            with open(description, "w", encoding="utf-8") as h:
+                h.write(content_json.dumps(desc))
+        else:
+            records[n - 1]["parTime"] = par
+            changed = True
+        with open(ride, encoding="utf-8") as h:
+            text = h.read()
+        lines = text.split("\n")
+        for i, line in enumerate(lines):
+            if PAR_LABEL in line and "#RideRecorder.runTime" in line:
+                lines[i] = re.sub(r'"le": [0-9.]+', f'"le": {round(par + PAR_SLACK, 2)}', line)
+        with open(ride, "w", encoding="utf-8") as h:
+            h.write("\n".join(lines))
+    if changed:
+        with open(GAMEPLAY, "w", encoding="utf-8") as h:
+            h.write(content_json.dumps(scene))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--check", action="store_true", help="compare only; exit 1 if a file is out of date")
+    ap.add_argument("--par", metavar="MOTOSTUNT", help="measure every level's par time with this binary first")
     args = ap.parse_args()
     try:
+        if args.par:
+            measure_pars(args.par)
         files = generate()
     except (DescriptionError, KeyError) as e:
         print(f"make_levels: {e}", file=sys.stderr)

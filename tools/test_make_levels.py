@@ -9,12 +9,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_levels  # noqa: E402
 
 GOOD = {
-    "level": 3, "length": 200, "reward": 10, "clock": "1:00", "par": 30,
+    "level": 3, "length": 260, "reward": 10, "clock": "1:00", "par": 30,
     "course": [
-        {"piece": "jump", "at": 40, "gap": 10},
+        {"piece": "jump", "at": 60, "gap": 10},
         {"piece": "gate", "at": 100, "instruction": "one"},
-        {"piece": "pit", "from": 120, "to": 130},
-        {"piece": "gate", "at": 180, "instruction": "two"},
+        {"piece": "pit", "from": 170, "to": 180},
+        {"piece": "gate", "at": 230, "instruction": "two"},
     ],
 }
 
@@ -36,7 +36,7 @@ class MakeLevelsTest(unittest.TestCase):
         self.assertEqual([o["FinishPoint"] for o in record["Objectives"]], ["/Level3/Finish1", "/Level3/Finish2"])
         self.assertEqual((record["isTimeBased"], record["Minutes"], record["Seconds"]), (True, 1, 0))
         # No ground and no track over the two gaps.
-        self.assertEqual(course.pits, [(46.5, 56.5), (120, 130)])
+        self.assertEqual(course.pits, [(66.5, 76.5), (170, 180)])
         for c in level["root"]["children"]:
             if c["name"].startswith(("Ground", "Track")):
                 half = c["overrides"]["#MeshFilter" if c["name"].startswith("Ground") else "Lane#MeshFilter"]["size"][2] / 2
@@ -46,15 +46,15 @@ class MakeLevelsTest(unittest.TestCase):
 
     def test_broken_descriptions_are_refused(self):
         cases = [
-            ("gate over a pit", lambda d: d["course"].insert(2, {"piece": "gate", "at": 125, "instruction": "x"}),
+            ("gate over a pit", lambda d: d["course"].insert(2, {"piece": "gate", "at": 175, "instruction": "x"}),
              "stands over a pit"),
             ("gates out of order", lambda d: d["course"][3].update(at=90), "not beyond the one before"),
             ("gate without instruction", lambda d: d["course"][1].update(instruction=""), "no instruction"),
             ("instruction too long for the bar", lambda d: d["course"][1].update(instruction="x" * 59),
              "longer than the bar"),
             ("no gate", lambda d: d.update(course=[]), "at least one gate"),
-            ("overlapping pits", lambda d: d["course"].append({"piece": "pit", "from": 125, "to": 140}), "overlaps"),
-            ("pit past the end", lambda d: d["course"].append({"piece": "pit", "from": 190, "to": 210}),
+            ("overlapping pits", lambda d: d["course"].append({"piece": "pit", "from": 175, "to": 190}), "overlaps"),
+            ("pit past the end", lambda d: d["course"].append({"piece": "pit", "from": 250, "to": 270}),
              "outside the course"),
             ("unknown piece", lambda d: d["course"].append({"piece": "loop"}), "unknown piece"),
             ("unknown ramp", lambda d: d["course"].append({"piece": "ramp", "kind": "red", "at": 60}),
@@ -65,6 +65,10 @@ class MakeLevelsTest(unittest.TestCase):
             ("a gate waking what is not there", lambda d: d["course"][1].update(wakes=["Balloon"]), "does not have"),
             ("a prop template that does not exist",
              lambda d: d["course"].append({"piece": "prop", "template": "loop_the_loop", "at": 60}), "no prop template"),
+            ("a jump too close after a gate",
+             lambda d: d["course"].insert(1, {"piece": "gate", "at": 20, "instruction": "x"}), "cannot gather speed"),
+            ("a gap too close after a gate", lambda d: d["course"][2].update({"from": 150, "to": 160}),
+             "cannot gather speed"),
             ("two objects of one name",
              lambda d: d["course"].append({"piece": "object", "object": {"name": "Finish1"}}), "two objects"),
         ]

@@ -87,7 +87,19 @@ struct Renderer::Impl {
     // Scene programs by shadow taps: none (no map), one, four.
     GLuint scenePrograms[3] = {0, 0, 0};
     GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0, uiPlainProgram = 0;
-    std::unordered_map<std::string, GLint> uniforms;  // "program:name"
+    // Uniform locations by program and name; names are the literals written at the calls, so
+    // their addresses tell them apart without building a string per look-up.
+    struct UniformKey {
+        GLuint program;
+        const char* name;
+        bool operator==(const UniformKey&) const = default;
+    };
+    struct UniformKeyHash {
+        size_t operator()(const UniformKey& k) const {
+            return std::hash<const void*>()(k.name) ^ (size_t(k.program) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    std::unordered_map<UniformKey, GLint, UniformKeyHash> uniforms;
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
     std::vector<MeshBounds> bounds{MeshBounds{}};
@@ -115,15 +127,57 @@ struct Renderer::Impl {
     int stateChanges = 0;
 
     GLint u(GLuint program, const char* name) {
-        std::string key = std::to_string(program) + ":" + name;
+        const UniformKey key{program, name};
         auto it = uniforms.find(key);
         if (it != uniforms.end()) return it->second;
         GLint loc = glGetUniformLocation(program, name);
-        uniforms.emplace(std::move(key), loc);
+        uniforms.emplace(key, loc);
         return loc;
     }
 
+    // What a filter's mesh was built from, compared field by field: building its key string for
+    // every object every frame cost a few hundred allocations a frame. Heights are told apart by
+    // their storage: they are authored, never edited in place.
+    struct FilterSeen {
+        std::string shape;
+        Vec3 size{0.0f};
+        float radius = 0, height = 0, tubeRadius = 0;
+        int segments = 0, columns = 0, rows = 0;
+        const float* heights = nullptr;
+        size_t heightCount = 0;
+        uint32_t mesh = 0;
+        bool same(const MeshFilter& f) const {
+            return f.shape == shape && f.size == size && f.radius == radius && f.height == height &&
+                   f.tubeRadius == tubeRadius && f.segments == segments && f.columns == columns && f.rows == rows &&
+                   f.heights.data() == heights && f.heights.size() == heightCount;
+        }
+        void take(const MeshFilter& f, uint32_t id) {
+            shape = f.shape;
+            size = f.size;
+            radius = f.radius;
+            height = f.height;
+            tubeRadius = f.tubeRadius;
+            segments = f.segments;
+            columns = f.columns;
+            rows = f.rows;
+            heights = f.heights.data();
+            heightCount = f.heights.size();
+            mesh = id;
+        }
+    };
+    std::unordered_map<const MeshFilter*, FilterSeen> filtersSeen;
+
     uint32_t meshFor(const MeshFilter& f) {
+        auto [seen, added] = filtersSeen.try_emplace(&f);
+        if (!added && seen->second.same(f)) return seen->second.mesh;
+        const uint32_t id = meshForKey(f);
+        seen->second.take(f, id);
+        // Filters come and go with objects; a table that outgrows the live ones starts over.
+        if (filtersSeen.size() > 4 * meshIds.size() + 4096) filtersSeen.clear();
+        return id;
+    }
+
+    uint32_t meshForKey(const MeshFilter& f) {
         std::string key = f.meshKey();
         auto it = meshIds.find(key);
         if (it != meshIds.end()) return it->second;

@@ -25,10 +25,13 @@ Polygon clip(const Polygon& in, Vec2 n, float d) {
     return out;
 }
 
-Polygon outline(const Rect& r, float radius) {
+void outlineInto(const Rect& r, float radius, Polygon& p) {
+    p.clear();
     radius = std::min(radius, std::min(r.width, r.height) * 0.5f);
-    if (radius <= 0) return {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
-    Polygon p;
+    if (radius <= 0) {
+        p.insert(p.end(), {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}});
+        return;
+    }
     const Vec2 centres[4] = {{r.x + r.width - radius, r.y + radius},
                              {r.x + r.width - radius, r.y + r.height - radius},
                              {r.x + radius, r.y + r.height - radius},
@@ -40,6 +43,11 @@ Polygon outline(const Rect& r, float radius) {
             p.push_back(centres[corner] + radius * Vec2(std::cos(a), std::sin(a)));
         }
     }
+}
+
+Polygon outline(const Rect& r, float radius) {
+    Polygon p;
+    outlineInto(r, radius, p);
     return p;
 }
 
@@ -50,7 +58,8 @@ Polygon outline(const Rect& r, float radius) {
 // The outline points are the ones outline() makes, so the covered pixels are the same.
 template <class MakeVertex>
 void addRoundedRect(UiMesh& out, const Rect& r, float radius, MakeVertex&& vertex) {
-    const Polygon ring = outline(r, radius);  // kCornerSegments + 1 points per corner, corner by corner
+    static thread_local Polygon ring;  // kept between frames: the HUD redraws its panels every frame
+    outlineInto(r, radius, ring);      // kCornerSegments + 1 points per corner, corner by corner
     const Vec2 centres[4] = {{r.x + r.width - radius, r.y + radius},
                              {r.x + r.width - radius, r.y + r.height - radius},
                              {r.x + radius, r.y + r.height - radius},
@@ -137,8 +146,10 @@ void Image::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
     };
     const float radius = std::min(cornerRadius, std::min(r.width, r.height) * 0.5f);
     const bool whole = type == Type::Simple || math::clamp01(fillAmount) >= 1.0f;
-    if (whole && radius > 0 && r.width > 0 && r.height > 0) {
-        addRoundedRect(out, r, radius, vertex);
+    if (whole && r.width > 0 && r.height > 0) {
+        if (radius > 0) addRoundedRect(out, r, radius, vertex);
+        else out.addQuad(vertex({r.x, r.y}), vertex({r.x + r.width, r.y}), vertex({r.x + r.width, r.y + r.height}),
+                         vertex({r.x, r.y + r.height}));
         return;
     }
     std::vector<UiMeshVertex> poly;

@@ -142,38 +142,55 @@ float Text::preferredHeight() const {
            static_cast<float>(lines.size());
 }
 
+const std::vector<Text::GlyphQuad>& Text::glyphQuads(const FontAtlas& atlas) {
+    const Rect r = rectTransformOrNull()->rect();
+    LaidOut& c = laidOut_;
+    if (c.atlas == &atlas && c.text == text && c.fontSize == fontSize && c.width == r.width && c.height == r.height &&
+        c.lineSpacing == lineSpacing && c.alignment == static_cast<int>(alignment) && c.wrap == wrap)
+        return c.quads;
+    c.text = text;
+    c.atlas = &atlas;
+    c.fontSize = fontSize;
+    c.width = r.width;
+    c.height = r.height;
+    c.lineSpacing = lineSpacing;
+    c.alignment = static_cast<int>(alignment);
+    c.wrap = wrap;
+    c.quads.clear();
+    Font* f = font();
+    const float k = static_cast<float>(fontSize) / static_cast<float>(atlas.pixelSize);
+    const float lineHeight = atlas.lineHeight() * k * lineSpacing;
+    // Extra spacing is split above and below the glyphs.
+    const float baselineDrop = atlas.ascent * k + (lineHeight - atlas.lineHeight() * k) * 0.5f;
+    for (const Line& line : layout()) {
+        Vec2 pen = Vec2(line.box.x, line.box.y + lineHeight - baselineDrop);
+        const Codepoints cps = decodeUtf8(line.text);
+        for (size_t i = 0; i < cps.size(); ++i) {
+            const Glyph* g = atlas.find(cps[i]);
+            if (!g) continue;
+            if (g->quadMax.x > g->quadMin.x) c.quads.push_back({pen + g->quadMin * k, pen + g->quadMax * k, g->uvMin, g->uvMax});
+            pen.x += g->advance * k;
+            if (i + 1 < cps.size()) pen.x += f->kerning(cps[i], cps[i + 1], atlas.pixelSize) * k;
+        }
+    }
+    return c.quads;
+}
+
 void Text::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
     Font* f = font();
     const RectTransform* rt = rectTransformOrNull();
     if (!f || !rt || text.empty()) return;
     const FontAtlas& atlas = f->atlas(pixelSize());
     tex = atlas.texture;
-    const float k = static_cast<float>(fontSize) / static_cast<float>(atlas.pixelSize);
     const Affine2 toScreen = rt->localToScreen();
-    const std::vector<Line> lines = layout();
-    const float lineHeight = atlas.lineHeight() * k * lineSpacing;
-    // Extra spacing is split above and below the glyphs.
-    const float baselineDrop = atlas.ascent * k + (lineHeight - atlas.lineHeight() * k) * 0.5f;
-
+    const std::vector<GlyphQuad>& quads = glyphQuads(atlas);
     auto emit = [&](Vec2 offset, Color c) {
-        std::vector<UiMeshVertex> quad(4);
-        for (const Line& line : lines) {
-            Vec2 pen = Vec2(line.box.x, line.box.y + lineHeight - baselineDrop) + offset;
-            const Codepoints cps = decodeUtf8(line.text);
-            for (size_t i = 0; i < cps.size(); ++i) {
-                const Glyph* g = atlas.find(cps[i]);
-                if (!g) continue;
-                if (g->quadMax.x > g->quadMin.x) {
-                    const Vec2 a = pen + g->quadMin * k, b = pen + g->quadMax * k;
-                    quad[0] = {toScreen.apply({a.x, a.y}), {g->uvMin.x, g->uvMax.y}, c};
-                    quad[1] = {toScreen.apply({b.x, a.y}), {g->uvMax.x, g->uvMax.y}, c};
-                    quad[2] = {toScreen.apply({b.x, b.y}), {g->uvMax.x, g->uvMin.y}, c};
-                    quad[3] = {toScreen.apply({a.x, b.y}), {g->uvMin.x, g->uvMin.y}, c};
-                    out.addConvex(quad);
-                }
-                pen.x += g->advance * k;
-                if (i + 1 < cps.size()) pen.x += f->kerning(cps[i], cps[i + 1], atlas.pixelSize) * k;
-            }
+        for (const GlyphQuad& q : quads) {
+            const Vec2 a = q.a + offset, b = q.b + offset;
+            out.addQuad({toScreen.apply({a.x, a.y}), {q.uvMin.x, q.uvMax.y}, c},
+                        {toScreen.apply({b.x, a.y}), {q.uvMax.x, q.uvMax.y}, c},
+                        {toScreen.apply({b.x, b.y}), {q.uvMax.x, q.uvMin.y}, c},
+                        {toScreen.apply({a.x, b.y}), {q.uvMin.x, q.uvMin.y}, c});
         }
     };
     const Color main = drawnColor();

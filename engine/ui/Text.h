@@ -9,6 +9,8 @@
 
 namespace engine {
 
+struct FontAtlas;
+
 class Font;
 
 enum class TextAnchor {
@@ -77,6 +79,24 @@ public:
 private:
     Font* font() const;
     int pixelSize() const;  // the atlas size that draws sharply at the canvas's scale
+
+    // The glyph quads of the last layout in local coordinates, so a frame that shows the same text
+    // in the same box only moves them to the screen (the HUD redraws every label every frame).
+    struct GlyphQuad {
+        Vec2 a, b;            // (canvas units) corners, lower left and upper right
+        Vec2 uvMin, uvMax;
+    };
+    struct LaidOut {
+        std::string text;
+        const FontAtlas* atlas = nullptr;
+        int fontSize = 0;
+        float width = -1, height = -1, lineSpacing = 0;
+        int alignment = -1;
+        bool wrap = false;
+        std::vector<GlyphQuad> quads;
+    };
+    LaidOut laidOut_;
+    const std::vector<GlyphQuad>& glyphQuads(const FontAtlas& atlas);
 };
 
 }  // namespace engine

@@ -26,6 +26,12 @@ struct UiMesh {
     }
     // A convex polygon as a triangle fan.
     void addConvex(const std::vector<UiMeshVertex>& polygon);
+    // A quad, corners in order around it.
+    void addQuad(const UiMeshVertex& a, const UiMeshVertex& b, const UiMeshVertex& c, const UiMeshVertex& d) {
+        const auto base = static_cast<uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), {a, b, c, d});
+        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
 };
 
 }  // namespace engine

@@ -88,7 +88,7 @@ uint32_t UiSystem::textureId(const std::shared_ptr<UiTexture>& tex) {
 
 const UiDrawList& UiSystem::buildDrawList() {
     drawList_.clear();
-    UiMesh mesh;
+    UiMesh& mesh = mesh_;
     visitGraphics([&](Graphic& g, Canvas&) {
         mesh.clear();
         std::shared_ptr<UiTexture> tex;

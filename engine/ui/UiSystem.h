@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/UiMesh.h"
 #include "engine/ui/UiNavigation.h"
 
 namespace engine {
@@ -20,7 +21,6 @@ namespace engine {
 class Canvas;
 class Graphic;
 class SceneObject;
-struct UiMesh;
 
 class UiSystem : public System {
 public:
@@ -95,6 +95,7 @@ private:
 
     std::vector<Queued> queue_;
     UiDrawList drawList_;
+    UiMesh mesh_;  // one graphic's triangles, kept so its storage is reused every frame
     // Textures stay registered (and alive) while this system lives, so ids never dangle.
     std::map<const UiTexture*, std::pair<uint32_t, std::shared_ptr<UiTexture>>> textures_;
     uint32_t nextTextureId_ = kFirstTextureId;

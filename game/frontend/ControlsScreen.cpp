@@ -61,6 +61,8 @@ void ControlsScreen::buildRows() {
     const int perColumn = std::max(1, rowsPerColumn);
     for (size_t i = 0; i < actions.size(); ++i) {
         const ControlAction& a = actions[i];
+        if (a.axis.empty() ? actionKey(a) < 0 : a.direction == 0)
+            engine::log::warning("ControlsScreen: row \"{}\" names no key the game reads and no axis direction", a.id);
         Row row;
         engine::SceneObject* obj = rowTemplate.instantiate(&container->object().transform());
         if (!obj) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/UiDrawList.h"
@@ -146,6 +147,42 @@ TEST_F(GraphicsTest, RoundedShapesAreCutIntoFewBigTrianglesCoveringTheOutlineOnc
                 ASSERT_EQ(trianglesHolding(mesh, Vec2(100, 100) + Vec2(x, y)), inside ? 1 : 0) << x << ", " << y;
             }
         image.object().setActive(false);
+    }
+}
+
+TEST_F(GraphicsTest, ATextDrawnAgainFollowsEveryChangeToWhatItShows) {
+    SceneObject& label = box("Label", nullptr, {10, 10}, {300, 60}, false);
+    Text& text = label.addComponent<Text>();
+    text.text = "12";
+    text.fontSize = 30;
+    auto positions = [&] {
+        UiMesh mesh;
+        std::shared_ptr<UiTexture> tex;
+        text.buildMesh(mesh, tex);
+        std::vector<Vec2> out;
+        for (const UiMeshVertex& v : mesh.vertices) out.push_back(v.position);
+        return out;
+    };
+    const std::vector<Vec2> first = positions();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(positions(), first) << "drawn again unchanged";
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"text", [&] { text.text = "123"; }},
+        {"size", [&] { text.fontSize = 20; }},
+        {"alignment", [&] { text.alignment = TextAnchor::MiddleCenter; }},
+        {"box", [&] { rectTransformOf(label).sizeDelta = {200, 60}; }},
+        {"place", [&] { rectTransformOf(label).anchoredPosition = {40, 10}; }},
+    };
+    std::vector<Vec2> before = first;
+    for (const Change& c : changes) {
+        c.apply();
+        const std::vector<Vec2> now = positions();
+        EXPECT_NE(now, before) << c.what;
+        before = now;
     }
 }
 
