@@ -170,6 +170,11 @@ class Course:
                 "WallRight": {"position": vec(half, 0.5, 0)},
                 "WallRight#MeshFilter": {"size": vec(WALL, 1, length)},
                 "WallRight#MeshRenderer": {"color": look.get("wall", "#c83c32")}}))
+        self.add({"name": "StartWall", "tag": "barrier", "position": vec(0, 0.5, -5 - WALL / 2),
+                  "components": [
+                      {"type": "MeshFilter", "fields": {"shape": "box", "size": vec(self.width + 2 * WALL, 1, WALL)}},
+                      {"type": "MeshRenderer", "fields": {"color": look.get("wall", "#c83c32")}},
+                      {"type": "BoxCollider"}]})
         self.add({"name": "EndWall", "tag": "barrier", "position": vec(0, 0.5, self.length + WALL / 2),
                   "components": [
                       {"type": "MeshFilter", "fields": {"shape": "box", "size": vec(self.width + 2 * WALL, 1, WALL)}},
@@ -324,8 +329,10 @@ class Course:
             self.piece(p)
         self.place_gates()
         self.check_run_ups()
+        # Under everything, 200 m beyond the course on every side: a bike ridden off the ground anywhere
+        # (backwards past the start too) is put back.
         fall = prefab("level_objects/fall_volume.json", "FallVolume", (0, -8, self.length / 2),
-                      {"#BoxCollider": {"size": [400, 2, 600]}})
+                      {"#BoxCollider": {"size": vec(400, 2, self.length + 400)}})
         self.add(fall)
         n = self.desc["level"]
         return {"root": {"name": f"Level{n}", "_comment": f"Written by tools/make_levels.py from tools/levels/level{n}.json: edit that and run it.",
