@@ -17,8 +17,9 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmissive;
+// Per instance, so the same at every corner: flat, the rasteriser need not interpolate them.
+flat out vec4 vColor;
+flat out vec3 vEmissive;
 out vec4 vShadow;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -36,8 +37,8 @@ void main() {
 inline constexpr const char* kSceneFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vColor;
-in vec3 vEmissive;
+flat in vec4 vColor;
+flat in vec3 vEmissive;
 in vec4 vShadow;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
@@ -145,8 +146,15 @@ void main() {
         c = mix(uHorizon, uTop, pow(dir.y, 0.6));
     else
         c = mix(uHorizon, uGround, min(-dir.y * 6.0, 1.0));
+    // s^12 and s^800 by squaring: a software rasteriser pays two polynomials for every pow, and
+    // the sky covers a third of the screen.
     float s = max(dot(dir, uToSun), 0.0);
-    c += uSunColor * (pow(s, 800.0) * 2.0 + pow(s, 12.0) * 0.18);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s32 = s8 * s8 * s8 * s8;
+    float s256 = s32 * s32;
+    s256 *= s256;
+    s256 *= s256;
+    float s512 = s256 * s256;
+    c += uSunColor * (s512 * s256 * s32 * 2.0 + s8 * s4 * 0.18);
     fragColor = vec4(c, 1.0);
 }
 )";
