@@ -163,9 +163,10 @@ void ControlsScreen::refresh() {
         const ControlAction& a = actions[static_cast<size_t>(captureRow_)];
         const bool pad = captureSlot_ == kKeySlots;
         const bool backRow = actionKey(a) == engine::keys::index("Escape");
-        setStatus(pad ? "Press a gamepad button for " + a.label + " (Esc cancels)"
+        setStatus(pad ? "Press a gamepad button for " + a.label + " (a key cancels)"
                       : "Press a key for " + a.label +
-                            (backRow ? " (Backspace clears)" : " (Esc cancels, Backspace clears)"));
+                            (backRow ? " (a gamepad button cancels, Backspace clears)"
+                                     : " (Esc or a gamepad button cancels, Backspace clears)"));
         return;
     }
     std::string text;
@@ -233,12 +234,19 @@ void ControlsScreen::update() {
         } else if (captureSlot_ < kKeySlots) {
             applyKey(got->key);
         } else {
-            setStatus("Press a gamepad button for " + a.label + " (Esc cancels)");
+            wrongKind("This slot takes a gamepad button; keys go in the two key columns.");
         }
         return;
     }
+    // A gamepad-only player who opened a key slot by mistake gets out with any button.
     if (captureSlot_ == kKeySlots) applyButton(got->button);
-    else setStatus("Press a key for " + a.label + " (Esc cancels, Backspace clears)");
+    else wrongKind("This slot takes a key; gamepad buttons go in the gamepad column.");
+}
+
+void ControlsScreen::wrongKind(std::string message) {
+    finishCapture();
+    message_ = std::move(message);
+    refresh();
 }
 
 void ControlsScreen::applyKey(int key) {

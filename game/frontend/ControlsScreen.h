@@ -6,8 +6,9 @@
 // A key bound to two actions is shown on both rows and in the status line; as when the file is
 // loaded, both actions then work with their default keys until one of them is changed. While a
 // slot waits for its key, the game and the menus see no input (Input::beginCapture), Escape
-// cancels (on the back row it is the key being bound), Backspace or Delete clears the slot, and
-// the wait ends by itself after kCaptureSeconds so a gamepad-only player is never stuck.
+// cancels (on the back row it is the key being bound), Backspace or Delete clears the slot, a key
+// on the gamepad's slot or a button on a key slot cancels, and the wait ends by itself after
+// kCaptureSeconds.
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ private:
     void applyKey(int key);
     void applyButton(const std::string& button);
     void clearSlot();
+    void wrongKind(std::string message);  // a button on a key slot or a key on the gamepad's
     void commit(std::string message);
     std::vector<int>* keyList(engine::Bindings& b, const ControlAction& a) const;
     int actionKey(const ControlAction& a) const;
