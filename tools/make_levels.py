@@ -19,7 +19,8 @@ Pieces (each an object of the `course` list, by its "piece" key):
                                                  an objective's gate; the last one is the finish.
                                                  The named objects are switched off and on again
                                                  when the gate becomes the objective to reach
-  ramp     {"at": z, "kind": "boost"|"spin"|"flip"|"slowmo"}   a stunt ramp of that kind
+  ramp     {"at": z, "kind": "boost"|"spin"|"flip"|"slowmo", "overrides": {...}}
+                                                 a stunt ramp of that kind
   pit      {"from": z0, "to": z1}                 a gap: no ground or track, a fall volume below
   jump     {"at": z, "gap": metres}               a kicker at z, a pit of `gap` and a landing slope
   barriers {"at": z, "mirror": false}             a slalom row of three barriers
@@ -51,6 +52,10 @@ RAMPS = {
     "flip": "stunt_ramp_flip.json",
     "slowmo": "stunt_ramp_slowmo.json",
 }
+# The courses give a long run-up, so the bike leaves the slow-motion ramp faster and flies higher and
+# farther than the template's side camera frames (it showed sky, the bike in a corner): stand it
+# farther out and aim it at the middle of such a flight.
+RAMP_OVERRIDES = {"slowmo": {"SideCamera": {"position": [17, 4.5, 24], "rotation": [-14, -90, 0]}}}
 WALL = 0.6  # (m) thickness of the track's walls
 JUMP_LANDING_HALF = 4.5  # (m) half the landing slope's length in pieces/jump.json
 JUMP_KICKER_END = 6.5  # (m) from the jump's root to the top of its kicker
@@ -203,7 +208,10 @@ class Course:
             if p.get("kind") not in RAMPS:
                 self.fail(f"unknown ramp kind {p.get('kind')!r} (one of {', '.join(RAMPS)})")
             base = {"boost": "BoostRamp", "spin": "SpinRamp", "flip": "FlipRamp", "slowmo": "SlowMoRamp"}[p["kind"]]
-            self.add(prefab("level_objects/" + RAMPS[p["kind"]], self.unique(base), (p.get("x", 0), 0, p["at"])))
+            overrides = dict(RAMP_OVERRIDES.get(p["kind"], {}))
+            overrides.update(p.get("overrides", {}))
+            self.add(prefab("level_objects/" + RAMPS[p["kind"]], self.unique(base), (p.get("x", 0), 0, p["at"]),
+                            overrides or None))
         elif kind == "jump":
             landing = JUMP_KICKER_END + p["gap"] + JUMP_LANDING_HALF
             self.add(prefab("pieces/jump.json", self.unique("Jump"), (0, 0, p["at"]), {

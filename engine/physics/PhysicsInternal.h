@@ -105,6 +105,8 @@ struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
     uint32_t layerMask;
     const btCollisionObject* ignore;
+    // Set: also skip what this body never collides with (its layer's matrix, its ignored bodies).
+    const PhysicsHandle* asBody = nullptr;
     int childIndex = -1;
 };
 

@@ -623,6 +623,11 @@ bool FilteredRayCallback::needsCollision(btBroadphaseProxy* proxy) const {
     if (obj == ignore) return false;
     const auto* h = static_cast<const PhysicsHandle*>(obj->getUserPointer());
     if (!h || h->kind == PhysicsHandle::Kind::Trigger) return false;
+    if (asBody) {
+        if (!Physics::layersCollide(asBody->layer, h->layer)) return false;
+        const auto& skip = asBody->ignoredBodies;
+        if (!skip.empty() && h->body && std::find(skip.begin(), skip.end(), h->body.id()) != skip.end()) return false;
+    }
     return (layerMask >> h->layer) & 1u;
 }
 

@@ -194,6 +194,9 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     const float reach = s.sd + s.r;
     const btVector3 from = toBt(top), to = toBt(top - a * reach);
     FilteredRayCallback ray(from, to, layers::kDefaultRaycastLayers, &body);
+    // A wheel stands on nothing its body passes through: a bike rolled over its own rider's
+    // ragdoll and pushed the limbs into the ground.
+    ray.asBody = static_cast<const PhysicsHandle*>(body.getUserPointer());
     rayTest(world, from, to, ray);
     if (!ray.hasHit()) return;
     const Vec3 normal = glm::normalize(toVec(ray.m_hitNormalWorld));

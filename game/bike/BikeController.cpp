@@ -230,6 +230,10 @@ void BikeController::wheelieAssist() {
 
 void BikeController::applyBrakeButton(const controlHub& hub) {
     if (crashed || !hub.rearBrakeOn || isFrontWheelInAir || isReverseOn) {
+        // Letting go of the button lets go of its brake. Left at its last value while the stick
+        // stayed back, the front brake kept a stoppie going after the button was released, and
+        // nothing but the stop brought the nose down.
+        if (!hub.rearBrakeOn) coll_frontWheel->brakeTorque = 0;
         FrontSuspensionRestoration(0);
         return;
     }

@@ -101,6 +101,12 @@ void BikeWatchdog::fixedUpdate() {
     }
 }
 
+bool BikeWatchdog::collidesWithBike(const engine::Collider& collider) const {
+    if (engine::Physics::getIgnoreLayerCollision(object().layer, collider.object().layer)) return false;
+    const engine::RigidBody* other = collider.attachedRigidbody();
+    return !(other && body_ && body_->ignoresCollisionWith(*other));
+}
+
 // The middle of the bike's collider crossed a surface since the last step: it is inside or beyond something it
 // should have stopped at.
 bool BikeWatchdog::wentThrough(const Vec3& centre, float speed, std::string& what) const {
@@ -113,6 +119,9 @@ bool BikeWatchdog::wentThrough(const Vec3& centre, float speed, std::string& wha
     engine::RaycastHit hit;
     if (!engine::Physics::raycast(lastCentre_, move, hit, length, engine::layers::kDefaultRaycastLayers, body_.get()))
         return false;
+    // What the bike does not collide with it passes through by design: the rider's ragdoll
+    // tumbling ahead of it was taken for a wall and the bike put back.
+    if (hit.collider && !collidesWithBike(*hit.collider)) return false;
     what = hit.collider ? hit.collider->object().name : std::string("a collider");
     return true;
 }

@@ -15,6 +15,7 @@
 #include "engine/math/Math.h"
 
 namespace engine {
+class Collider;
 class RigidBody;
 }
 
@@ -54,6 +55,7 @@ private:
     int catches_ = 0;
 
     void putBack(const char* why);
+    bool collidesWithBike(const engine::Collider& collider) const;
     bool wentThrough(const engine::Vec3& centre, float speed, std::string& what) const;
 };
 

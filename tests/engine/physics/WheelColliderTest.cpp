@@ -58,6 +58,25 @@ TEST(WheelSuspension, TwoMetreDropWithHugeSpringAndDamperLandsAndSettles) {
     EXPECT_LT(tw.speed(), 0.05f);
 }
 
+// A wheel stands on nothing its body passes through: a bike once rolled over its own rider's
+// ragdoll, which ignores it, and pressed the limbs into the ground.
+TEST(WheelSuspension, WhatTheBodyIgnoresIsNotGround) {
+    for (bool ignored : {false, true}) {
+        PhysicsTestContext ctx;
+        ctx.createFloor();
+        TwoWheeler tw = ctx.createTwoWheeler(Vec3(0, 0.05f, 0));
+        SceneObject& limb = ctx.createBox(tw.rear->transform().position() - Vec3(0, 0.45f, 0), Vec3(0.4f, 0.1f, 0.4f),
+                                          Quat(1, 0, 0, 0), 5.0f, "Limb");
+        limb.getComponent<RigidBody>()->setIsKinematic(true);
+        if (ignored) tw.body->ignoreCollisionWith(*limb.getComponent<RigidBody>());
+        ctx.simulate(0.1f);
+        WheelHit hit;
+        ASSERT_TRUE(tw.rear->getGroundHit(hit)) << ignored;
+        ASSERT_NE(hit.collider, nullptr);
+        EXPECT_EQ(hit.collider->object().name, ignored ? "Floor" : "Limb");
+    }
+}
+
 TEST(WheelSuspension, WheelInTheAirIsNotGroundedAndPushesNothing) {
     PhysicsTestContext ctx;
     ctx.createFloor();

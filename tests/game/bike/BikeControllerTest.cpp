@@ -147,6 +147,21 @@ TEST_F(BikeControllerTest, BrakeButtonInTheAirDoesNothing) {
     EXPECT_EQ(renderer->material.color, (engine::Color{1, 1, 1, 1}));
 }
 
+// With the stick still back, letting go of the button used to leave its front brake on: a stoppie
+// could not be brought down by releasing the button.
+TEST_F(BikeControllerTest, LettingGoOfTheBrakeButtonLetsGoOfTheFrontBrake) {
+    holdAt(0.4f);
+    step(5);
+    ASSERT_FALSE(rig.bc->frontWheelInAir());
+    rig.hub->Vertical = -1;
+    rig.hub->rearBrakeOn = true;
+    step();
+    EXPECT_FLOAT_EQ(rig.front->brakeTorque, 50.0f * 30);
+    rig.hub->rearBrakeOn = false;
+    step();
+    EXPECT_EQ(rig.front->brakeTorque, 0.0f);
+}
+
 TEST_F(BikeControllerTest, StickBackBrakesForwardsAndReversesBackwards) {
     // The body's velocity is set just before each step, which reads it before the physics moves.
     step(30);  // standing on the floor, springs recovered

@@ -171,6 +171,18 @@ TEST_F(WatchdogTest, AHardLandingIsNotAFault) {
     EXPECT_GT(rig.bike->transform().position().y, 0.2f) << "on the ground, not through it";
 }
 
+// The rider's ragdoll ignores the bike; the bike riding through a tumbling limb is not a tunnel.
+TEST_F(WatchdogTest, RidingThroughWhatTheBikeIgnoresIsNotAFault) {
+    const Vec3 p = rig.bike->transform().position();
+    engine::SceneObject& limb = rig.box("Hips", p + Vec3(0, 0.4f, 3.0f), Vec3(0.3f, 0.3f, 0.3f));
+    engine::RigidBody& limbBody = limb.addComponent<engine::RigidBody>();
+    limbBody.setIsKinematic(true);
+    rig.body->ignoreCollisionWith(limbBody);
+    rig.ride(2.0f);
+    ASSERT_GT(rig.bike->transform().position().z, p.z + 4.0f) << "rode past it";
+    EXPECT_EQ(dog->catches(), 0);
+}
+
 TEST_F(WatchdogTest, BelowTheWorldFloorInASandboxStartsAgain) {
     engine::LogCapture log;
     rig.hub->Vertical = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Device.h"
 #include "engine/core/Time.h"
@@ -99,6 +100,58 @@ TEST(WheelieTest, EveryGarageBikeWheeliesFromAStandstillWithoutGoingOver) {
         const Pitch p = s.hold(1.0f, -1.0f, 6.0f);
         EXPECT_GE(p.above20, 2.0f) << file;
         EXPECT_LT(p.peak, 50.0f) << file;
+    }
+}
+
+// --- stoppies: the brake button with the stick back and the weight forward ----------------------
+
+// Let go of the button and the nose comes down, the stick still braking the rear.
+TEST(StoppieTest, LettingGoOfTheButtonBringsItDown) {
+    for (float kmh : {60.0f, 90.0f}) {
+        StuntRig s;
+        s.rollTo(kmh);
+        float dive = 0;
+        s.rig.hub->Vertical = -1;
+        s.rig.hub->VerticalMassShift = 1;
+        s.rig.hub->rearBrakeOn = true;
+        for (int i = 0; i < 200 && dive < 20.0f; ++i) {
+            s.rig.ride(engine::Time::fixedDeltaTime);
+            dive = s.rig.pitch();
+        }
+        ASSERT_GE(dive, 20.0f) << kmh << " km/h: the rear comes up";
+        s.rig.hub->rearBrakeOn = false;
+        float deepest = dive;
+        s.rig.ride(3.0f, [&] { deepest = std::max(deepest, s.rig.pitch()); });
+        EXPECT_LT(deepest, 45.0f) << kmh << " km/h";
+        EXPECT_NEAR(s.rig.pitch(), 0.0f, 3.0f) << kmh << " km/h: back on both wheels";
+    }
+}
+
+// A rider who works the button, seeing the pitch a fifth of a second late, holds the stoppie
+// through the whole stop from any speed and never goes over the bars.
+TEST(StoppieTest, WorkingTheButtonHoldsItThroughTheStop) {
+    for (float kmh : {40.0f, 60.0f, 90.0f}) {
+        StuntRig s;
+        s.rollTo(kmh);
+        s.rig.hub->Vertical = -1;
+        s.rig.hub->VerticalMassShift = 1;
+        std::vector<float> seen;
+        float held = 0, deepest = 0;  // (s) with the nose 10-40° down; (degrees)
+        int step = 0;
+        s.rig.ride(5.0f, [&] {
+            const float dive = s.rig.pitch();
+            seen.push_back(dive);
+            deepest = std::max(deepest, dive);
+            if (dive >= 10.0f && dive <= 40.0f) held += engine::Time::fixedDeltaTime;
+            if (step++ % 5 == 0 && seen.size() > 15) {
+                const float late = seen[seen.size() - 11], before = seen[seen.size() - 16];
+                s.rig.hub->rearBrakeOn = late + (late - before) * 3.0f < 25.0f && s.rig.bc->bikeSpeed > 3.0f;
+            }
+        });
+        EXPECT_LT(deepest, 45.0f) << kmh << " km/h";
+        EXPECT_GE(held, 0.4f) << kmh << " km/h";
+        EXPECT_LT(s.rig.bc->bikeSpeed, 5.0f) << kmh << " km/h: stopped (the stick held back then reverses)";
+        EXPECT_NEAR(s.rig.pitch(), 0.0f, 3.0f) << kmh << " km/h";
     }
 }
 
