@@ -490,7 +490,9 @@ def main():
         if os.path.exists(path):
             with open(path, encoding="utf-8") as h:
                 old = h.read()
-        if old == text:
+        # Same content is up to date whatever its layout (`motostunt format --check` owns the layout),
+        # so a scene edited by hand elsewhere is not rewritten for a number spelt another way.
+        if old == text or (old is not None and json.loads(old) == json.loads(text)):
             continue
         stale.append(os.path.relpath(path, ROOT))
         if not args.check:

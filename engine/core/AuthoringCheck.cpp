@@ -34,7 +34,7 @@ void AuthoringReport::error(std::string_view field, std::string message) {
         location += "/fields" + pointerOf(field);
         message = std::string(field) + ": " + message;
     }
-    errors_.push_back({file_, std::move(location), objectPath_, std::move(message)});
+    errors_.push_back({file_, std::move(location), component_.object().path(), std::move(message)});
 }
 
 void addAuthoringCheck(std::string_view typeName, AuthoringCheck check) {
@@ -43,6 +43,8 @@ void addAuthoringCheck(std::string_view typeName, AuthoringCheck check) {
     else it->second = std::move(check);
 }
 
+bool hasAuthoringCheck(std::string_view typeName) { return checks().find(typeName) != checks().end(); }
+
 void runAuthoringChecks(const Scene& scene, const std::vector<ComponentSite>& sites, bool wholeScene,
                         std::vector<ContentError>& errors) {
     for (const ComponentSite& site : sites) {
@@ -50,7 +52,7 @@ void runAuthoringChecks(const Scene& scene, const std::vector<ComponentSite>& si
         if (!c) continue;
         auto it = checks().find(std::string_view(c->typeName()));
         if (it == checks().end()) continue;
-        AuthoringReport report(scene, wholeScene, site.file, site.location, c->object().path(), errors);
+        AuthoringReport report(scene, wholeScene, *c, site.file, site.location, errors);
         it->second(*c, report);
     }
 }

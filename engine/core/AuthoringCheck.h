@@ -22,10 +22,11 @@ class Scene;
 
 class AuthoringReport {
 public:
-    AuthoringReport(const Scene& scene, bool wholeScene, std::string file, std::string location,
-                    std::string objectPath, std::vector<ContentError>& errors)
-        : scene_(scene), wholeScene_(wholeScene), file_(std::move(file)), location_(std::move(location)),
-          objectPath_(std::move(objectPath)), errors_(errors) {}
+    // Cheap to make: the object's path is worked out only for an error.
+    AuthoringReport(const Scene& scene, bool wholeScene, const Component& component, const std::string& file,
+                    const std::string& location, std::vector<ContentError>& errors)
+        : scene_(scene), wholeScene_(wholeScene), component_(component), file_(file), location_(location),
+          errors_(errors) {}
 
     // `field` is a dotted path into the component's fields ("Levels.0.Objectives.2.FinishPoint"),
     // or empty for the component as a whole.
@@ -39,7 +40,9 @@ public:
 private:
     const Scene& scene_;
     bool wholeScene_;
-    std::string file_, location_, objectPath_;
+    const Component& component_;
+    const std::string& file_;
+    const std::string& location_;
     std::vector<ContentError>& errors_;
 };
 
@@ -51,6 +54,9 @@ template <class T> void addAuthoringCheck(void (T::*check)(AuthoringReport&) con
     addAuthoringCheck(T::kTypeName,
                       [check](const Component& c, AuthoringReport& r) { (static_cast<const T&>(c).*check)(r); });
 }
+
+// Whether a type has a check: the loader keeps the sites of those components only.
+bool hasAuthoringCheck(std::string_view typeName);
 
 // Where a component was written: the file and JSON location of its entry.
 struct ComponentSite {

@@ -64,7 +64,7 @@ public:
     ContentBuilder(Scene& scene, std::vector<ContentError>& errors) : scene_(scene), errors_(errors) {}
 
     std::vector<SceneObject*> persistentRoots;
-    std::vector<ComponentSite> sites;  // every component built, for the authoring checks
+    std::vector<ComponentSite> sites;  // the components built whose type has an authoring check
 
     void fail(const std::string& location, std::string message) override {
         errors_.push_back({file_, location, current_ ? current_->path() : std::string(), std::move(message)});
@@ -295,7 +295,7 @@ private:
                 continue;
             }
             Component& comp = obj.attach(type->create());
-            sites.push_back({&comp, file_, at});
+            if (hasAuthoringCheck(typeName)) sites.push_back({&comp, file_, at});
             applyComponentKeys(comp, *type, c, at);
         }
     }

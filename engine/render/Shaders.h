@@ -165,7 +165,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
 out vec2 vUv;
-out vec4 vColor;
+flat out vec4 vColor;  // one colour per triangle (see UiVertex)
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -175,7 +175,7 @@ void main() {
 
 inline constexpr const char* kUiFragment = R"(
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
@@ -187,8 +187,7 @@ void main() {
 
 // Plain shapes: the colour alone (what the textured program gives for the plain-white coordinate).
 inline constexpr const char* kUiPlainFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     fragColor = vColor;

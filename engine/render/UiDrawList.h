@@ -12,7 +12,10 @@ namespace engine {
 struct UiVertex {
     float x, y;          // window pixels
     float u, v;          // texture coordinates
-    uint8_t r, g, b, a;  // straight (not premultiplied) colour, multiplied with the texture
+    // Straight (not premultiplied) colour, multiplied with the texture. One colour per triangle:
+    // it is not blended across (the last vertex's colour fills the triangle), which spares the
+    // software rasteriser four interpolations per pixel; every shape the UI draws is one colour.
+    uint8_t r, g, b, a;
 };
 
 // Texture coordinates (both) of a vertex that ignores the texture and draws plain white, so plain
