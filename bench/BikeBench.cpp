@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/tween/TweenSystem.h"
@@ -57,6 +58,36 @@ void BM_BikeControllerStep(benchmark::State& state) {
     engine::Device::reset();
 }
 BENCHMARK(BM_BikeControllerStep);
+
+// One physics step (wheels, body, contacts) of the shipped bike, standing still after settling or
+// riding at 60 km/h on the stick; the controller's own step is timed above. Standing used to cost
+// four times riding: the wheel solver ran every iteration of every substep on a resting bike.
+void bikePhysicsStep(benchmark::State& state, float kmh) {
+    engine::Device::overrideMemoryMB(4096);
+    BikeRig rig;
+    if (!rig.spawnTemplate()) {
+        state.SkipWithError(rig.loadErrors.c_str());
+        return;
+    }
+    rig.ride(2.0f);
+    if (kmh > 0) {
+        rig.hub->Vertical = 1 / 1.112f;
+        for (int i = 0; i < 1000 && rig.bc->bikeSpeed < kmh; ++i) rig.ride(engine::Time::fixedDeltaTime);
+    }
+    engine::PhysicsWorld* world = engine::PhysicsWorld::of(rig.app.scene(), false);
+    if (!world) {
+        state.SkipWithError("no physics world");
+        return;
+    }
+    for (auto _ : state) world->simulate(engine::Time::fixedDeltaTime);
+    state.counters["kmh"] = rig.bc->bikeSpeed;
+    engine::Device::reset();
+}
+void BM_BikePhysicsStepStanding(benchmark::State& state) { bikePhysicsStep(state, 0); }
+void BM_BikePhysicsStepRiding(benchmark::State& state) { bikePhysicsStep(state, 60); }
+BENCHMARK(BM_BikePhysicsStepStanding)->Unit(benchmark::kMicrosecond);
+// 1000 steps: 20 s of riding, well inside the rig's floor.
+BENCHMARK(BM_BikePhysicsStepRiding)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 // 60 seconds of game time in frames of 1/60 s on the BikeSandbox scene: full throttle with the
 // "2" key, steering waves on the axis, stick braking. Reported as game seconds per real second.

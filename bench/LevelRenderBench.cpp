@@ -13,8 +13,9 @@
 //
 // "cpuMs" is the CPU time of every thread per frame (the rasteriser's pool included): on a shared
 // machine it moves far less with the load than the frame rate does. "peakMB" is the process's
-// peak resident memory from before the window opened to the end of the run; "allocs" the C++ heap
-// allocations per frame (the whole frame: game logic, UI, renderer).
+// peak resident memory from before the window opened to the end of the run (give a filter that
+// picks one case for a figure of that case alone), "privateMB" its own memory at the end (no
+// library code pages); "allocs" the C++ heap allocations per frame (game logic, UI, renderer).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -175,6 +176,7 @@ void BM_LevelRender(benchmark::State& state) {
     // Share of frames that drew the still casters' shadow map again instead of keeping it.
     state.counters["stillShadowRedraws"] = double(shadowRedraws) / (frames > 0 ? frames : 1);
     state.counters["peakMB"] = bench::peakMemoryMB();
+    state.counters["privateMB"] = bench::privateMemoryMB();
     system.stop();
     engine::RenderQuality::setOverride(std::nullopt);
     engine::Screen::width = 1280;
@@ -190,4 +192,7 @@ void levelArgs(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_LevelRender)->Apply(levelArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+// A set number of frames, so each case runs once: a second run in the same process would start
+// with what the first left behind (the driver keeps some of a closed context), and its peak memory
+// would say more about the benchmark than about the level.
+BENCHMARK(BM_LevelRender)->Apply(levelArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);

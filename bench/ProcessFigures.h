@@ -20,12 +20,12 @@ inline double processCpuMs() {
 // starts it again from the current size, so one run of several benchmarks can give each its own.
 inline void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// (MB) the peak resident size since the start or the last resetPeakMemory().
-inline double peakMemoryMB() {
+// (MB) a line of /proc/self/status given in kB ("VmHWM:", "RssAnon:", ...).
+inline double statusMB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             double kb = 0;
             status >> kb;
             return kb / 1024.0;
@@ -34,5 +34,12 @@ inline double peakMemoryMB() {
     }
     return 0;
 }
+
+// (MB) the peak resident size since the start or the last resetPeakMemory(). It counts the pages
+// of shared libraries the process touched too: with software GL, some 55 MB of them are the
+// shader compiler's code (libLLVM), which a phone's GPU driver does not have.
+inline double peakMemoryMB() { return statusMB("VmHWM:"); }
+// (MB) resident memory that is the process's own (heap, GL buffers, stacks), no file pages.
+inline double privateMemoryMB() { return statusMB("RssAnon:"); }
 
 }  // namespace bench

@@ -110,24 +110,31 @@ def scenario(scene, seed, seconds, memory_mb):
         {"axis": "Horizontal", "value": None},
         {"seconds": 6.0},
     ]
+    # A finished or lost level holds the bike on purpose: checked before the put-back and again
+    # after the test drive, as a level's clock may run out during it (level 6 gives 55 s).
+    over = [
+        {"label": "info:over", "expect": "GameManager.gameComplete", "eq": False},
+        {"label": "info:over", "expect": "GameManager.GameStatus", "eq": ""},
+        {"label": "info:over", "expect": "Time.timeScale", "ge": 1},
+    ]
     if scene.startswith("Level"):
-        # A finished or lost level holds the bike on purpose; otherwise the level's own put-back
-        # places it on the course, facing along it.
-        steps += [
-            {"label": "info:over", "expect": "GameManager.gameComplete", "eq": False},
-            {"label": "info:over", "expect": "GameManager.GameStatus", "eq": ""},
-            {"label": "info:over", "expect": "Time.timeScale", "ge": 1},
+        # The level's own put-back places the bike on the course, facing along it.
+        steps += over + [
             {"call": "/ZLT_GameController#ZLT_GameController.Reset_Player"},
             {"seconds": 1.5},
         ]
     else:
-        steps += [{"press": "RightShift"}, {"press": "R"}, {"frames": 1}, {"release": "R"}, {"release": "RightShift"}]
+        # Held for two frames: at 60 frames and 50 physics steps a second, one frame may pass
+        # without a step, and the restart never happened.
+        steps += [{"press": "RightShift"}, {"press": "R"}, {"frames": 2}, {"release": "R"}, {"release": "RightShift"}]
     steps += [
         {"press": "2"},
         {"seconds": 3.0},
         {"label": "chk:stuck", "expect": "/rigid_bike#BikeController.bikeSpeed", "gt": 8},
         {"release": "2"},
     ]
+    if scene.startswith("Level"):
+        steps += over
     steps += checks("end")
     return doc
 

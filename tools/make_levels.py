@@ -23,7 +23,13 @@ Pieces (each an object of the `course` list, by its "piece" key):
                                                  a stunt ramp of that kind
   pit      {"from": z0, "to": z1}                 a gap: no ground or track, a fall volume below
   jump     {"at": z, "gap": metres}               a kicker at z, a pit of `gap` and a landing slope
-  barriers {"at": z, "mirror": false}             a slalom row of three barriers
+  barriers {"at": z, "mirror": false}             three staggered barriers (a straight line passes them)
+  slalom   {"at": z, "rows": n, "every": metres, "gap": metres, "first": "left"|"right", "color": "#rrggbb"}
+                                                 n rows of barriers `every` metres apart, each closing
+                                                 the track from one wall and leaving `gap` open at the
+                                                 other, the closed side alternating from `first`:
+                                                 every row reaches past the middle, so only a rider
+                                                 who steers from side to side gets through
   car      {"x": x, "from": z0, "to": z1}         a road beside the course with a car on it
   scenery  {"shape": "box", "size": [x, y, z], "color": "#rrggbb", "x": [-20, 20], "from": z0,
             "to": z1, "every": metres}           decoration without colliders, in pairs beside the course
@@ -69,6 +75,14 @@ GATE_HEIGHT = 20  # (m) of a gate's trigger
 RUN_UP = 60  # (m)
 GROUND_DEPTH = 3  # (m) of the ground slabs
 RESET_AHEAD = 4  # (m) from a gate to its put-back place (ResetPlace of the gate templates)
+# A slalom's open lane: room for the bike and a rider's wobble, yet under half the track so a
+# straight line meets a barrier in one of two rows.
+SLALOM_MIN_GAP = 3.5  # (m)
+# Rows closer than this leave too little track to swing across the lane at a speed worth riding.
+SLALOM_MIN_EVERY = 16  # (m)
+# A bike put back at a gate stands still; it needs this much track to pick its side before a row.
+SLALOM_LEAD = 10  # (m)
+SLALOM_THICKNESS = 1  # (m) along the track: a bike at top speed moves less than this in a physics step
 
 
 class DescriptionError(Exception):
@@ -106,6 +120,7 @@ class Course:
         self.names = set()
         self.pits = []
         self.gates = []
+        self.slalom_rows = []  # z of every slalom row
 
     def fail(self, what):
         raise DescriptionError(f"{self.source}: {what}")
@@ -220,6 +235,8 @@ class Course:
         elif kind == "barriers":
             keys = {"scale": [-1, 1, 1]} if p.get("mirror") else {}
             self.add(prefab("pieces/barrier_row.json", self.unique("Barriers"), (0, 0, p["at"]), **keys))
+        elif kind == "slalom":
+            self.slalom(p)
         elif kind == "car":
             length = p["to"] - p["from"]
             self.add(prefab("pieces/car_lane.json", self.unique("CarLane"), (p["x"], 0, p["from"]), {
@@ -250,6 +267,36 @@ class Course:
             pass  # laid with the ground
         else:
             self.fail(f"unknown piece {kind!r}")
+
+    def slalom(self, p):
+        at, rows, every = p["at"], p.get("rows", 2), p.get("every", 24)
+        gap, first = p.get("gap", 5), p.get("first", "left")
+        if first not in ("left", "right"):
+            self.fail(f"the slalom at {at}: first is {first!r}, not left or right")
+        if rows < 2:
+            self.fail(f"the slalom at {at} has {rows} row(s): a straight line passes fewer than two")
+        if not SLALOM_MIN_GAP <= gap < self.width / 2:
+            self.fail(f"the slalom at {at}: a gap of {gap:g} m is not from {SLALOM_MIN_GAP:g} m to under half "
+                      f"the track ({self.width / 2:g} m)")
+        if every < SLALOM_MIN_EVERY:
+            self.fail(f"the slalom at {at}: rows {every:g} m apart leave no room to swing across "
+                      f"(at least {SLALOM_MIN_EVERY} m)")
+        closed = self.width - gap
+        name = self.unique("Slalom")
+        children = []
+        for i in range(rows):
+            z = at + i * every
+            if z <= 0 or z >= self.length:
+                self.fail(f"the slalom's row at {z:g} is outside the course (0 .. {self.length})")
+            if any(a - 1 <= z <= b + 1 for a, b in self.pits):
+                self.fail(f"the slalom's row at {z:g} stands at a pit")
+            left = (i % 2 == 0) == (first == "left")
+            x = (closed - self.width) / 2 if left else (self.width - closed) / 2
+            children.append(prefab("level_objects/barrier.json", f"Row{i + 1}", (x, 0.5, i * every), {
+                "#MeshFilter": {"size": vec(closed, 1, SLALOM_THICKNESS)},
+                "#MeshRenderer": {"color": p.get("color", "#f2c230")}}))
+            self.slalom_rows.append(z)
+        self.add({"name": name, "position": vec(0, 0, at), "children": children})
 
     def scenery(self, p):
         shape = p.get("shape", "box")
@@ -292,6 +339,16 @@ class Course:
             if at - start < RUN_UP:
                 self.fail(f"{what} at {at} is {at - start:g} m from the put-back place at {start:g}: "
                           f"a bike put back there cannot gather speed for it (at least {RUN_UP} m)")
+            # A rider leaves a slalom slowly, and may have stopped against its last row.
+            row = max([z for z in self.slalom_rows if z < at], default=None)
+            if row is not None and at - row < RUN_UP:
+                self.fail(f"{what} at {at} is {at - row:g} m after the slalom's row at {row:g}: "
+                          f"a bike that slowed there cannot gather speed for it (at least {RUN_UP} m)")
+        for place in [0] + [g["at"] + RESET_AHEAD for g in self.gates]:
+            near = [z for z in self.slalom_rows if place - 1 <= z < place + SLALOM_LEAD]
+            if near:
+                self.fail(f"the slalom's row at {near[0]:g} is {near[0] - place:g} m from the put-back place at "
+                          f"{place:g}: a bike put back there has no room to pick its side (at least {SLALOM_LEAD} m)")
 
     def place_gates(self):
         if not self.gates:
@@ -490,7 +547,9 @@ def main():
         if os.path.exists(path):
             with open(path, encoding="utf-8") as h:
                 old = h.read()
-        if old == text:
+        # Same content is up to date whatever its layout (`motostunt format --check` owns the layout),
+        # so a scene edited by hand elsewhere is not rewritten for a number spelt another way.
+        if old == text or (old is not None and json.loads(old) == json.loads(text)):
             continue
         stale.append(os.path.relpath(path, ROOT))
         if not args.check:

@@ -44,6 +44,23 @@ class MakeLevelsTest(unittest.TestCase):
                 for a, b in course.pits:
                     self.assertFalse(z - half < b - 0.01 and z + half > a + 0.01, f"{c['name']} covers the pit {a}..{b}")
 
+    def test_a_slalom_stops_every_straight_line(self):
+        desc = copy.deepcopy(GOOD)
+        desc["length"] = 400
+        desc["course"].append({"piece": "slalom", "at": 250, "rows": 3, "every": 20, "gap": 4.5, "first": "right"})
+        _, level, _ = build(desc)
+        slalom = next(c for c in level["root"]["children"] if c["name"] == "Slalom")
+        spans = []
+        for row in slalom["children"]:
+            x, width = row["position"][0], row["overrides"]["#MeshFilter"]["size"][0]
+            spans.append((x - width / 2, x + width / 2))
+            self.assertEqual(row["prefab"], "prefab:prefabs/level_objects/barrier.json")
+        self.assertEqual([slalom["position"][2] + r["position"][2] for r in slalom["children"]], [250, 270, 290])
+        # Each row closes one wall and leaves the gap open at the other, the first closing the right.
+        self.assertEqual(spans, [(-1.5, 6), (-6, 1.5), (-1.5, 6)])
+        for x in [i / 4 for i in range(-24, 25)]:
+            self.assertTrue(any(a <= x <= b for a, b in spans), f"a straight line at x = {x} passes")
+
     def test_broken_descriptions_are_refused(self):
         cases = [
             ("gate over a pit", lambda d: d["course"].insert(2, {"piece": "gate", "at": 175, "instruction": "x"}),
@@ -69,6 +86,20 @@ class MakeLevelsTest(unittest.TestCase):
              lambda d: d["course"].insert(1, {"piece": "gate", "at": 20, "instruction": "x"}), "cannot gather speed"),
             ("a gap too close after a gate", lambda d: d["course"][2].update({"from": 150, "to": 160}),
              "cannot gather speed"),
+            ("a slalom of one row", lambda d: d["course"].insert(2, {"piece": "slalom", "at": 120, "rows": 1}),
+             "a straight line passes"),
+            ("a slalom whose gap lets a straight line through",
+             lambda d: d["course"].insert(2, {"piece": "slalom", "at": 120, "gap": 6}), "under half the track"),
+            ("a slalom gap too narrow for a bike",
+             lambda d: d["course"].insert(2, {"piece": "slalom", "at": 120, "gap": 2}), "under half the track"),
+            ("slalom rows too close", lambda d: d["course"].insert(2, {"piece": "slalom", "at": 120, "every": 8}),
+             "no room to swing"),
+            ("a slalom row over a pit", lambda d: d["course"].append({"piece": "slalom", "at": 150, "every": 20}),
+             "stands at a pit"),
+            ("a slalom just past a put-back place",
+             lambda d: d.update(length=400) or d["course"].append({"piece": "slalom", "at": 238}), "no room to pick its side"),
+            ("a gap too soon after a slalom",
+             lambda d: d["course"].insert(2, {"piece": "slalom", "at": 115, "every": 20}), "after the slalom's row"),
             ("two objects of one name",
              lambda d: d["course"].append({"piece": "object", "object": {"name": "Finish1"}}), "two objects"),
         ]

@@ -25,8 +25,12 @@ namespace engine {
 namespace {
 
 constexpr int kMaxWheels = 8;             // per body
-constexpr int kIterations = 6;            // over all wheels of a body, per substep
-constexpr int kSpringIterations = 8;      // springs alone, before the tyres
+constexpr int kIterations = 6;            // over all wheels of a body, per substep, at most
+constexpr int kSpringIterations = 8;      // springs alone, before the tyres, at most
+// (N·s) an iteration that changes the impulses of all wheels by less than this in total ends the
+// solve: a bike standing still converges in two or three rounds and ran all fourteen, eight
+// substeps a step, which made standing four times dearer than riding.
+constexpr float kConvergedImpulse = 1e-4f;
 constexpr float kSubstepLength = 0.005f;  // (s) longest internal substep
 constexpr float kStaticSpeed = 0.2f;      // (m/s) below this, without motor torque, the tyre holds
 constexpr float kMinSlipSpeed = 0.5f;     // (m/s) slip denominators never go below this
@@ -441,11 +445,28 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         }
         // The springs of a stiff suspension couple the wheels through the body's pitch: give them
         // a few rounds of their own before the tyres join.
-        for (int it = 0; it < kSpringIterations; ++it)
-            for (int i = 0; i < n; ++i)
-                if (sc[i].grounded) solveSpring(body, sc[i], h, g);
-        for (int it = 0; it < kIterations; ++it)
-            for (int i = 0; i < n; ++i) solveWheel(body, sc[i], h, g);
+        for (int it = 0; it < kSpringIterations; ++it) {
+            float change = 0;  // (N·s)
+            for (int i = 0; i < n; ++i) {
+                Scratch& s = sc[i];
+                if (!s.grounded) continue;
+                const float before = s.ps + s.pb;
+                solveSpring(body, s, h, g);
+                change += std::fabs(s.ps + s.pb - before);
+            }
+            if (!(change > kConvergedImpulse)) break;
+        }
+        for (int it = 0; it < kIterations; ++it) {
+            float change = 0;  // (N·s)
+            for (int i = 0; i < n; ++i) {
+                Scratch& s = sc[i];
+                const float ps = s.ps, pb = s.pb, jf = s.jf, js = s.js, lb = s.lb;
+                solveWheel(body, s, h, g);
+                change += std::fabs(s.ps - ps) + std::fabs(s.pb - pb) + std::fabs(s.jf - jf) + std::fabs(s.js - js) +
+                          std::fabs(s.lb - lb);
+            }
+            if (!(change > kConvergedImpulse)) break;
+        }
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             if (!s.grounded) continue;

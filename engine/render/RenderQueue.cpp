@@ -25,9 +25,11 @@ void RenderQueue::gatherScene(const std::vector<const Scene*>& scenes) {
     const VirtualCamera* vcam = nullptr;
     const Light* light = nullptr;
     bool envFound = false;
-    std::vector<const Camera*> cameras;
-    for (const Scene* scene : scenes)
-        scene->visitActive([&](SceneObject& o) {
+    std::vector<const Camera*>& cameras = cameras_;
+    cameras.clear();
+    // std::function keeps a closure of one reference without a heap allocation; the visitor
+    // itself captures more, so it is passed through one.
+    auto visit = [&](SceneObject& o) {
             for (auto& c : o.components()) {
                 Component* comp = c.get();
                 if (auto* cam = dynamic_cast<Camera*>(comp)) {
@@ -48,7 +50,8 @@ void RenderQueue::gatherScene(const std::vector<const Scene*>& scenes) {
                 }
             }
             return true;
-        });
+    };
+    for (const Scene* scene : scenes) scene->visitActive([&visit](SceneObject& o) { return visit(o); });
     main = tagged ? tagged : (cameras.empty() ? nullptr : cameras.front());
     for (const Camera* cam : cameras) {
         ViewSetup v;
@@ -67,8 +70,10 @@ void RenderQueue::gatherScene(const std::vector<const Scene*>& scenes) {
         }
         views.push_back(v);
     }
-    std::stable_sort(views.begin(), views.end(),
-                     [](const ViewSetup& a, const ViewSetup& b) { return a.depth < b.depth; });
+    // Lowest depth first, cameras of equal depth in scene order: an insertion sort of a handful,
+    // stable without the temporary buffer std::stable_sort takes.
+    for (size_t i = 1; i < views.size(); ++i)
+        for (size_t k = i; k > 0 && views[k].depth < views[k - 1].depth; --k) std::swap(views[k], views[k - 1]);
     if (light) {
         sun.direction = light->transform().forward();
         sun.color = light->color;
@@ -159,8 +164,7 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
     const Frustum sunBox(culling && cull->shadows ? cull->shadowViewProj : Mat4(1.0f));
     const bool tracking = culling && cull->shadows;
     if (tracking) ++frame_;
-    for (const Scene* scene : scenes)
-        scene->visitActive([&](SceneObject& o) {
+    auto visit = [&](SceneObject& o) {
             for (auto& c : o.components()) {
                 if (blobMesh != 0)
                     if (auto* blob = dynamic_cast<BlobShadow*>(c.get()); blob && blob->enabled() && blob->visible()) {
@@ -207,7 +211,8 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                 scratch_.push_back(inst);
             }
             return true;
-        });
+    };
+    for (const Scene* scene : scenes) scene->visitActive([&visit](SceneObject& o) { return visit(o); });
     const auto split = std::partition(items_.begin(), items_.end(), [](const Item& i) { return !(i.key >> 63); });
     auto byKeyThenNear = [](const Item& a, const Item& b) {
         return a.key != b.key ? a.key < b.key : a.distance < b.distance;

@@ -16,6 +16,7 @@
 namespace engine {
 
 class Scene;
+class Camera;
 class MeshFilter;
 class BlobShadow;
 
@@ -117,6 +118,7 @@ private:
     std::vector<Item> shadowItems_;
     std::vector<InstanceData> scratch_;
     std::unordered_map<const void*, Track> tracks_;
+    std::vector<const Camera*> cameras_;
     uint32_t frame_ = 0;  // counts builds that track casters
 };
 

@@ -18,7 +18,10 @@ void RenderSystem::render() {
 }
 
 void RenderSystem::draw(int width, int height, uint32_t framebuffer) {
-    if (Renderer* r = renderer()) r->renderFrame({&app_.scene(), &app_.persistentScene()}, width, height, framebuffer);
+    if (Renderer* r = renderer()) {
+        scenes_.assign({&app_.scene(), &app_.persistentScene()});
+        r->renderFrame(scenes_, width, height, framebuffer);
+    }
 }
 
 }  // namespace engine

@@ -28,6 +28,7 @@ public:
 
 private:
     App& app_;
+    std::vector<const Scene*> scenes_;  // kept: the frame's list of scenes allocates nothing
     std::unique_ptr<Renderer> renderer_;
     int width_ = 0, height_ = 0;
     uint32_t framebuffer_ = 0;

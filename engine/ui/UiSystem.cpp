@@ -89,7 +89,7 @@ uint32_t UiSystem::textureId(const std::shared_ptr<UiTexture>& tex) {
 const UiDrawList& UiSystem::buildDrawList() {
     drawList_.clear();
     UiMesh& mesh = mesh_;
-    visitGraphics([&](Graphic& g, Canvas&) {
+    auto add = [&](Graphic& g) {
         mesh.clear();
         std::shared_ptr<UiTexture> tex;
         g.buildMesh(mesh, tex);
@@ -119,7 +119,9 @@ const UiDrawList& UiSystem::buildDrawList() {
         } else {
             drawList_.cmds.push_back({texId, first, count});
         }
-    });
+    };
+    // Through a closure of one reference: std::function holds that without a heap allocation.
+    visitGraphics([&add](Graphic& g, Canvas&) { add(g); });
     navigation.appendFrame(drawList_);
     return drawList_;
 }
@@ -143,7 +145,10 @@ int UiSystem::pressedPointerCount() const {
 void UiSystem::visitGraphics(const std::function<void(Graphic&, Canvas&)>& fn) const {
     App* app = App::currentOrNull();
     if (!app) return;
+    // The list is kept between calls (a nested call finds it taken and uses its own).
     std::vector<Canvas*> canvases;
+    canvases.swap(canvasScratch_);
+    canvases.clear();
     for (Scene* scene : {&app->scene(), &app->persistentScene()}) {
         scene->visitActive([&](SceneObject& o) {
             if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled() && c->isRootCanvas())
@@ -151,9 +156,12 @@ void UiSystem::visitGraphics(const std::function<void(Graphic&, Canvas&)>& fn) c
             return true;
         });
     }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable by sorting order: an insertion sort of a few canvases, no temporary buffer.
+    for (size_t i = 1; i < canvases.size(); ++i)
+        for (size_t k = i; k > 0 && canvases[k]->sortingOrder < canvases[k - 1]->sortingOrder; --k)
+            std::swap(canvases[k], canvases[k - 1]);
     for (Canvas* c : canvases) visitDrawn(c->object(), *c, fn);
+    canvasScratch_.swap(canvases);
 }
 
 UiSystem::Hit UiSystem::raycast(Vec2 screenPx) const {

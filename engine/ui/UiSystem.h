@@ -96,6 +96,7 @@ private:
     std::vector<Queued> queue_;
     UiDrawList drawList_;
     UiMesh mesh_;  // one graphic's triangles, kept so its storage is reused every frame
+    mutable std::vector<Canvas*> canvasScratch_;
     // Textures stay registered (and alive) while this system lives, so ids never dangle.
     std::map<const UiTexture*, std::pair<uint32_t, std::shared_ptr<UiTexture>>> textures_;
     uint32_t nextTextureId_ = kFirstTextureId;
