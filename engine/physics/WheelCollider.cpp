@@ -207,6 +207,10 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     // A surface nearly along the strut (a bike standing on its tail, a wheel against a wall) is
     // not something a ray wheel can stand on: the body's own colliders meet it instead.
     if (!(glm::dot(normal, a) >= kMinGroundCosine)) return;
+    // Nor is a wall the strut meets at a slant, unless it is level ground (a wheelie's tail): a
+    // front wheel that leant into a side barrier found it deep inside its travel, and its stop and
+    // its tyre threw the bike sideways at 70 m/s.
+    if (!(std::max(glm::dot(normal, a), glm::dot(normal, f.up)) >= kGroundRateNone)) return;
     s.grounded = true;
     s.x = reach * (1.0f - float(ray.m_closestHitFraction));
     const Vec3 fwd0 = steered * Vec3(0, 0, 1);
