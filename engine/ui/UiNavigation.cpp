@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/App.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
@@ -37,6 +39,26 @@ bool isUnder(const SceneObject& candidate, const SceneObject& ancestor) {
 bool submitPressed() {
     return Input::getKeyDown("Return") || Input::getKeyDown("KeypadEnter") || Input::getKeyDown("Space") ||
            Input::getGamepadButtonDown("a");
+}
+
+// A default its screen has switched off right now (a garage's Ride for a bike not owned): with
+// nothing focused, a blind Return must not press whatever comes first instead, which is as
+// likely a Back. Panels that are closed as a whole do not count, only the control itself.
+bool aDefaultIsSwitchedOff() {
+    App* app = App::currentOrNull();
+    if (!app) return false;
+    bool found = false;
+    for (Scene* scene : {&app->scene(), &app->persistentScene()}) {
+        scene->visitAll([&](SceneObject& o) {
+            const Selectable* s = o.getComponent<Selectable>();
+            const Transform* parent = o.transform().parent();
+            if (s && s->navigable && s->navigationDefault && (!parent || parent->object().activeInHierarchy()))
+                found = !o.activeSelf() || !s->interactable();
+            return !found;
+        });
+        if (found) break;
+    }
+    return found;
 }
 
 }  // namespace
@@ -124,6 +146,12 @@ void UiNavigation::update(UiSystem& ui) {
     const std::vector<Selectable*> all = candidates(ui);
     Selectable* current = focused_.get();
     auto isCandidate = [&](Selectable* s) { return s && std::find(all.begin(), all.end(), s) != all.end(); };
+    // A pointer press hid the frame: a submit now must not press a control nobody can see, so it
+    // goes where a submit with nothing focused goes.
+    if (current && !visible_ && submit && move == Move::None) {
+        focus(nullptr);
+        current = nullptr;
+    }
     if (current && !isCandidate(current)) {
         // Covered by a panel that opened over it: back here when that panel closes.
         if (current->isActiveAndEnabled()) {
@@ -140,13 +168,15 @@ void UiNavigation::update(UiSystem& ui) {
             else break;  // still covered: a panel above is still open
         }
         if (fallback) covered_.pop_back();
+        bool marked = false;
         if (!fallback && !all.empty()) {
-            auto marked = std::find_if(all.begin(), all.end(), [](Selectable* s) { return s->navigationDefault; });
-            fallback = marked != all.end() ? *marked : all.front();
+            auto it = std::find_if(all.begin(), all.end(), [](Selectable* s) { return s->navigationDefault; });
+            marked = it != all.end();
+            fallback = marked ? *it : all.front();
         }
         focus(fallback);
         current = fallback;
-        if (current && move != Move::None) {
+        if (current && (move != Move::None || (!marked && aDefaultIsSwitchedOff()))) {
             visible_ = true;
             return;  // the first press shows where the focus is
         }

@@ -10,9 +10,12 @@
 //   candidate marked `navigationDefault`, else the first in draw order. When that panel closes,
 //   the focus goes back to the control it covered.
 // - The first key press only shows the focus; submit with nothing focused presses the default, so
-//   a single Return answers a "Tap to start".
+//   a single Return answers a "Tap to start". When the marked default is switched off itself
+//   (its panel is open, the control hidden or not interactable), that submit only shows the
+//   focus: pressing the first control instead could as well be a Back.
 // - Left and right on a slider move its value by a tenth of its range.
-// - A pointer press hides the focus frame until the next navigation key.
+// - A pointer press hides the focus frame until the next navigation key; a submit while it is
+//   hidden is one with nothing focused.
 //
 // Cancel is not handled here: it is the device's back key (Escape, the gamepad's Start), which
 // each scene's controller answers.

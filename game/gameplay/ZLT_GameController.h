@@ -238,6 +238,8 @@ private:
     bool settledLost = false;     // what the gate found: the run was lost
     bool outcomeChecked = false;  // OnLevelCheck ran: coins paid, panel on its way
     bool paused = false;      // between PauseGame and ResumeGame
+    // What the pause stopped: a low-end device's double speed or a slow-motion stunt goes on after it.
+    std::optional<float> pausedTimeScale;
     void setSlowMotion();
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
+#include "game/DeviceClass.h"
 #include "game/ads/MyAdsManager.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/keyboardControls.h"
@@ -32,6 +33,7 @@ void ZLT_GameController::PauseGame() {
 }
 
 void ZLT_GameController::pauseWithoutAd() {
+    if (engine::Time::timeScale > 0) pausedTimeScale = engine::Time::timeScale;
     engine::Time::timeScale = 0;
     engine::AudioListener::pause = true;
     paused = true;
@@ -41,7 +43,8 @@ void ZLT_GameController::pauseWithoutAd() {
 
 void ZLT_GameController::ResumeGame() {
     paused = false;
-    engine::Time::timeScale = 1;
+    engine::Time::timeScale = pausedTimeScale.value_or(isLowEndDevice() ? 2.0f : 1.0f);
+    pausedTimeScale.reset();
     engine::AudioListener::pause = false;
     setActive(playerControls, true);
     GameManager::Instance().gameComplete = false;

@@ -86,6 +86,34 @@ TEST_F(UiNavigationTest, SubmitPressesTheFocusedButtonOrTheDefault) {
     EXPECT_EQ(pressed, (std::vector<std::string>{"D", "C", "C"}));
 }
 
+TEST_F(UiNavigationTest, ABlindSubmitPressesNothingElseWhileTheDefaultIsSwitchedOff) {
+    // Nothing focused, the default hidden or greyed out: the first Return only shows the focus.
+    for (bool hidden : {true, false}) {
+        ui.navigation = UiNavigation{};
+        pressed.clear();
+        d.navigationDefault = true;
+        if (hidden) d.object().setActive(false);
+        else d.setInteractable(false);
+        key("Return");
+        EXPECT_TRUE(pressed.empty()) << (hidden ? "hidden" : "not interactable");
+        EXPECT_EQ(focusedName(), "A");
+        EXPECT_TRUE(ui.navigation.frameVisible());
+        key("Return");
+        EXPECT_EQ(pressed, std::vector<std::string>{"A"}) << "a shown focus is pressed as usual";
+        d.object().setActive(true);
+        d.setInteractable(true);
+    }
+    // A default inside a closed panel is not switched off itself: the first control still answers.
+    ui.navigation = UiNavigation{};
+    pressed.clear();
+    SceneObject& closed = box("Closed", nullptr, {0, 0}, {10, 10});
+    button("Inside", {5, 5}, &closed).navigationDefault = true;
+    closed.setActive(false);
+    d.navigationDefault = false;
+    key("Return");
+    EXPECT_EQ(pressed, std::vector<std::string>{"A"});
+}
+
 TEST_F(UiNavigationTest, FocusSkipsWhatCannotBePressed) {
     a.navigable = false;
     b.setInteractable(false);
@@ -168,6 +196,13 @@ TEST_F(UiNavigationTest, APointerPressHidesTheFrameUntilTheNextKey) {
     EXPECT_TRUE(list.indices.empty());
     key("Right");
     EXPECT_EQ(focusedName(), "B") << "the focus kept its place while hidden";
+
+    // Return with the frame hidden presses the default, not the control the frame left.
+    d.navigationDefault = true;
+    tapAt(1, {1200, 700});
+    key("Return");
+    EXPECT_EQ(pressed, std::vector<std::string>{"D"});
+    EXPECT_EQ(focusedName(), "D");
 }
 
 }  // namespace
