@@ -17,7 +17,7 @@ Failure classes, in the order a ride is classified (a ride counts once per class
   tunnel     the body passed through a collider between two steps (caught by the watchdog)
   fall       fell below the world floor of a level (past its fall volumes), or was still falling
              far below the level at a check
-  stuck      after a restart and three seconds of full throttle the bike does not move
+  stuck      after a restart and 0.75 s of full throttle the bike does not move
 """
 import argparse
 import concurrent.futures
@@ -127,9 +127,12 @@ def scenario(scene, seed, seconds, memory_mb):
         # Held for two frames: at 60 frames and 50 physics steps a second, one frame may pass
         # without a step, and the restart never happened.
         steps += [{"press": "RightShift"}, {"press": "R"}, {"frames": 2}, {"release": "R"}, {"release": "RightShift"}]
+    # Checked after three quarters of a second (1.5 s of game time at the low-end time scale of 2:
+    # at most about 35 km/h and 7 m): the course ahead of a put-back point may hold a barrier
+    # within 20 m (level 3's slalom), and a bike that reached it is not stuck.
     steps += [
         {"press": "2"},
-        {"seconds": 3.0},
+        {"seconds": 0.75},
         {"label": "chk:stuck", "expect": "/rigid_bike#BikeController.bikeSpeed", "gt": 8},
         {"release": "2"},
     ]
