@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -450,16 +451,16 @@ public:
         }
         if (kind == "expect_log") {
             const std::string text = s[kind].get<std::string>();
-            int n = 0;
+            // A line counts when it contains the text, as the scenario format says: a check for
+            // "Bike watchdog" with a count of 0 must see "Bike watchdog: runaway spin; put back".
+            std::optional<LogLevel> level;
             if (s.contains("level")) {
                 const std::string lv = s["level"].get<std::string>();
-                n = logs_.count(lv == "info"      ? LogLevel::Info
-                                : lv == "warning" ? LogLevel::Warning
-                                                  : LogLevel::Error,
-                                text);
-            } else {
-                n = logs_.count(text);
+                level = lv == "info" ? LogLevel::Info : lv == "warning" ? LogLevel::Warning : LogLevel::Error;
             }
+            int n = 0;
+            for (const LogLine& line : logs_.lines())
+                if ((!level || line.level == *level) && line.text.find(text) != std::string::npos) ++n;
             detail = fmt::format("seen {} times", n);
             return s.contains("count") ? n == s["count"].get<int64_t>() : n > 0;
         }

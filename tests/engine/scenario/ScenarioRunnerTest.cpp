@@ -102,6 +102,30 @@ TEST_F(ScenarioRunnerTest, ReportsEveryStepAndFailsOnAnyFailedCheck) {
     EXPECT_EQ(report["frames"], 9);
 }
 
+// A log check counts the lines that contain its text: "Bike watchdog" with a count of 0 must see
+// "Bike watchdog: runaway spin; put back" (an exact match never did, so such checks always passed).
+TEST_F(ScenarioRunnerTest, LogChecksCountLinesContainingTheText) {
+    json report;
+    EXPECT_EQ(run(R"({"start": "S", "steps": [
+        {"call": "/P#Probe.Say", "args": ["Bike watchdog: runaway spin; put back"]},
+        {"call": "/P#Probe.Say", "args": ["Bike watchdog started"]},
+        {"expect_log": "Bike watchdog", "count": 0},
+        {"expect_log": "Bike watchdog", "count": 2},
+        {"expect_log": "Bike watchdog", "level": "info", "count": 2},
+        {"expect_log": "runaway spin"},
+        {"expect_log": "Bike watchdog: runaway spin; put back", "level": "warning"}]})",
+                  report),
+              ScenarioStatus::Failed);
+    const json& s = report["steps"];
+    ASSERT_EQ(s.size(), 7u);
+    EXPECT_FALSE(s[2]["ok"]);
+    EXPECT_EQ(s[2]["detail"], "seen 2 times");
+    EXPECT_TRUE(s[3]["ok"]);
+    EXPECT_TRUE(s[4]["ok"]);
+    EXPECT_TRUE(s[5]["ok"]);
+    EXPECT_FALSE(s[6]["ok"]);
+}
+
 // Files that once ran forever, passed after 0 frames, or threw out of the runner.
 TEST_F(ScenarioRunnerTest, HostileFilesFailAStepThatSaysWhyOrAreRefused) {
     options.maxStepFrames = 50;
