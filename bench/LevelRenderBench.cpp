@@ -119,9 +119,12 @@ void BM_LevelRender(benchmark::State& state) {
         r.finish();
     }
 
+    // The peak so far holds the level's loading and the driver's shader compiles.
+    const double loadPeakMB = bench::peakMemoryMB();
     engine::RenderStats sum;
     double presentMs = 0, plainMs = 0;
     int frames = 0, timed = 0, plain = 0, shadowRedraws = 0;
+    double movingTexels = 0;
     const double cpu0 = bench::processCpuMs();
     const long allocs0 = bench::countedAllocations();
     bench::setCountingAllocations(true);
@@ -138,6 +141,7 @@ void BM_LevelRender(benchmark::State& state) {
         const auto p1 = Clock::now();
         ++frames;
         shadowRedraws += r.stats().stillShadowsDrawn ? 1 : 0;
+        movingTexels += double(r.stats().movingShadowTexels);
         if (!r.timePasses) {
             plainMs += std::chrono::duration<double, std::milli>(p1 - f0).count();
             ++plain;
@@ -175,8 +179,12 @@ void BM_LevelRender(benchmark::State& state) {
     state.counters["allocs"] = allocs / (frames > 0 ? frames : 1);  // heap allocations per frame, game and engine
     // Share of frames that drew the still casters' shadow map again instead of keeping it.
     state.counters["stillShadowRedraws"] = double(shadowRedraws) / (frames > 0 ? frames : 1);
+    // Texels of the shadow map redrawn for the moving casters each frame (the rest is kept).
+    state.counters["movingShadowTexels"] = movingTexels / (frames > 0 ? frames : 1);
     state.counters["peakMB"] = bench::peakMemoryMB();
     state.counters["privateMB"] = bench::privateMemoryMB();
+    state.counters["residentMB"] = bench::residentMemoryMB();
+    state.counters["loadPeakMB"] = loadPeakMB;
     system.stop();
     engine::RenderQuality::setOverride(std::nullopt);
     engine::Screen::width = 1280;

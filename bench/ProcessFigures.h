@@ -41,5 +41,7 @@ inline double statusMB(const char* field) {
 inline double peakMemoryMB() { return statusMB("VmHWM:"); }
 // (MB) resident memory that is the process's own (heap, GL buffers, stacks), no file pages.
 inline double privateMemoryMB() { return statusMB("RssAnon:"); }
+// Resident now, shared libraries' pages included.
+inline double residentMemoryMB() { return statusMB("VmRSS:"); }
 
 }  // namespace bench

@@ -106,17 +106,24 @@ struct Renderer::Impl {
     uint32_t blobMesh = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
-    // Two depth maps of one size: the still casters' map, drawn again only when they, the light
-    // or the covered region change, and the frame's map, a copy of it with the moving casters
-    // added (not needed at all while nothing that casts moves).
+    // One depth map holds the still casters, drawn again only when they, the light or the covered
+    // region change. Moving casters are drawn into it each frame, inside a scissor rectangle around
+    // them; what that rectangle held is kept in a small patch map first and written back at the
+    // start of the next frame, so a frame copies a few thousand texels, not the whole map.
     struct ShadowMap {
         GLuint fbo = 0, tex = 0;
+        int width = 0, height = 0;
     };
-    ShadowMap stillMap, frameMap;
+    struct TexelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool empty() const { return width <= 0 || height <= 0; }
+    };
+    ShadowMap stillMap, patchMap;
     int shadowSize = 0;
     bool copyImage = false;  // glCopyImageSubData is there (else a framebuffer blit copies)
     uint64_t stillKey = 0;   // what stillMap holds: the casters' key, mixed with the light's box
     bool stillValid = false;
+    TexelRect dirty;  // where stillMap holds moving casters; patchMap holds what was there
     GLuint emptyVao = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint whiteTex = 0;
@@ -268,44 +275,99 @@ struct Renderer::Impl {
         triangles += long(m.indexCount / 3) * long(b.instanceCount);
     }
 
+    static void makeDepthMap(ShadowMap& map, int width, int height) {
+        if (map.tex) glDeleteTextures(1, &map.tex);
+        if (!map.fbo) glGenFramebuffers(1, &map.fbo);
+        glGenTextures(1, &map.tex);
+        glBindTexture(GL_TEXTURE_2D, map.tex);
+        // 16 bits: over the sun box's few hundred metres a step is millimetres, far under the
+        // bias, and the software rasteriser clears, fills, copies and samples half the bytes.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.tex, 0);
+        // Depth only: without this a desktop core context calls the framebuffer incomplete.
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            log::warning("Shadow map framebuffer incomplete; shadows off");
+        map.width = width;
+        map.height = height;
+    }
+
     void ensureShadowMaps(int size) {
         if (stillMap.tex && shadowSize == size) return;
-        for (ShadowMap* map : {&stillMap, &frameMap}) {
-            if (map->tex) glDeleteTextures(1, &map->tex);
-            if (!map->fbo) glGenFramebuffers(1, &map->fbo);
-            glGenTextures(1, &map->tex);
-            glBindTexture(GL_TEXTURE_2D, map->tex);
-            // 16 bits: over the sun box's few hundred metres a step is millimetres, far under the
-            // bias, and the software rasteriser clears, fills, copies and samples half the bytes.
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
-                         nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glBindFramebuffer(GL_FRAMEBUFFER, map->fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map->tex, 0);
-            // Depth only: without this a desktop core context calls the framebuffer incomplete.
-            const GLenum none = GL_NONE;
-            glDrawBuffers(1, &none);
-            glReadBuffer(GL_NONE);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                log::warning("Shadow map framebuffer incomplete; shadows off");
-        }
+        makeDepthMap(stillMap, size, size);
         shadowSize = size;
         stillValid = false;
+        dirty = {};
+    }
+
+    // Copies a rectangle of texels between depth maps of the one format.
+    void copyDepth(const ShadowMap& from, int fromX, int fromY, const ShadowMap& to, int toX, int toY, int width,
+                   int height) {
+        if (copyImage) {
+            glCopyImageSubData(from.tex, GL_TEXTURE_2D, 0, fromX, fromY, 0, to.tex, GL_TEXTURE_2D, 0, toX, toY, 0,
+                               width, height, 1);
+            return;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.fbo);
+        glBlitFramebuffer(fromX, fromY, fromX + width, fromY + height, toX, toY, toX + width, toY + height,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+
+    // The texels the moving casters can touch: each instance's bounding sphere through the sun's
+    // orthographic view, plus a texel for the filtering and the slope offset. The whole map for a
+    // mesh without bounds.
+    TexelRect movingCasterRect(const RenderQueue& queue, const Mat4& lightViewProj) const {
+        // An orthographic view scales each axis by the length of its matrix row.
+        const float sx = glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0]));
+        const float sy = glm::length(Vec3(lightViewProj[0][1], lightViewProj[1][1], lightViewProj[2][1]));
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+        for (const DrawBatch& b : queue.movingShadowCasters) {
+            const MeshBounds mb = b.mesh < bounds.size() ? bounds[b.mesh] : MeshBounds{};
+            if (mb.radius < 0) return {0, 0, shadowSize, shadowSize};
+            for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
+                const Mat4& model = queue.instances[i].model;
+                const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                              glm::length(Vec3(model[2]))});
+                const Vec4 c = lightViewProj * (model * Vec4(mb.center, 1));
+                const float r = mb.radius * scale;
+                x0 = std::min(x0, c.x - r * sx);
+                x1 = std::max(x1, c.x + r * sx);
+                y0 = std::min(y0, c.y - r * sy);
+                y1 = std::max(y1, c.y + r * sy);
+            }
+        }
+        if (x1 < x0) return {};
+        auto texel = [this](float clip) { return (clip * 0.5f + 0.5f) * float(shadowSize); };
+        const int left = std::max(0, int(std::floor(texel(x0))) - 1);
+        const int bottom = std::max(0, int(std::floor(texel(y0))) - 1);
+        const int right = std::min(shadowSize, int(std::ceil(texel(x1))) + 1);
+        const int top = std::min(shadowSize, int(std::ceil(texel(y1))) + 1);
+        return {left, bottom, right - left, top - bottom};
     }
 
     void drawCasters(const std::vector<DrawBatch>& casters, const ShadowMap& map, bool clear,
-                     const Mat4& lightViewProj) {
+                     const Mat4& lightViewProj, const TexelRect* scissor = nullptr) {
         glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
         glViewport(0, 0, shadowSize, shadowSize);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
         if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+        if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(scissor->x, scissor->y, scissor->width, scissor->height);
+        }
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -316,10 +378,11 @@ struct Renderer::Impl {
         glUniformMatrix4fv(u(shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
         for (const DrawBatch& b : casters) drawBatch(b);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        if (scissor) glDisable(GL_SCISSOR_TEST);
     }
 
-    // The frame's shadow map: the still casters' map as it is, or a copy of it with the moving
-    // casters drawn in. Returns the texture to sample.
+    // The frame's shadow map: the still casters' map, with the moving casters drawn in where they
+    // are this frame. Returns the texture to sample.
     GLuint shadowMapFor(const RenderQueue& queue, const Mat4& lightViewProj, RenderStats& stats) {
         uint64_t key = queue.stillCasterKey;
         const float* m = glm::value_ptr(lightViewProj);
@@ -334,20 +397,21 @@ struct Renderer::Impl {
             stats.stillShadowsDrawn = true;
             stillKey = key;
             stillValid = true;
+        } else if (!dirty.empty()) {
+            copyDepth(patchMap, 0, 0, stillMap, dirty.x, dirty.y, dirty.width, dirty.height);
         }
+        dirty = {};
         if (queue.movingShadowCasters.empty()) return stillMap.tex;
-        if (copyImage) {
-            glCopyImageSubData(stillMap.tex, GL_TEXTURE_2D, 0, 0, 0, 0, frameMap.tex, GL_TEXTURE_2D, 0, 0, 0, 0,
-                               shadowSize, shadowSize, 1);
-        } else {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillMap.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameMap.fbo);
-            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
-                              GL_NEAREST);
-        }
-        drawCasters(queue.movingShadowCasters, frameMap, false, lightViewProj);
+        const TexelRect rect = movingCasterRect(queue, lightViewProj);
+        stats.movingShadowTexels = long(rect.width) * long(rect.height);
+        if (rect.empty()) return stillMap.tex;  // every moving caster is outside the sun's box
+        if (patchMap.width < rect.width || patchMap.height < rect.height)
+            makeDepthMap(patchMap, std::max(patchMap.width, rect.width), std::max(patchMap.height, rect.height));
+        copyDepth(stillMap, rect.x, rect.y, patchMap, 0, 0, rect.width, rect.height);
+        drawCasters(queue.movingShadowCasters, stillMap, false, lightViewProj, &rect);
         stats.batches += int(queue.movingShadowCasters.size());
-        return frameMap.tex;
+        dirty = rect;
+        return stillMap.tex;
     }
 
     GLuint uiTexture(uint32_t id) {
@@ -592,11 +656,18 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     const SunSetup& sun = queue_.sun;
     const Vec3 toSun = -glm::normalize(sun.direction);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
-    glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The target is cleared once the shadow map is drawn: cleared first, a software rasteriser
+    // would run the clear on its own when the shadow framebuffer is bound, a whole extra pass.
+    bool cleared = false;
+    auto clearTarget = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, width, height);
+        if (cleared) return;
+        glDepthMask(GL_TRUE);
+        glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        cleared = true;
+    };
     passStart = Clock::now();
 
     auto resolve = [&m](const MeshFilter& f) { return m.meshFor(f); };
@@ -626,11 +697,11 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         GLuint shadowTex = 0;
         if (shadows) {
             shadowTex = m.shadowMapFor(queue_, lightViewProj, stats_);
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            glViewport(0, 0, width, height);
             endPass(RenderPass::Shadow);
         }
-        if (!first) {
+        const bool clearedBefore = cleared;
+        clearTarget();
+        if (clearedBefore) {
             // glClear honours the depth write mask, which the previous view's transparent pass left off.
             glDepthMask(GL_TRUE);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -717,6 +788,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         stats_.culled += queue_.culled;
         first = false;
     }
+    clearTarget();  // no camera: the UI draws over the cleared target
 
     // --- UI, debug readout, fader: straight alpha over everything ---
     glDisable(GL_DEPTH_TEST);

@@ -29,6 +29,7 @@ struct RenderStats {
     int instances = 0;     // instances uploaded (camera passes and shadow casters)
     int culled = 0;        // objects outside a camera's frustum
     bool stillShadowsDrawn = false;  // the still casters' shadow map was drawn again (not reused)
+    long movingShadowTexels = 0;     // shadow map texels the moving casters were drawn in
     double cpuMs = 0;      // (ms) wall time of the last renderFrame call, driver work included
     double queueMs = 0;    // (ms) our own CPU work in it: gathering, batching, sorting
     // (ms) per pass, all views summed; only measured with Renderer::timePasses, which waits for

@@ -166,6 +166,39 @@ TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceAndAgainWhenOneMoves) {
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), 3) << ::testing::PrintToString(drawn);
 }
 
+TEST_F(ScreenshotTest, AMovingCastersShadowLeavesNoTraceInTheKeptMap) {
+    SceneObject& crate = app.scene().createObject("StillCrate");
+    crate.transform().setPosition({0, 0.5f, 4});
+    crate.addComponent<MeshFilter>().shape = "box";
+    crate.addComponent<MeshRenderer>();
+    std::string error;
+    auto frame = [&] {
+        app.frame(1.0 / 60);
+        FrameImage img = captureFrame(app, 640, 360, &error);
+        EXPECT_FALSE(img.rgba.empty()) << error;
+        return img;
+    };
+    for (int i = 0; i < 12; ++i) frame();
+    const FrameImage alone = frame();
+
+    SceneObject& mover = app.scene().createObject("MovingCrate");
+    mover.addComponent<MeshFilter>().shape = "box";
+    mover.addComponent<MeshRenderer>();
+    FrameImage riding;
+    for (int i = 0; i < 10; ++i) {
+        mover.transform().setPosition({-1.5f + 0.3f * float(i), 0.8f, 3});
+        riding = frame();
+        EXPECT_FALSE(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn) << "frame " << i;
+        EXPECT_GT(app.system<RenderSystem>()->renderer()->stats().movingShadowTexels, 0) << "frame " << i;
+    }
+    EXPECT_NE(riding.rgba, alone.rgba);
+
+    mover.setActive(false);
+    const FrameImage after = frame();
+    EXPECT_FALSE(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn);
+    EXPECT_EQ(after.rgba, alone.rgba) << "the kept map still holds the mover's shadow";
+}
+
 TEST_F(ScreenshotTest, FaderCoversEverythingThenClears) {
     auto& fader = app.scene().createObject("Fader").addComponent<ScreenFader>();
     uiRect(20, 20, 120, 70, 230, 20, 30, 255);
