@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <fmt/format.h>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -102,8 +102,8 @@ void BM_LevelRide(benchmark::State& state) {
         return;
     }
     doc["options"]["frame_seconds"] = kFrame;
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       fmt::format("motostunt-bench-level{}-{}.json", level, ::getpid());
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / fmt::format("motostunt-bench-level{}-{}.json", level, ::getpid());
     std::ofstream(file) << doc.dump();
 
     engine::Device::overrideMemoryMB(4096);
