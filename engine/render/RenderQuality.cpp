@@ -12,6 +12,7 @@ RenderQuality RenderQuality::forTier(RenderTier tier) {
             q.shadowSamples = 0;
             q.drawDistanceScale = 0.6f;
             q.blobShadows = true;
+            q.pixelLighting = false;
             break;
         case RenderTier::Medium:
             q.shadowMapSize = 1024;

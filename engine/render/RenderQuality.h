@@ -2,7 +2,8 @@
 // What the renderer spends per frame, in three tiers. The game picks a tier from the device's
 // quality level (itself chosen from the device memory, and changeable in the settings):
 //   low    software GL and low-end phones: no shadow map, a soft blob under shadow casters that
-//          want one, the view cut short by the fog
+//          want one, the view cut short by the fog, light worked out at the corners of each
+//          triangle instead of at every pixel
 //   medium a smaller shadow map sampled once (the sampler's own 2x2 filter still softens it)
 //   high   the full shadow map with four filtered samples
 #include <optional>
@@ -18,6 +19,7 @@ struct RenderQuality {
     int shadowSamples = 4;        // 1 or 4 filtered taps per fragment
     float drawDistanceScale = 1;  // the cameras' far clip and the fog's end are multiplied by this
     bool blobShadows = false;     // dark discs under objects marked for them, when there is no map
+    bool pixelLighting = true;    // else lit per vertex (only without a shadow map)
 
     static RenderQuality forTier(RenderTier tier);
     // The tier of a device quality level (an index into Device::qualityNames(), 0 = the lowest).

@@ -84,8 +84,8 @@ void setColor(GLint loc, const Color& c, float scale = 1) { glUniform3f(loc, c.r
 
 struct Renderer::Impl {
     bool ready = false;
-    // Scene programs by shadow taps: none (no map), one, four.
-    GLuint scenePrograms[3] = {0, 0, 0};
+    // Scene programs by shadow taps: none (no map), one, four; then lit per vertex (no map).
+    GLuint scenePrograms[4] = {0, 0, 0, 0};
     GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
@@ -517,8 +517,9 @@ bool Renderer::init(std::string* error) {
     }
     const bool es = !epoxy_is_desktop_gl();
     m.copyImage = es ? epoxy_gl_version() >= 32 : epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
-    const char* taps[3] = {"#define SHADOW_TAPS 0\n", "#define SHADOW_TAPS 1\n", "#define SHADOW_TAPS 4\n"};
-    for (int i = 0; i < 3; ++i) {
+    const char* taps[4] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
+                           "#define VERTEX_LIT 0\n#define SHADOW_TAPS 4\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n"};
+    for (int i = 0; i < 4; ++i) {
         m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, taps[i]);
         if (!m.scenePrograms[i]) return false;
     }
@@ -715,7 +716,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // see Camera::viewMatrix
-        const GLuint p = m.scenePrograms[shadows ? (q.shadowSamples >= 4 ? 2 : 1) : 0];
+        const GLuint p = m.scenePrograms[shadows ? (q.shadowSamples >= 4 ? 2 : 1) : q.pixelLighting ? 0 : 3];
         glUseProgram(p);
         m.stateChanges += 3;
         glUniformMatrix4fv(m.u(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));

@@ -16,52 +16,80 @@ layout(location = 8) in vec4 iEmissive;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
-out vec3 vNormal;
 // Per instance, so the same at every corner: flat, the rasteriser need not interpolate them.
 flat out vec4 vColor;
+#if VERTEX_LIT
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientTop;
+uniform vec3 uAmbientBottom;
+uniform float uLit;
+out vec3 vLitColor;
+#else
+out vec3 vNormal;
 flat out vec3 vEmissive;
-out vec4 vShadow;
+// The sun's view is orthographic: w is 1, so three coordinates say it all.
+out vec3 vShadow;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
     mat3 m3 = mat3(model);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(m3)) * aNormal;
     vColor = iColor;
+#if VERTEX_LIT
+    // Lit at the corners (no shadow map to sample): faces of the boxy course come out as lit per
+    // pixel, curved parts shade a little flatter.
+    vec3 color = iColor.rgb;
+    if (uLit > 0.5) {
+        vec3 n = normalize(transpose(inverse(m3)) * aNormal);
+        float ndl = max(dot(n, uToSun), 0.0);
+        vec3 ambient = mix(uAmbientBottom, uAmbientTop, n.y * 0.5 + 0.5);
+        color = iColor.rgb * (ambient + uSunColor * ndl);
+    }
+    vLitColor = color + iEmissive.rgb;
+#else
+    vNormal = transpose(inverse(m3)) * aNormal;
     vEmissive = iEmissive.rgb;
-    vShadow = uLightViewProj * world;
+    vShadow = (uLightViewProj * world).xyz;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kSceneFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 flat in vec4 vColor;
+#if VERTEX_LIT
+in vec3 vLitColor;
+#else
+in vec3 vNormal;
 flat in vec3 vEmissive;
-in vec4 vShadow;
+in vec3 vShadow;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientTop;
 uniform vec3 uAmbientBottom;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform float uFogOn;
 uniform float uLit;
 uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
+#endif
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uFogOn;
 layout(location = 0) out vec4 fragColor;
 
+#if !VERTEX_LIT
 // SHADOW_TAPS (0, 1 or 4) is defined by the renderer per program: with no shadow map there is
 // nothing to sample, and the tier decides how soft the edge is worth paying for.
 float sunVisibility(float bias) {
 #if SHADOW_TAPS == 0
     return 1.0;
 #else
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 p = vShadow * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
     p.z -= bias;
@@ -78,8 +106,12 @@ float sunVisibility(float bias) {
     return 1.0 - uShadowStrength * (1.0 - s);
 #endif
 }
+#endif
 
 void main() {
+#if VERTEX_LIT
+    vec3 color = vLitColor;
+#else
     vec3 color = vColor.rgb;
     if (uLit > 0.5) {
         vec3 n = normalize(vNormal);
@@ -91,6 +123,7 @@ void main() {
         color = vColor.rgb * (ambient + uSunColor * sun);
     }
     color += vEmissive;
+#endif
     float d = length(vWorld - uCameraPos);
     float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0) * uFogOn;
     fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
