@@ -2,7 +2,10 @@
 // new process on a scenario that loads GamePlay and runs one frame, so the figure holds what a
 // player's or a test's start pays: loading and linking the program, registration, content
 // parsing, the level's set-up and the first frame. Wall time and the child's CPU time, median of
-// the runs (a busy machine stretches wall time far more than CPU time).
+// the runs (a busy machine stretches wall time far more than CPU time). Two shorter starts split
+// the figure: `version` is the program loaded, linked and gone (the dynamic loader, static
+// set-up, exit); `no_scene` adds registration, the scene index and one empty frame; `GamePlay`
+// minus `no_scene` is the level's content and set-up.
 //
 //   motostunt_bench --benchmark_filter=Startup
 #include <benchmark/benchmark.h>
@@ -39,7 +42,9 @@ double childCpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-void BM_ScenarioStartup(benchmark::State& state) {
+enum class Start { Version, NoScene, GamePlay };
+
+void BM_ScenarioStartup(benchmark::State& state, Start start) {
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "motostunt";
     if (!fs::exists(program)) {
         state.SkipWithError("no motostunt program next to the benchmark");
@@ -48,10 +53,13 @@ void BM_ScenarioStartup(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("motostunt-startup-" + std::to_string(::getpid()));
     fs::create_directories(dir / "data");
     const fs::path file = dir / "start.json";
-    std::ofstream(file) << R"({"options": {"memory_mb": 4096, "online": false},
-                              "steps": [{"load_scene": "GamePlay"}, {"frames": 1}]})";
+    if (start == Start::GamePlay)
+        std::ofstream(file) << R"({"options": {"memory_mb": 4096, "online": false},
+                                  "steps": [{"load_scene": "GamePlay"}, {"frames": 1}]})";
+    else std::ofstream(file) << R"({"options": {"memory_mb": 4096, "online": false}, "steps": [{"frames": 1}]})";
     const std::string dataDir = (dir / "data").string();
     std::vector<std::string> args{program.string(), "scenario", file.string(), "--data-dir", dataDir};
+    if (start == Start::Version) args = {program.string(), "--version"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -86,4 +94,15 @@ void BM_ScenarioStartup(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ScenarioStartup)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScenarioStartup, version, Start::Version)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScenarioStartup, no_scene, Start::NoScene)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ScenarioStartup, GamePlay, Start::GamePlay)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -47,8 +47,11 @@ public:
     int maxVoices() const override { return 32; }
 };
 
-// Null when no device opens.
-std::unique_ptr<AudioBackend> openOpenAlBackend();
+// OpenAL Soft's run-time name. It is opened with the first device, not linked: a silent run
+// (tests, scenarios) never loads it and the sound-server libraries it depends on.
+inline constexpr const char* kOpenAlLibrary = "libopenal.so.1";
+// Null when no device opens, or the library is not there (one warning).
+std::unique_ptr<AudioBackend> openOpenAlBackend(const char* library = kOpenAlLibrary);
 
 using AudioBackendOpener = std::function<std::unique_ptr<AudioBackend>()>;
 

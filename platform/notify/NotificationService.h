@@ -34,8 +34,11 @@ public:
     virtual ~NotificationPoster() = default;
     virtual void post(const std::string& title, const std::string& text, const std::string& icon) = 0;
 };
+// libnotify's run-time name. It is opened at the first post, not linked; without it nothing is
+// shown (one warning) and reminders are still recorded.
+inline constexpr const char* kNotifyLibrary = "libnotify.so.4";
 // libnotify over the session bus; null when there is no session bus.
-std::unique_ptr<NotificationPoster> makeDesktopPoster();
+std::unique_ptr<NotificationPoster> makeDesktopPoster(const char* library = kNotifyLibrary);
 
 class NotificationService {
 public:

@@ -35,8 +35,13 @@ public:
     virtual bool immediate() const { return false; }
 };
 
+// libcurl's run-time name. It is opened on the first fetch, not linked: a run that fetches nothing
+// never loads it. Without it a fetch fails with the reason, as one offline does.
+inline constexpr const char* kCurlLibrary = "libcurl.so.4";
+
 // http://, https:// or file:// only; redirects may lead to http(s) only.
-std::unique_ptr<ConfigTransport> makeCurlTransport(std::string url, TransportLimits limits = {});
+std::unique_ptr<ConfigTransport> makeCurlTransport(std::string url, TransportLimits limits = {},
+                                                   const char* library = kCurlLibrary);
 std::unique_ptr<ConfigTransport> makeFixedTransport(FetchResult answer);
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -54,6 +56,31 @@ TEST(NotificationServiceTest, AnUnknownChannelSchedulesNothingAndRegisteringAgai
     EXPECT_EQ(service.sendNotification({"t", "x", "a1", 20}, "channel_id"), 1);
     service.update(1e9, false);  // record only: nothing to post to, nothing breaks
     EXPECT_EQ(service.scheduled()[0].state, ScheduledNotification::State::Shown);
+}
+
+// libnotify is opened at the first post, not at start. Installed, a post to a bus that is not
+// there shows nothing and says nothing; missing, posts show nothing and one warning says why.
+TEST(DesktopPosterTest, LibnotifyIsOpenedAtTheFirstPostAndItsAbsenceIsOneWarning) {
+    const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string kept = old ? old : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=motostunt-test-no-such-bus", 1);
+    for (const char* library : {platform::kNotifyLibrary, "libnotify-not-installed.so.4"}) {
+        SCOPED_TRACE(library);
+        engine::LogCapture log;
+        auto poster = platform::makeDesktopPoster(library);
+        ASSERT_NE(poster, nullptr);
+        poster->post("MotoStunt", "Come back", "a1");
+        poster->post("MotoStunt", "Come back", "a1");
+        poster.reset();  // joins the posts
+        const bool installed = library == platform::kNotifyLibrary;
+        ASSERT_EQ(log.lines().size(), installed ? 0u : 1u);
+        if (!installed) {
+            EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
+            EXPECT_NE(log.lines()[0].text.find(library), std::string::npos) << log.lines()[0].text;
+        }
+    }
+    if (old) setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace

@@ -88,9 +88,10 @@ protected:
         std::string warning;
         bool bannerShow = false;
     };
-    Outcome fetch(const std::string& url, platform::TransportLimits limits = {}) {
+    Outcome fetch(const std::string& url, platform::TransportLimits limits = {},
+                  const char* library = platform::kCurlLibrary) {
         platform::MainThreadQueue queue;
-        RemoteConfigService service(queue, platform::makeCurlTransport(url, limits));
+        RemoteConfigService service(queue, platform::makeCurlTransport(url, limits, library));
         Outcome out;
         service.subscribeFetchCompleted([&](const platform::ConfigResponse&) { ++out.completions; });
         service.fetchConfigs({}, {});
@@ -181,6 +182,20 @@ TEST_F(RemoteConfigTest, AGoodAnswerIsCachedForTheNextRunAndABadOneKeepsIt) {
     RemoteConfigService broken(queue, nullptr);
     EXPECT_TRUE(broken.getBool("BannerShow", true));
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(RemoteConfigTest, WithoutLibcurlAFetchFailsAsOneOfflineDoesWithOneWarning) {
+    EXPECT_EQ(fetch(server->url("/good")).completions, 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        engine::LogCapture log;
+        const Outcome o = fetch(server->url("/good"), {}, "libcurl-not-installed.so.4");
+        EXPECT_EQ(o.completions, 0);
+        EXPECT_NE(o.warning.find("libcurl-not-installed.so.4"), std::string::npos) << o.warning;
+        EXPECT_FALSE(o.bannerShow) << "the cached configuration stays in force";
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Warning);
+    }
 }
 
 TEST_F(RemoteConfigTest, FileAddressesWorkAndOtherSchemesAreRefused) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/App.h"
@@ -96,6 +98,28 @@ TEST_F(AudioSystemTest, ALostDeviceLeavesTheGameSilentUntilOneIsBack) {
     EXPECT_EQ(device.opened, 2) << "opened once more, not every frame";
     ASSERT_EQ(device.last.size(), 1u);
     EXPECT_NEAR(device.last[0].position, source.time(), 1e-9) << "the voice carries on where the clock says";
+}
+
+// OpenAL is opened on demand: with it (OpenAL Soft's null driver, as the tests run) the device
+// opens through every function of the table; without it the game is silent after one warning.
+TEST(AudioOutputTest, OpenAlIsOpenedOnDemandAndItsAbsenceLeavesTheGameSilent) {
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    if (!drivers || std::string(drivers) != "null") GTEST_SKIP() << "needs OpenAL Soft's null driver";
+    {
+        App app;
+        EXPECT_STREQ(app.addSystem<AudioSystem>(AudioSystem::Output::Auto).backendName(), "openal");
+    }
+    LogCapture logs;
+    App app;
+    AudioSystem& audio = app.addSystem<AudioSystem>([] { return openOpenAlBackend("libopenal-not-installed.so.1"); });
+    EXPECT_STREQ(audio.backendName(), "silent");
+    int warnings = 0;
+    for (const LogLine& l : logs.lines())
+        if (l.level == LogLevel::Warning) {
+            ++warnings;
+            EXPECT_NE(l.text.find("libopenal-not-installed.so.1"), std::string::npos) << l.text;
+        }
+    EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace
