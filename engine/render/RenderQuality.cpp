@@ -17,6 +17,7 @@ RenderQuality RenderQuality::forTier(RenderTier tier) {
         case RenderTier::Medium:
             q.shadowMapSize = 1024;
             q.shadowSamples = 1;
+            q.pixelLighting = false;
             break;
         case RenderTier::High: break;
     }

@@ -18,18 +18,24 @@ uniform mat4 uLightViewProj;
 out vec3 vWorld;
 // Per instance, so the same at every corner: flat, the rasteriser need not interpolate them.
 flat out vec4 vColor;
+#if SHADOW_TAPS > 0
+// The sun's view is orthographic: w is 1, so three coordinates say it all.
+out vec3 vShadow;
+#endif
 #if VERTEX_LIT
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientTop;
 uniform vec3 uAmbientBottom;
 uniform float uLit;
-out vec3 vLitColor;
+out vec3 vLitColor;  // ambient and emissive; the sun too when there is no shadow to take it away
+#if SHADOW_TAPS > 0
+out vec3 vSunColor;  // what the sun adds where nothing shades it
+out float vNdl;
+#endif
 #else
 out vec3 vNormal;
 flat out vec3 vEmissive;
-// The sun's view is orthographic: w is 1, so three coordinates say it all.
-out vec3 vShadow;
 #endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -37,21 +43,30 @@ void main() {
     mat3 m3 = mat3(model);
     vWorld = world.xyz;
     vColor = iColor;
+#if SHADOW_TAPS > 0
+    vShadow = (uLightViewProj * world).xyz;
+#endif
 #if VERTEX_LIT
-    // Lit at the corners (no shadow map to sample): faces of the boxy course come out as lit per
-    // pixel, curved parts shade a little flatter.
-    vec3 color = iColor.rgb;
+    // Lit at the corners: faces of the boxy course come out as lit per pixel, curved parts shade a
+    // little flatter; only the shadow is looked up per pixel.
+    vec3 ambient = vec3(1.0), sun = vec3(0.0);
+    float ndl = 1.0;
     if (uLit > 0.5) {
         vec3 n = normalize(transpose(inverse(m3)) * aNormal);
-        float ndl = max(dot(n, uToSun), 0.0);
-        vec3 ambient = mix(uAmbientBottom, uAmbientTop, n.y * 0.5 + 0.5);
-        color = iColor.rgb * (ambient + uSunColor * ndl);
+        ndl = max(dot(n, uToSun), 0.0);
+        ambient = mix(uAmbientBottom, uAmbientTop, n.y * 0.5 + 0.5);
+        sun = uSunColor * ndl;
     }
-    vLitColor = color + iEmissive.rgb;
+#if SHADOW_TAPS > 0
+    vLitColor = iColor.rgb * ambient + iEmissive.rgb;
+    vSunColor = iColor.rgb * sun;
+    vNdl = ndl;
+#else
+    vLitColor = iColor.rgb * (ambient + sun) + iEmissive.rgb;
+#endif
 #else
     vNormal = transpose(inverse(m3)) * aNormal;
     vEmissive = iEmissive.rgb;
-    vShadow = (uLightViewProj * world).xyz;
 #endif
     gl_Position = uViewProj * world;
 }
@@ -60,21 +75,27 @@ void main() {
 inline constexpr const char* kSceneFragment = R"(
 in vec3 vWorld;
 flat in vec4 vColor;
+#if SHADOW_TAPS > 0
+in vec3 vShadow;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+#endif
 #if VERTEX_LIT
 in vec3 vLitColor;
+#if SHADOW_TAPS > 0
+in vec3 vSunColor;
+in float vNdl;
+#endif
 #else
 in vec3 vNormal;
 flat in vec3 vEmissive;
-in vec3 vShadow;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientTop;
 uniform vec3 uAmbientBottom;
 uniform float uLit;
-uniform float uShadowOn;
-uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
-uniform sampler2DShadow uShadowMap;
 #endif
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
@@ -82,7 +103,6 @@ uniform vec2 uFogRange;
 uniform float uFogOn;
 layout(location = 0) out vec4 fragColor;
 
-#if !VERTEX_LIT
 // SHADOW_TAPS (0, 1 or 4) is defined by the renderer per program: with no shadow map there is
 // nothing to sample, and the tier decides how soft the edge is worth paying for.
 float sunVisibility(float bias) {
@@ -106,11 +126,14 @@ float sunVisibility(float bias) {
     return 1.0 - uShadowStrength * (1.0 - s);
 #endif
 }
-#endif
 
 void main() {
 #if VERTEX_LIT
+#if SHADOW_TAPS > 0
+    vec3 color = vLitColor + vSunColor * sunVisibility(0.0005 + 0.002 * (1.0 - vNdl));
+#else
     vec3 color = vLitColor;
+#endif
 #else
     vec3 color = vColor.rgb;
     if (uLit > 0.5) {
