@@ -54,6 +54,8 @@ bool isOneOf(const std::string& key, std::initializer_list<const char*> keys) {
     return false;
 }
 
+std::shared_ptr<PrefabData> readPrefabData(const std::string& relative, std::vector<ContentError>& errors);
+
 }  // namespace
 
 // Builds objects from JSON into a scene. References are collected while reading and resolved when
@@ -71,7 +73,7 @@ public:
     }
 
     void warn(const std::string& location, const std::string& message) override {
-        log::warning("{}", ContentError{file_, location, current_ ? current_->path() : std::string(), message}.text());
+        warn(ContentError{file_, location, current_ ? current_->path() : std::string(), message}.text());
     }
 
     bool reference(Value field, const std::string& path, const std::string& location, std::string&) override {
@@ -152,6 +154,49 @@ public:
     }
 
 private:
+    // A template met for the first time would be built twice: alone, to check it, and again as
+    // this instance. Instead the instance is built and checked as the template alone is (its own
+    // references and bindings, its components' checks before any override), which is the same
+    // build. Only when that finds a problem is the instance taken out again, and null returned:
+    // the caller then checks the template the usual way, so every error reads as it always did.
+    SceneObject* buildFirstInstance(const std::string& rel, Transform* parent) {
+        std::vector<ContentError> readErrors;
+        std::shared_ptr<PrefabData> data = readPrefabData(rel, readErrors);
+        if (!data || !readErrors.empty()) return nullptr;
+        auto& cache = prefabCache();
+        cache[rel] = data;  // before building, as loadPrefabRef does: its fields may name it
+        const size_t errorsBefore = errors_.size(), sitesBefore = sites.size();
+        const size_t pendingBefore = pending_.size(), bindingsBefore = bindings_.size();
+        std::vector<std::string> warnings;
+        std::vector<std::string>* const outerHeld = heldWarnings_;
+        heldWarnings_ = &warnings;
+        SceneObject* root = buildPrefab(*data, parent);
+        bool clean = root && errors_.size() == errorsBefore;
+        if (clean) {
+            const std::vector<ComponentSite> own(sites.begin() + static_cast<std::ptrdiff_t>(sitesBefore), sites.end());
+            std::vector<ContentError> checkErrors;
+            runAuthoringChecks(scene_, own, false, checkErrors);
+            clean = checkErrors.empty();
+        }
+        heldWarnings_ = outerHeld;
+        if (clean) {
+            for (std::string& w : warnings) warn(std::move(w));
+            return root;
+        }
+        if (root) scene_.destroyNow(*root);
+        errors_.resize(errorsBefore);
+        sites.resize(sitesBefore);
+        pending_.resize(pendingBefore);
+        bindings_.resize(bindingsBefore);
+        cache.erase(rel);
+        return nullptr;
+    }
+    // A warning's finished text, to the log or to the instance still on trial.
+    void warn(std::string text) {
+        if (heldWarnings_) heldWarnings_->push_back(std::move(text));
+        else log::warning("{}", text);
+    }
+
     // The component field a pending reference or binding was read into: an override that writes
     // the field again replaces whatever it held, so what is still pending there must go.
     struct FieldOwner {
@@ -324,14 +369,18 @@ private:
                 fail(loc + "/prefab", error.empty() ? "\"prefab\" must be \"prefab:folder/file.json\"" : error);
                 return nullptr;
             }
-            std::vector<ContentError> perrs;
-            PrefabRef ref = loadPrefabRef(rel, perrs);
-            if (!perrs.empty()) {
-                errors_.insert(errors_.end(), perrs.begin(), perrs.end());
-                fail(loc + "/prefab", fmt::format("prefab:{} could not be loaded", rel));
-                return nullptr;
+            if (auto cached = prefabCache().find(rel); cached != prefabCache().end())
+                obj = buildPrefab(*cached->second, parent);
+            else if (!(obj = buildFirstInstance(rel, parent))) {
+                std::vector<ContentError> perrs;
+                PrefabRef ref = loadPrefabRef(rel, perrs);
+                if (!perrs.empty()) {
+                    errors_.insert(errors_.end(), perrs.begin(), perrs.end());
+                    fail(loc + "/prefab", fmt::format("prefab:{} could not be loaded", rel));
+                    return nullptr;
+                }
+                obj = buildPrefab(*PrefabAccess::data(ref), parent);
             }
-            obj = buildPrefab(*PrefabAccess::data(ref), parent);
             if (!obj) return nullptr;
             current_ = obj;
             applyObjectKeys(*obj, j, loc);
@@ -426,22 +475,25 @@ private:
     std::vector<PendingBinding> bindings_;
     const Component* fieldsComponent_ = nullptr;  // whose fields are being read, and from where
     std::string fieldsBase_;
+    std::vector<std::string>* heldWarnings_ = nullptr;  // while a first instance is on trial
 };
 
 // ---- prefabs ----------------------------------------------------------------------------------
 
-PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& errors) {
-    auto& cache = prefabCache();
-    if (auto it = cache.find(relative); it != cache.end()) return PrefabAccess::make(relative, it->second);
+namespace {
+
+// A template file read and its layout checked, not yet built. Null (and errors) when it is not a
+// template at all.
+std::shared_ptr<PrefabData> readPrefabData(const std::string& relative, std::vector<ContentError>& errors) {
     json doc;
     std::string error;
     if (!readContentJson(relative, doc, error)) {
         errors.push_back({relative, "", "", error});
-        return {};
+        return nullptr;
     }
     if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object()) {
         errors.push_back({relative, "", "", "a prefab file holds an object {\"root\": {...}}"});
-        return {};
+        return nullptr;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "root")
@@ -449,13 +501,23 @@ PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& 
                 {relative, "/" + jsonPointerPart(it.key()), "", fmt::format("unknown key '{}' in a prefab", it.key())});
     auto data = std::make_shared<PrefabData>();
     data->path = relative;
-    data->root = doc["root"];
+    data->root = std::move(doc["root"]);
     // A name of the wrong type is reported when the root is built; it must not throw here.
     const auto name = data->root.find("name");
     data->rootName = name != data->root.end() && name->is_string() ? name->get<std::string>() : "GameObject";
+    return data;
+}
+
+}  // namespace
+
+PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& errors) {
+    auto& cache = prefabCache();
+    if (auto it = cache.find(relative); it != cache.end()) return PrefabAccess::make(relative, it->second);
+    const size_t before = errors.size();
+    std::shared_ptr<PrefabData> data = readPrefabData(relative, errors);
+    if (!data) return {};
     // Cached before checking, so a template whose fields name itself finds its own entry.
     cache[relative] = data;
-    const size_t before = errors.size();
     {
         Scene scratch("prefab check", -1);
         scratch.beginBuild();

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioComponents.h"
 #include "engine/core/App.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
@@ -332,6 +333,63 @@ TEST_F(ContentTest, PrefabInstancesCopyTheirOwnReferencesAndTakeOverrides) {
     second->object().getComponents(all);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1]->label, "extra");
+    scene.destroyAll();
+}
+
+// A template's first instance is built once, and checked as the template alone is: a broken one
+// reports exactly what checking the template alone reports, then that the instance could not be
+// loaded, and leaves nothing of itself in the scene.
+TEST_F(ContentTest, ABrokenTemplateFirstMetAsAnInstanceReportsWhatItsOwnCheckReports) {
+    game::registerAllTypes();
+    content.put("prefabs/lid.json", R"({"root": {"name": "Lid", "components": [{"type": "Probe"}]}})");
+    content.put("prefabs/inner.json",
+                R"({"root": {"name": "Inner", "components": [{"type": "Probe", "fields": {"count": "x"}}]}})");
+    content.put("scenes/s.json",
+                R"({"objects": [{"name": "Before"}, {"prefab": "prefab:prefabs/box.json", "name": "Held"}]})");
+    const char* const roots[] = {
+        // a field error after a good template inside
+        R"({"name": "Box", "children": [{"prefab": "prefab:prefabs/lid.json"},
+            {"name": "In", "components": [{"type": "Probe", "fields": {"bogus": 1}}]}]})",
+        R"({"name": "Box", "components": [{"type": "Probe", "fields": {"peer": "/Box/Gone#Probe"}}]})",
+        // a component's own authoring check
+        R"({"name": "Box", "components": [{"type": "activeObject"}]})",
+        R"({"name": "Box", "children": [{"prefab": "prefab:prefabs/inner.json"}]})",
+    };
+    for (const char* root : roots) {
+        SCOPED_TRACE(root);
+        content.put("prefabs/box.json", std::string(R"({"root": )") + root + "}");
+        clearContentCache();
+        std::vector<ContentError> alone;
+        EXPECT_FALSE(loadPrefabRef("prefabs/box.json", alone));
+        ASSERT_FALSE(alone.empty());
+        clearContentCache();
+        Scene scene("s", 0);
+        std::vector<ContentError> errors;
+        EXPECT_FALSE(buildSceneFile("scenes/s.json", scene, errors));
+        ASSERT_EQ(errors.size(), alone.size() + 1);
+        for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(errors[i].text(), alone[i].text());
+        EXPECT_EQ(errors.back().text(),
+                  "content/scenes/s.json:/objects/1/prefab: prefab:prefabs/box.json could not be loaded");
+        EXPECT_EQ(scene.objectCount(), 1u) << "only /Before";
+        scene.destroyAll();
+    }
+}
+
+// Building a template's first instance and its check in one must not lose or repeat what the
+// template warns of: one warning per instance built.
+TEST_F(ContentTest, ATemplatesWarningsComeOncePerInstance) {
+    registerAudioComponents();
+    content.put("prefabs/horn.json", R"({"root": {"name": "Horn", "components": [
+        {"type": "AudioSource", "fields": {"clip": "asset:sounds/none.wav"}}]}})");
+    content.put("scenes/s.json", R"({"objects": [{"prefab": "prefab:prefabs/horn.json", "name": "A"},
+        {"prefab": "prefab:prefabs/horn.json", "name": "B"}]})");
+    LogCapture logs;
+    Scene scene("s", 0);
+    std::vector<ContentError> errors;
+    ASSERT_TRUE(buildSceneFile("scenes/s.json", scene, errors)) << errors[0].text();
+    int warnings = 0;
+    for (const LogLine& l : logs.lines()) warnings += l.text.find("asset:sounds/none.wav") != std::string::npos;
+    EXPECT_EQ(warnings, 2);
     scene.destroyAll();
 }
 
