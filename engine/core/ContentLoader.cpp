@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/App.h"
@@ -67,6 +68,8 @@ public:
 
     std::vector<SceneObject*> persistentRoots;
     std::vector<ComponentSite> sites;  // the components built whose type has an authoring check
+    std::vector<std::string> unbuilt;  // root names to leave out (setUnbuiltRoots)
+    std::vector<const void*> leftOut;  // reference fields that pointed into them
 
     void fail(const std::string& location, std::string message) override {
         errors_.push_back({file_, location, current_ ? current_->path() : std::string(), std::move(message)});
@@ -113,6 +116,12 @@ public:
                 for (SceneObject* p : persistentScope)
                     exists |= !p->destroyed() && p->name == o["name"].get<std::string>();
                 if (exists) continue;
+            }
+            if (!unbuilt.empty() && o.is_object()) {
+                auto n = o.find("name");
+                if (n != o.end() && n->is_string() &&
+                    std::find(unbuilt.begin(), unbuilt.end(), n->get_ref<const std::string&>()) != unbuilt.end())
+                    continue;
             }
             SceneObject* root = buildObject(o, nullptr, "/objects/" + std::to_string(i), true);
             if (root && o.is_object() && o.contains("persistent") && o["persistent"] == true)
@@ -244,6 +253,14 @@ private:
         std::erase_if(bindings_, [&](const PendingBinding& b) { return stale(b.owner); });
     }
 
+    // A root left out on purpose, and not also one built under the same name.
+    bool isUnbuilt(std::string_view root, const std::vector<SceneObject*>& roots) const {
+        if (root.empty() || std::find(unbuilt.begin(), unbuilt.end(), root) == unbuilt.end()) return false;
+        for (SceneObject* r : roots)
+            if (r->name == root) return false;
+        return true;
+    }
+
     // The root name a reference starts from ("/Crate/Lid#Probe" -> "Crate").
     static std::string_view rootOf(std::string_view path) {
         if (path.empty() || path[0] != '/') return {};
@@ -266,6 +283,10 @@ private:
                 ++kept;
                 continue;
             }
+            if (!scopeRoot && isUnbuilt(rootOf(p.path), roots)) {
+                leftOut.push_back(p.field.ptr);
+                continue;
+            }
             std::string error;
             if (Object* o = resolveReference(roots, p.path, *p.field.type, error)) p.field.type->setRef(p.field.ptr, o);
             else errors_.push_back({p.file, p.location, p.objectPath, error});
@@ -274,6 +295,7 @@ private:
         size_t keptBindings = bindingStart;
         for (size_t i = bindingStart; i < bindings_.size(); ++i) {
             PendingBinding& b = bindings_[i];
+            if (std::find(leftOut.begin(), leftOut.end(), &b.binding->object) != leftOut.end()) continue;
             if (std::find(outer.begin(), outer.end(), &b.binding->object) != outer.end()) {
                 if (keptBindings != i) bindings_[keptBindings] = std::move(b);
                 ++keptBindings;
@@ -555,29 +577,50 @@ void clearContentCache() {
 
 // ---- scenes -----------------------------------------------------------------------------------
 
-bool buildSceneJson(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors) {
+namespace {
+
+UnbuiltRoots& unbuiltRoots() {
+    static UnbuiltRoots rule;
+    return rule;
+}
+
+bool buildScene(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors,
+                bool leaveOut) {
     const size_t before = errors.size();
     std::vector<SceneObject*> persistent;
     if (App* app = App::currentOrNull(); app && &app->scene() == &scene) persistent = app->persistentScene().roots();
     scene.beginBuild();
     ContentBuilder b(scene, errors);
+    if (leaveOut && unbuiltRoots()) b.unbuilt = unbuiltRoots()(file, doc);
     b.buildScene(doc, file, persistent);
     scene.endBuild();
-    if (errors.size() == before) runAuthoringChecks(scene, b.sites, true, errors);
+    if (errors.size() == before) runAuthoringChecks(scene, b.sites, true, errors, &b.leftOut);
     if (errors.size() != before) return false;
     if (App* app = App::currentOrNull(); app && &app->scene() == &scene)
         for (SceneObject* r : b.persistentRoots) PersistentMarks::add(*r);
     return true;
 }
 
-bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors) {
+bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors, bool leaveOut) {
     json doc;
     std::string error;
     if (!readContentJson(relative, doc, error)) {
         errors.push_back({relative, "", "", error});
         return false;
     }
-    return buildSceneJson(doc, relative, scene, errors);
+    return buildScene(doc, relative, scene, errors, leaveOut);
+}
+
+}  // namespace
+
+UnbuiltRoots setUnbuiltRoots(UnbuiltRoots rule) { return std::exchange(unbuiltRoots(), std::move(rule)); }
+
+bool buildSceneJson(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors) {
+    return buildScene(doc, file, scene, errors, false);
+}
+
+bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors) {
+    return buildSceneFile(relative, scene, errors, false);
 }
 
 std::vector<std::string> contentSceneNames(std::vector<ContentError>& errors) {
@@ -622,7 +665,7 @@ bool registerContentScenes(App& app, std::vector<ContentError>& errors) {
     for (const std::string& name : names) {
         app.registerScene(name, [name](Scene& scene) {
             std::vector<ContentError> errs;
-            if (buildSceneFile("scenes/" + name + ".json", scene, errs)) return true;
+            if (buildSceneFile("scenes/" + name + ".json", scene, errs, true)) return true;
             for (auto& e : errs) log::error("{}", e.text());
             return false;
         });

@@ -393,6 +393,48 @@ TEST_F(ContentTest, ATemplatesWarningsComeOncePerInstance) {
     scene.destroyAll();
 }
 
+// Roots the game's set-up would destroy unseen are left unbuilt in a run: their templates are not
+// read (this one is broken), references and bindings into them stay empty without an error, the
+// others resolve as ever, and checking content builds every root.
+TEST_F(ContentTest, RootsTheRunLeavesOutAreNotBuiltAndReferencesIntoThemStayEmpty) {
+    content.put("scenes/index.json", R"({"scenes": ["S"]})");
+    content.put("prefabs/broken.json", R"({"root": {"name": "Broken", "fields": 1}})");
+    content.put("scenes/S.json", R"({"objects": [
+        {"prefab": "prefab:prefabs/broken.json", "name": "Unused", "active": false},
+        {"name": "Twice", "children": [{"name": "Kid", "components": [{"type": "Probe"}]}]},
+        {"name": "User", "components": [{"type": "Probe", "fields": {
+            "target": "/Unused/Deep", "peer": "/Twice/Kid#Probe",
+            "onFire": [{"object": "/Unused", "operation": "Add", "argument": 1}]}}]}]})");
+    std::vector<std::string> asked;
+    const UnbuiltRoots kept = setUnbuiltRoots([&](const std::string& file, const json&) {
+        asked.push_back(file);
+        return std::vector<std::string>{"Unused"};
+    });
+    {
+        App app;
+        std::vector<ContentError> errors;
+        ASSERT_TRUE(registerContentScenes(app, errors));
+        LogCapture logs;
+        ASSERT_TRUE(app.loadSceneNow("S")) << (logs.lines().empty() ? "" : logs.lines()[0].text);
+        EXPECT_EQ(asked, std::vector<std::string>{"scenes/S.json"});
+        EXPECT_EQ(app.scene().findAnyByName("Unused"), nullptr);
+        Probe* user = probeAt(app.scene(), "/User");
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->target.get(), nullptr);
+        EXPECT_EQ(user->peer.get(), probeAt(app.scene(), "/Twice/Kid"));
+        EXPECT_NE(user->peer.get(), nullptr);
+        ASSERT_EQ(user->onFire.size(), 1u);
+        user->Fire();  // a binding to nothing does nothing
+    }
+    Scene checked("S", 0);
+    std::vector<ContentError> errors;
+    EXPECT_FALSE(buildSceneFile("scenes/S.json", checked, errors)) << "checking builds every root";
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().file, "prefabs/broken.json");
+    checked.destroyAll();
+    setUnbuiltRoots(kept);
+}
+
 // A template may point at scene objects outside itself ("/Sound", "/Panel"): such references are
 // resolved in the scene that holds the instance, and an override of the field replaces them.
 // (Its objects and components also carry "_comment" notes, which the loader passes over.)
