@@ -1,16 +1,23 @@
 // The shipped levels headless: loading one (the GamePlay scene and its level template, parse
-// included, to the first frame) and riding one, a whole ride of the scripted line its scenario
-// uses, from the start control to the finish (or 90 s), reported as game seconds per real second.
+// included, to the first frame) and riding one, a whole ride as the level's ride scenario steers
+// it, from the start control to the finish, reported as game seconds per real second.
 //
 //   motostunt_bench --benchmark_filter=Level(Load|Ride)
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Device.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -69,50 +76,76 @@ void BM_LevelLoad(benchmark::State& state) {
     }
 }
 
-// The throttle each level's ride scenario holds (tests/scenarios/levelN_ride.json).
-float rideThrottle(int level) { return level == 5 ? 0.85f : 0.7f; }
+// The systems a game run has, without a window or a sound device.
+void addGameSystems(engine::App& app) {
+    app.addSystem<engine::InputSystem>();
+    app.addSystem<engine::PhysicsSystem>();
+    app.addSystem<engine::TweenSystem>();
+    app.addSystem<engine::UiSystem>();
+    app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
+    std::vector<engine::ContentError> errors;
+    engine::registerContentScenes(app, errors);
+}
 
+// The level's ride scenario (tests/scenarios/levelN_ride.json) played by the scenario runner, so
+// the bench steers through the slaloms exactly as the level's ride does, in frames of 1/60 s as
+// the headless game runs. Only the ride is timed: from the throttle opening after the start
+// control to its release at the finish; the checks along the way are the runner's few lookups.
 void BM_LevelRide(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    auto& drive = engine::scenarioDrivers();
-    double gameSeconds = 0;
+    const std::filesystem::path source =
+        std::filesystem::path(MOTOSTUNT_SOURCE_DIR) / "tests" / "scenarios" / fmt::format("level{}_ride.json", level);
+    std::ifstream in(source);
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) {
+        state.SkipWithError("the level's ride scenario does not read");
+        return;
+    }
+    doc["options"]["frame_seconds"] = kFrame;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / fmt::format("motostunt-bench-level{}-{}.json", level, ::getpid());
+    std::ofstream(file) << doc.dump();
+
+    engine::Device::overrideMemoryMB(4096);
+    game::registerAllTypes();
+    engine::installDefaultScenarioDrivers();
+    engine::log::setConsole(false);
+    engine::ScenarioRunOptions options;
+    options.setupApp = addGameSystems;
+    int64_t rideStart = -1, rideFrames = 0;
+    options.beforeStep = [&](const nlohmann::json& step) {
+        if (step.value("axis", "") != "Vertical") return;
+        const bool opens = !step["value"].is_null();
+        if (opens && rideStart < 0) {
+            rideStart = engine::Time::frameCount;
+            state.ResumeTiming();
+        } else if (!opens && rideStart >= 0) {
+            state.PauseTiming();
+            rideFrames += engine::Time::frameCount - rideStart;
+            rideStart = -1;
+        }
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            // A fresh app and data folder per ride, as a scenario file gets.
-            LevelApp f;
-            game::GameManager::Instance().CurrentLevel = level;
-            if (!f.ok || !f.app.loadSceneNow("GamePlay")) {
-                state.SkipWithError("GamePlay does not load");
-                return;
-            }
-            f.app.frame(kFrame);
-            engine::SceneObject* start = f.app.find("/Canvas/gameInControl");
-            const std::string tapped = start ? f.app.system<engine::UiSystem>()->tap(*start) : "no start control";
-            if (!tapped.empty()) {
-                state.SkipWithError(tapped.c_str());
-                return;
-            }
-            // The tap is handled on the next frame; the run starts when the controller says so.
-            for (int i = 0; i < 10 && game::GameManager::Instance().gameComplete; ++i) f.app.frame(kFrame);
-            if (game::GameManager::Instance().gameComplete) {
-                state.SkipWithError("the start control did not start the run");
-                return;
-            }
-            drive.forceAxis("Vertical", rideThrottle(level));
-            drive.forceAxis("Horizontal", 0.0f);
+        nlohmann::json report;
+        const engine::ScenarioStatus status = engine::runScenarioFile(file, options, report);
+        if (rideStart >= 0) {  // the throttle was never let go: timed to the end of the file
+            rideFrames += engine::Time::frameCount - rideStart;
+            rideStart = -1;
+        } else {
             state.ResumeTiming();
-            int n = 0;
-            for (; n < 90 * 60 && !game::GameManager::Instance().gameComplete; ++n) f.app.frame(kFrame);
-            state.PauseTiming();
-            gameSeconds += n * kFrame;
-            drive.forceAxis("Vertical", std::nullopt);
-            drive.forceAxis("Horizontal", std::nullopt);
         }
-        state.ResumeTiming();
+        if (status != engine::ScenarioStatus::Passed || rideFrames == 0) {
+            state.SkipWithError(fmt::format("the level's ride failed: {}", report.dump()).c_str());
+            break;
+        }
     }
+    engine::log::setConsole(true);
+    std::filesystem::remove(file);
+    const double gameSeconds = static_cast<double>(rideFrames) * kFrame;
     state.counters["ride_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["x_real_time"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    engine::Device::reset();
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ void BM_LevelRender(benchmark::State& state) {
     int frames = 0, timed = 0, plain = 0, shadowRedraws = 0;
     double movingTexels = 0;
     const double cpu0 = bench::processCpuMs();
+    const double mainCpu0 = bench::threadCpuMs();
     const long allocs0 = bench::countedAllocations();
     bench::setCountingAllocations(true);
     for (auto _ : state) {
@@ -159,6 +160,7 @@ void BM_LevelRender(benchmark::State& state) {
     bench::setCountingAllocations(false);
     const double allocs = double(bench::countedAllocations() - allocs0);
     const double cpuMs = bench::processCpuMs() - cpu0;
+    const double mainCpuMs = bench::threadCpuMs() - mainCpu0;
     drive.forceAxis("Vertical", std::nullopt);
     drive.forceAxis("Horizontal", std::nullopt);
     if (const char* shot = std::getenv("MOTOSTUNT_BENCH_SHOT")) {
@@ -176,6 +178,7 @@ void BM_LevelRender(benchmark::State& state) {
         state.counters[std::string(engine::kRenderPassNames[i]) + "Ms"] = sum.passMs[i] / n;
     state.counters["presentMs"] = presentMs / n;
     state.counters["cpuMs"] = cpuMs / (frames > 0 ? frames : 1);
+    state.counters["mainCpuMs"] = mainCpuMs / (frames > 0 ? frames : 1);
     state.counters["allocs"] = allocs / (frames > 0 ? frames : 1);  // heap allocations per frame, game and engine
     // Share of frames that drew the still casters' shadow map again instead of keeping it.
     state.counters["stillShadowRedraws"] = double(shadowRedraws) / (frames > 0 ? frames : 1);

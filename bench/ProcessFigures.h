@@ -16,6 +16,14 @@ inline double processCpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
+// (ms) CPU time of the calling thread alone: with a software rasteriser, the part of a frame that
+// its worker threads cannot share (vertex shading, triangle set-up and binning happen here).
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // Linux keeps the peak resident size (VmHWM) for the process's life; writing "5" to clear_refs
 // starts it again from the current size, so one run of several benchmarks can give each its own.
 inline void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }

@@ -6,37 +6,73 @@
 
 namespace engine {
 
-void Transform::touched() { ++poseVersion_; }
+void Transform::touched(bool ownPosition, bool ownRotation) {
+    ++poseVersion_;
+    positionDirty_ = positionDirty_ || ownPosition;
+    rotationDirty_ = rotationDirty_ || ownRotation;
+    // Every local value moves the descendants' positions; only a rotation turns them.
+    invalidateBelow(ownRotation);
+}
+
+void Transform::invalidateBelow(bool rotation) {
+    if (belowPositionDirty_ && (!rotation || belowRotationDirty_)) return;
+    for (Transform* c : children_) {
+        c->positionDirty_ = true;
+        if (rotation) c->rotationDirty_ = true;
+        c->invalidateBelow(rotation);
+    }
+    belowPositionDirty_ = true;
+    if (rotation) belowRotationDirty_ = true;
+}
 
 void Transform::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    touched();
+    touched(true, false);
 }
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    touched();
+    touched(false, true);
 }
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
-    touched();
+    touched(false, false);
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    if (positionDirty_) {
+        // The same steps as parent_->transformPoint(localPosition_), leaf first.
+        Vec3 p = localPosition_;
+        for (const Transform* t = parent_; t; t = t->parent_) {
+            p = t->localPosition_ + t->localRotation_ * (t->localScale_ * p);
+            t->belowPositionDirty_ = false;
+        }
+        worldPosition_ = p;
+        positionDirty_ = false;
+    }
+    return worldPosition_;
+}
 
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    if (rotationDirty_) {
+        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        parent_->belowRotationDirty_ = false;
+        rotationDirty_ = false;
+    }
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-    touched();
+    touched(true, false);
 }
 
 void Transform::setRotation(const Quat& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    touched();
+    touched(false, true);
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -95,7 +131,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
-    touched();
+    touched(true, true);
     const bool nowActive = owner_.activeInHierarchy();
     if (wasActive != nowActive) owner_.propagateActivation(nowActive);
 }

@@ -1,7 +1,11 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent, and the hierarchy.
-// World values are computed from the parent chain on demand, so there is no dirty state to
-// get wrong; hierarchies in this game are shallow.
+// World position and rotation are cached: the rider's IK reads the same bones' poses many times a
+// frame, each a walk up a chain ten deep. A cached value is the very number the walk gives (the
+// physics and every recorded ride depend on that), so the rotation builds on the parent's cached
+// rotation exactly as the walk would, while the position, whose walk applies each parent's
+// transform from the leaf upwards, is walked in full on a miss and only kept until something on
+// its chain changes.
 #include <string_view>
 #include <vector>
 
@@ -74,7 +78,9 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
-    void touched();
+    // A local value changed: bumps the version and drops the cached world values it affects.
+    void touched(bool ownPosition, bool ownRotation);
+    void invalidateBelow(bool rotation);
 
     SceneObject& owner_;
     Transform* parent_ = nullptr;
@@ -83,6 +89,17 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
     uint32_t poseVersion_ = 0;
+
+    // World-pose cache. Invariants: a dirty rotation means every descendant's rotation is dirty
+    // too (a rotation is rebuilt from its parent's, cleaning the chain above it); a position can
+    // be clean below a dirty one, so `belowPositionDirty_` says that every descendant's position
+    // is dirty, which lets a change stop early, and each position walk clears it on the way up.
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool positionDirty_ = true;
+    mutable bool rotationDirty_ = true;
+    mutable bool belowPositionDirty_ = true;
+    mutable bool belowRotationDirty_ = true;
 };
 
 }  // namespace engine

@@ -12,10 +12,12 @@ RenderQuality RenderQuality::forTier(RenderTier tier) {
             q.shadowSamples = 0;
             q.drawDistanceScale = 0.6f;
             q.blobShadows = true;
+            q.pixelLighting = false;
             break;
         case RenderTier::Medium:
             q.shadowMapSize = 1024;
             q.shadowSamples = 1;
+            q.pixelLighting = false;
             break;
         case RenderTier::High: break;
     }

@@ -2,9 +2,11 @@
 // What the renderer spends per frame, in three tiers. The game picks a tier from the device's
 // quality level (itself chosen from the device memory, and changeable in the settings):
 //   low    software GL and low-end phones: no shadow map, a soft blob under shadow casters that
-//          want one, the view cut short by the fog
-//   medium a smaller shadow map sampled once (the sampler's own 2x2 filter still softens it)
-//   high   the full shadow map with four filtered samples
+//          want one, the view cut short by the fog, light worked out at the corners of each
+//          triangle instead of at every pixel
+//   medium a smaller shadow map sampled once (the sampler's own 2x2 filter still softens it),
+//          light at the corners, the shadow per pixel
+//   high   the full shadow map with four filtered samples, everything per pixel
 #include <optional>
 #include <string_view>
 
@@ -18,6 +20,7 @@ struct RenderQuality {
     int shadowSamples = 4;        // 1 or 4 filtered taps per fragment
     float drawDistanceScale = 1;  // the cameras' far clip and the fog's end are multiplied by this
     bool blobShadows = false;     // dark discs under objects marked for them, when there is no map
+    bool pixelLighting = true;    // else lit per vertex (with no shadow map or a one-tap one)
 
     static RenderQuality forTier(RenderTier tier);
     // The tier of a device quality level (an index into Device::qualityNames(), 0 = the lowest).

@@ -84,8 +84,9 @@ void setColor(GLint loc, const Color& c, float scale = 1) { glUniform3f(loc, c.r
 
 struct Renderer::Impl {
     bool ready = false;
-    // Scene programs by shadow taps: none (no map), one, four.
-    GLuint scenePrograms[3] = {0, 0, 0};
+    // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
+    // no map, one tap.
+    GLuint scenePrograms[5] = {0, 0, 0, 0, 0};
     GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
@@ -517,9 +518,12 @@ bool Renderer::init(std::string* error) {
     }
     const bool es = !epoxy_is_desktop_gl();
     m.copyImage = es ? epoxy_gl_version() >= 32 : epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
-    const char* taps[3] = {"#define SHADOW_TAPS 0\n", "#define SHADOW_TAPS 1\n", "#define SHADOW_TAPS 4\n"};
-    for (int i = 0; i < 3; ++i) {
-        m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, taps[i]);
+    // Per pixel with no, one or four shadow taps; then lit per vertex with no or one tap.
+    const char* variants[5] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
+                               "#define VERTEX_LIT 0\n#define SHADOW_TAPS 4\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n",
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n"};
+    for (int i = 0; i < 5; ++i) {
+        m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, variants[i]);
         if (!m.scenePrograms[i]) return false;
     }
     m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
@@ -715,7 +719,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // see Camera::viewMatrix
-        const GLuint p = m.scenePrograms[shadows ? (q.shadowSamples >= 4 ? 2 : 1) : 0];
+        const int variant = shadows ? (q.shadowSamples >= 4 ? 2 : q.pixelLighting ? 1 : 4) : q.pixelLighting ? 0 : 3;
+        const GLuint p = m.scenePrograms[variant];
         glUseProgram(p);
         m.stateChanges += 3;
         glUniformMatrix4fv(m.u(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));

@@ -16,43 +16,91 @@ layout(location = 8) in vec4 iEmissive;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
-out vec3 vNormal;
 // Per instance, so the same at every corner: flat, the rasteriser need not interpolate them.
 flat out vec4 vColor;
+#if SHADOW_TAPS > 0
+// The sun's view is orthographic: w is 1, so three coordinates say it all.
+out vec3 vShadow;
+#endif
+#if VERTEX_LIT
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientTop;
+uniform vec3 uAmbientBottom;
+uniform float uLit;
+out vec3 vLitColor;  // ambient and emissive; the sun too when there is no shadow to take it away
+#if SHADOW_TAPS > 0
+out vec3 vSunColor;  // what the sun adds where nothing shades it
+out float vNdl;
+#endif
+#else
+out vec3 vNormal;
 flat out vec3 vEmissive;
-out vec4 vShadow;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
     mat3 m3 = mat3(model);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(m3)) * aNormal;
     vColor = iColor;
+#if SHADOW_TAPS > 0
+    vShadow = (uLightViewProj * world).xyz;
+#endif
+#if VERTEX_LIT
+    // Lit at the corners: faces of the boxy course come out as lit per pixel, curved parts shade a
+    // little flatter; only the shadow is looked up per pixel.
+    vec3 ambient = vec3(1.0), sun = vec3(0.0);
+    float ndl = 1.0;
+    if (uLit > 0.5) {
+        vec3 n = normalize(transpose(inverse(m3)) * aNormal);
+        ndl = max(dot(n, uToSun), 0.0);
+        ambient = mix(uAmbientBottom, uAmbientTop, n.y * 0.5 + 0.5);
+        sun = uSunColor * ndl;
+    }
+#if SHADOW_TAPS > 0
+    vLitColor = iColor.rgb * ambient + iEmissive.rgb;
+    vSunColor = iColor.rgb * sun;
+    vNdl = ndl;
+#else
+    vLitColor = iColor.rgb * (ambient + sun) + iEmissive.rgb;
+#endif
+#else
+    vNormal = transpose(inverse(m3)) * aNormal;
     vEmissive = iEmissive.rgb;
-    vShadow = uLightViewProj * world;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kSceneFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 flat in vec4 vColor;
-flat in vec3 vEmissive;
-in vec4 vShadow;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbientTop;
-uniform vec3 uAmbientBottom;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform float uFogOn;
-uniform float uLit;
+#if SHADOW_TAPS > 0
+in vec3 vShadow;
 uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
+#endif
+#if VERTEX_LIT
+in vec3 vLitColor;
+#if SHADOW_TAPS > 0
+in vec3 vSunColor;
+in float vNdl;
+#endif
+#else
+in vec3 vNormal;
+flat in vec3 vEmissive;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientTop;
+uniform vec3 uAmbientBottom;
+uniform float uLit;
+#endif
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uFogOn;
 layout(location = 0) out vec4 fragColor;
 
 // SHADOW_TAPS (0, 1 or 4) is defined by the renderer per program: with no shadow map there is
@@ -61,7 +109,7 @@ float sunVisibility(float bias) {
 #if SHADOW_TAPS == 0
     return 1.0;
 #else
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 p = vShadow * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
     p.z -= bias;
@@ -80,6 +128,13 @@ float sunVisibility(float bias) {
 }
 
 void main() {
+#if VERTEX_LIT
+#if SHADOW_TAPS > 0
+    vec3 color = vLitColor + vSunColor * sunVisibility(0.0005 + 0.002 * (1.0 - vNdl));
+#else
+    vec3 color = vLitColor;
+#endif
+#else
     vec3 color = vColor.rgb;
     if (uLit > 0.5) {
         vec3 n = normalize(vNormal);
@@ -91,6 +146,7 @@ void main() {
         color = vColor.rgb * (ambient + uSunColor * sun);
     }
     color += vEmissive;
+#endif
     float d = length(vWorld - uCameraPos);
     float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0) * uFogOn;
     fragColor = vec4(mix(color, uFogColor, fog), vColor.a);

@@ -704,6 +704,7 @@ ScenarioStatus runScenarioFile(const fs::path& file, const ScenarioRunOptions& o
         const json& s = list[i];
         const std::string kind = kindOf(s);
         std::string detail;
+        if (options.beforeStep) options.beforeStep(s);
         const bool ok = runner.run(s, kind, detail);
         passed &= ok;
         steps.push_back({{"index", i},

@@ -69,6 +69,8 @@ struct ScenarioRunOptions {
     std::function<void(App&)> setupApp;
     // Called with the app after the last step, before it goes (tests read the final state).
     std::function<void(App&)> atEnd;
+    // Called before each step runs (a benchmark times one stretch of a file).
+    std::function<void(const nlohmann::json& step)> beforeStep;
     // The time bounds above; the fuzzing harness runs with smaller ones.
     int64_t maxStepFrames = kMaxStepFrames;
     int64_t maxScenarioFrames = kMaxScenarioFrames;
