@@ -1,6 +1,8 @@
 #include "engine/input/KeyNames.h"
 
 #include <cctype>
+#include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -8,9 +10,18 @@ namespace engine::keys {
 
 namespace {
 
+// Looked up by a string_view without building a std::string: game code asks for keys by name
+// several times a frame.
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+constexpr size_t kLongestName = 15;  // "KeypadMultiply" and room to spare
+
 struct Table {
     std::vector<std::string> names;
-    std::unordered_map<std::string, int> byLowerName;
+    std::unordered_map<std::string, int, ViewHash, std::equal_to<>> byLowerName;
 
     Table() {
         for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(1, c);
@@ -47,8 +58,12 @@ const Table& table() {
 }  // namespace
 
 int index(std::string_view name) {
+    if (name.size() > kLongestName) return -1;
+    char buffer[kLongestName];
+    for (size_t i = 0; i < name.size(); ++i)
+        buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
     const Table& t = table();
-    auto it = t.byLowerName.find(Table::lower(name));
+    auto it = t.byLowerName.find(std::string_view(buffer, name.size()));
     return it == t.byLowerName.end() ? -1 : it->second;
 }
 

@@ -34,15 +34,23 @@ void BikeAnimation2::update() {
 void BikeAnimation2::onAnimatorIK(int /*layerIndex*/) { IKStep(); }
 
 void BikeAnimation2::DisableRagdoll(bool active) {
-    if (!player) return;
+    engine::SceneObject* rider = player.get();
+    if (!rider) return;
+    if (gatheredFor_.get() != rider) gatherRagdoll();
+    for (const engine::Ref<engine::RigidBody>& ref : ragdollBodies_)
+        if (engine::RigidBody* rb = ref.get(); rb && rb->isActiveAndEnabled()) rb->setIsKinematic(!active);
+    for (const engine::Ref<engine::Collider>& ref : ragdollColliders_)
+        if (engine::Collider* c = ref.get(); c && c->object().activeInHierarchy()) c->setEnabled(active);
+}
+
+void BikeAnimation2::gatherRagdoll() {
+    gatheredFor_ = player;
     std::vector<engine::RigidBody*> bodies;
-    player->getComponentsInChildren<engine::RigidBody>(bodies);
-    for (engine::RigidBody* rb : bodies)
-        if (rb->isActiveAndEnabled()) rb->setIsKinematic(!active);
+    player->getComponentsInChildren<engine::RigidBody>(bodies, true);
+    ragdollBodies_.assign(bodies.begin(), bodies.end());
     std::vector<engine::Collider*> colliders;
-    player->getComponentsInChildren<engine::Collider>(colliders);
-    for (engine::Collider* c : colliders)
-        if (c->object().activeInHierarchy()) c->setEnabled(active);
+    player->getComponentsInChildren<engine::Collider>(colliders, true);
+    ragdollColliders_.assign(colliders.begin(), colliders.end());
 }
 
 void BikeAnimation2::IKStep() {

@@ -1,10 +1,17 @@
 #pragma once
 // The simple rider: hands and feet pinned to four authored points by IK, the rider held in his
 // rest pose, and his own ragdoll bodies kept passive (kinematic, colliders off).
+#include <vector>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+
+namespace engine {
+class Collider;
+class RigidBody;
+}  // namespace engine
 
 namespace game {
 
@@ -50,6 +57,15 @@ public:
         v.field("isQuadBike", isQuadBike);
         v.method("DisableRagdoll", &BikeAnimation2::DisableRagdoll);
     }
+
+private:
+    // The ragdoll's bodies and colliders below `player`, inactive ones included, in hierarchy
+    // order: gathered once per rider, as the ragdoll is switched off every frame and walking the
+    // rider's bones for them each time was a tenth of a level ride.
+    void gatherRagdoll();
+    engine::Ref<engine::SceneObject> gatheredFor_;
+    std::vector<engine::Ref<engine::RigidBody>> ragdollBodies_;
+    std::vector<engine::Ref<engine::Collider>> ragdollColliders_;
 };
 
 }  // namespace game
