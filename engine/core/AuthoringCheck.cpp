@@ -1,5 +1,6 @@
 #include "engine/core/AuthoringCheck.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/SceneObject.h"
@@ -37,6 +38,10 @@ void AuthoringReport::error(std::string_view field, std::string message) {
     errors_.push_back({file_, std::move(location), component_.object().path(), std::move(message)});
 }
 
+bool AuthoringReport::leftOut(const void* field) const {
+    return leftOut_ && std::find(leftOut_->begin(), leftOut_->end(), field) != leftOut_->end();
+}
+
 void addAuthoringCheck(std::string_view typeName, AuthoringCheck check) {
     auto it = checks().find(typeName);
     if (it == checks().end()) checks().emplace(std::string(typeName), std::move(check));
@@ -46,13 +51,13 @@ void addAuthoringCheck(std::string_view typeName, AuthoringCheck check) {
 bool hasAuthoringCheck(std::string_view typeName) { return checks().find(typeName) != checks().end(); }
 
 void runAuthoringChecks(const Scene& scene, const std::vector<ComponentSite>& sites, bool wholeScene,
-                        std::vector<ContentError>& errors) {
+                        std::vector<ContentError>& errors, const std::vector<const void*>* leftOut) {
     for (const ComponentSite& site : sites) {
         const Component* c = site.component.get();
         if (!c) continue;
         auto it = checks().find(std::string_view(c->typeName()));
         if (it == checks().end()) continue;
-        AuthoringReport report(scene, wholeScene, *c, site.file, site.location, errors);
+        AuthoringReport report(scene, wholeScene, *c, site.file, site.location, errors, leftOut);
         it->second(*c, report);
     }
 }

@@ -24,9 +24,15 @@ class AuthoringReport {
 public:
     // Cheap to make: the object's path is worked out only for an error.
     AuthoringReport(const Scene& scene, bool wholeScene, const Component& component, const std::string& file,
-                    const std::string& location, std::vector<ContentError>& errors)
-        : scene_(scene), wholeScene_(wholeScene), component_(component), file_(file), location_(location),
-          errors_(errors) {}
+                    const std::string& location, std::vector<ContentError>& errors,
+                    const std::vector<const void*>* leftOut = nullptr)
+        : scene_(scene),
+          wholeScene_(wholeScene),
+          component_(component),
+          file_(file),
+          location_(location),
+          errors_(errors),
+          leftOut_(leftOut) {}
 
     // `field` is a dotted path into the component's fields ("Levels.0.Objectives.2.FinishPoint"),
     // or empty for the component as a whole.
@@ -36,6 +42,9 @@ public:
     // empty then, and only its users can tell whether they hold.
     bool wholeScene() const { return wholeScene_; }
     const Scene& scene() const { return scene_; }
+    // True when `field` (a reference field of the component) pointed into a root the run left
+    // unbuilt (setUnbuiltRoots): it is empty on purpose.
+    bool leftOut(const void* field) const;
 
 private:
     const Scene& scene_;
@@ -44,6 +53,7 @@ private:
     const std::string& file_;
     const std::string& location_;
     std::vector<ContentError>& errors_;
+    const std::vector<const void*>* leftOut_;
 };
 
 using AuthoringCheck = std::function<void(const Component&, AuthoringReport&)>;
@@ -64,8 +74,9 @@ struct ComponentSite {
     std::string file, location;
 };
 
-// Runs the registered checks on the components that are still there.
+// Runs the registered checks on the components that are still there. `leftOut`: the reference
+// fields that pointed into unbuilt roots.
 void runAuthoringChecks(const Scene& scene, const std::vector<ComponentSite>& sites, bool wholeScene,
-                        std::vector<ContentError>& errors);
+                        std::vector<ContentError>& errors, const std::vector<const void*>* leftOut = nullptr);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/App.h"
@@ -54,6 +55,8 @@ bool isOneOf(const std::string& key, std::initializer_list<const char*> keys) {
     return false;
 }
 
+std::shared_ptr<PrefabData> readPrefabData(const std::string& relative, std::vector<ContentError>& errors);
+
 }  // namespace
 
 // Builds objects from JSON into a scene. References are collected while reading and resolved when
@@ -65,13 +68,15 @@ public:
 
     std::vector<SceneObject*> persistentRoots;
     std::vector<ComponentSite> sites;  // the components built whose type has an authoring check
+    std::vector<std::string> unbuilt;  // root names to leave out (setUnbuiltRoots)
+    std::vector<const void*> leftOut;  // reference fields that pointed into them
 
     void fail(const std::string& location, std::string message) override {
         errors_.push_back({file_, location, current_ ? current_->path() : std::string(), std::move(message)});
     }
 
     void warn(const std::string& location, const std::string& message) override {
-        log::warning("{}", ContentError{file_, location, current_ ? current_->path() : std::string(), message}.text());
+        warn(ContentError{file_, location, current_ ? current_->path() : std::string(), message}.text());
     }
 
     bool reference(Value field, const std::string& path, const std::string& location, std::string&) override {
@@ -111,6 +116,12 @@ public:
                 for (SceneObject* p : persistentScope)
                     exists |= !p->destroyed() && p->name == o["name"].get<std::string>();
                 if (exists) continue;
+            }
+            if (!unbuilt.empty() && o.is_object()) {
+                auto n = o.find("name");
+                if (n != o.end() && n->is_string() &&
+                    std::find(unbuilt.begin(), unbuilt.end(), n->get_ref<const std::string&>()) != unbuilt.end())
+                    continue;
             }
             SceneObject* root = buildObject(o, nullptr, "/objects/" + std::to_string(i), true);
             if (root && o.is_object() && o.contains("persistent") && o["persistent"] == true)
@@ -152,6 +163,49 @@ public:
     }
 
 private:
+    // A template met for the first time would be built twice: alone, to check it, and again as
+    // this instance. Instead the instance is built and checked as the template alone is (its own
+    // references and bindings, its components' checks before any override), which is the same
+    // build. Only when that finds a problem is the instance taken out again, and null returned:
+    // the caller then checks the template the usual way, so every error reads as it always did.
+    SceneObject* buildFirstInstance(const std::string& rel, Transform* parent) {
+        std::vector<ContentError> readErrors;
+        std::shared_ptr<PrefabData> data = readPrefabData(rel, readErrors);
+        if (!data || !readErrors.empty()) return nullptr;
+        auto& cache = prefabCache();
+        cache[rel] = data;  // before building, as loadPrefabRef does: its fields may name it
+        const size_t errorsBefore = errors_.size(), sitesBefore = sites.size();
+        const size_t pendingBefore = pending_.size(), bindingsBefore = bindings_.size();
+        std::vector<std::string> warnings;
+        std::vector<std::string>* const outerHeld = heldWarnings_;
+        heldWarnings_ = &warnings;
+        SceneObject* root = buildPrefab(*data, parent);
+        bool clean = root && errors_.size() == errorsBefore;
+        if (clean) {
+            const std::vector<ComponentSite> own(sites.begin() + static_cast<std::ptrdiff_t>(sitesBefore), sites.end());
+            std::vector<ContentError> checkErrors;
+            runAuthoringChecks(scene_, own, false, checkErrors);
+            clean = checkErrors.empty();
+        }
+        heldWarnings_ = outerHeld;
+        if (clean) {
+            for (std::string& w : warnings) warn(std::move(w));
+            return root;
+        }
+        if (root) scene_.destroyNow(*root);
+        errors_.resize(errorsBefore);
+        sites.resize(sitesBefore);
+        pending_.resize(pendingBefore);
+        bindings_.resize(bindingsBefore);
+        cache.erase(rel);
+        return nullptr;
+    }
+    // A warning's finished text, to the log or to the instance still on trial.
+    void warn(std::string text) {
+        if (heldWarnings_) heldWarnings_->push_back(std::move(text));
+        else log::warning("{}", text);
+    }
+
     // The component field a pending reference or binding was read into: an override that writes
     // the field again replaces whatever it held, so what is still pending there must go.
     struct FieldOwner {
@@ -199,6 +253,14 @@ private:
         std::erase_if(bindings_, [&](const PendingBinding& b) { return stale(b.owner); });
     }
 
+    // A root left out on purpose, and not also one built under the same name.
+    bool isUnbuilt(std::string_view root, const std::vector<SceneObject*>& roots) const {
+        if (root.empty() || std::find(unbuilt.begin(), unbuilt.end(), root) == unbuilt.end()) return false;
+        for (SceneObject* r : roots)
+            if (r->name == root) return false;
+        return true;
+    }
+
     // The root name a reference starts from ("/Crate/Lid#Probe" -> "Crate").
     static std::string_view rootOf(std::string_view path) {
         if (path.empty() || path[0] != '/') return {};
@@ -221,6 +283,10 @@ private:
                 ++kept;
                 continue;
             }
+            if (!scopeRoot && isUnbuilt(rootOf(p.path), roots)) {
+                leftOut.push_back(p.field.ptr);
+                continue;
+            }
             std::string error;
             if (Object* o = resolveReference(roots, p.path, *p.field.type, error)) p.field.type->setRef(p.field.ptr, o);
             else errors_.push_back({p.file, p.location, p.objectPath, error});
@@ -229,6 +295,7 @@ private:
         size_t keptBindings = bindingStart;
         for (size_t i = bindingStart; i < bindings_.size(); ++i) {
             PendingBinding& b = bindings_[i];
+            if (std::find(leftOut.begin(), leftOut.end(), &b.binding->object) != leftOut.end()) continue;
             if (std::find(outer.begin(), outer.end(), &b.binding->object) != outer.end()) {
                 if (keptBindings != i) bindings_[keptBindings] = std::move(b);
                 ++keptBindings;
@@ -324,14 +391,18 @@ private:
                 fail(loc + "/prefab", error.empty() ? "\"prefab\" must be \"prefab:folder/file.json\"" : error);
                 return nullptr;
             }
-            std::vector<ContentError> perrs;
-            PrefabRef ref = loadPrefabRef(rel, perrs);
-            if (!perrs.empty()) {
-                errors_.insert(errors_.end(), perrs.begin(), perrs.end());
-                fail(loc + "/prefab", fmt::format("prefab:{} could not be loaded", rel));
-                return nullptr;
+            if (auto cached = prefabCache().find(rel); cached != prefabCache().end())
+                obj = buildPrefab(*cached->second, parent);
+            else if (!(obj = buildFirstInstance(rel, parent))) {
+                std::vector<ContentError> perrs;
+                PrefabRef ref = loadPrefabRef(rel, perrs);
+                if (!perrs.empty()) {
+                    errors_.insert(errors_.end(), perrs.begin(), perrs.end());
+                    fail(loc + "/prefab", fmt::format("prefab:{} could not be loaded", rel));
+                    return nullptr;
+                }
+                obj = buildPrefab(*PrefabAccess::data(ref), parent);
             }
-            obj = buildPrefab(*PrefabAccess::data(ref), parent);
             if (!obj) return nullptr;
             current_ = obj;
             applyObjectKeys(*obj, j, loc);
@@ -426,22 +497,25 @@ private:
     std::vector<PendingBinding> bindings_;
     const Component* fieldsComponent_ = nullptr;  // whose fields are being read, and from where
     std::string fieldsBase_;
+    std::vector<std::string>* heldWarnings_ = nullptr;  // while a first instance is on trial
 };
 
 // ---- prefabs ----------------------------------------------------------------------------------
 
-PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& errors) {
-    auto& cache = prefabCache();
-    if (auto it = cache.find(relative); it != cache.end()) return PrefabAccess::make(relative, it->second);
+namespace {
+
+// A template file read and its layout checked, not yet built. Null (and errors) when it is not a
+// template at all.
+std::shared_ptr<PrefabData> readPrefabData(const std::string& relative, std::vector<ContentError>& errors) {
     json doc;
     std::string error;
     if (!readContentJson(relative, doc, error)) {
         errors.push_back({relative, "", "", error});
-        return {};
+        return nullptr;
     }
     if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object()) {
         errors.push_back({relative, "", "", "a prefab file holds an object {\"root\": {...}}"});
-        return {};
+        return nullptr;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "root")
@@ -449,13 +523,23 @@ PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& 
                 {relative, "/" + jsonPointerPart(it.key()), "", fmt::format("unknown key '{}' in a prefab", it.key())});
     auto data = std::make_shared<PrefabData>();
     data->path = relative;
-    data->root = doc["root"];
+    data->root = std::move(doc["root"]);
     // A name of the wrong type is reported when the root is built; it must not throw here.
     const auto name = data->root.find("name");
     data->rootName = name != data->root.end() && name->is_string() ? name->get<std::string>() : "GameObject";
+    return data;
+}
+
+}  // namespace
+
+PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& errors) {
+    auto& cache = prefabCache();
+    if (auto it = cache.find(relative); it != cache.end()) return PrefabAccess::make(relative, it->second);
+    const size_t before = errors.size();
+    std::shared_ptr<PrefabData> data = readPrefabData(relative, errors);
+    if (!data) return {};
     // Cached before checking, so a template whose fields name itself finds its own entry.
     cache[relative] = data;
-    const size_t before = errors.size();
     {
         Scene scratch("prefab check", -1);
         scratch.beginBuild();
@@ -493,29 +577,50 @@ void clearContentCache() {
 
 // ---- scenes -----------------------------------------------------------------------------------
 
-bool buildSceneJson(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors) {
+namespace {
+
+UnbuiltRoots& unbuiltRoots() {
+    static UnbuiltRoots rule;
+    return rule;
+}
+
+bool buildScene(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors,
+                bool leaveOut) {
     const size_t before = errors.size();
     std::vector<SceneObject*> persistent;
     if (App* app = App::currentOrNull(); app && &app->scene() == &scene) persistent = app->persistentScene().roots();
     scene.beginBuild();
     ContentBuilder b(scene, errors);
+    if (leaveOut && unbuiltRoots()) b.unbuilt = unbuiltRoots()(file, doc);
     b.buildScene(doc, file, persistent);
     scene.endBuild();
-    if (errors.size() == before) runAuthoringChecks(scene, b.sites, true, errors);
+    if (errors.size() == before) runAuthoringChecks(scene, b.sites, true, errors, &b.leftOut);
     if (errors.size() != before) return false;
     if (App* app = App::currentOrNull(); app && &app->scene() == &scene)
         for (SceneObject* r : b.persistentRoots) PersistentMarks::add(*r);
     return true;
 }
 
-bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors) {
+bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors, bool leaveOut) {
     json doc;
     std::string error;
     if (!readContentJson(relative, doc, error)) {
         errors.push_back({relative, "", "", error});
         return false;
     }
-    return buildSceneJson(doc, relative, scene, errors);
+    return buildScene(doc, relative, scene, errors, leaveOut);
+}
+
+}  // namespace
+
+UnbuiltRoots setUnbuiltRoots(UnbuiltRoots rule) { return std::exchange(unbuiltRoots(), std::move(rule)); }
+
+bool buildSceneJson(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors) {
+    return buildScene(doc, file, scene, errors, false);
+}
+
+bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors) {
+    return buildSceneFile(relative, scene, errors, false);
 }
 
 std::vector<std::string> contentSceneNames(std::vector<ContentError>& errors) {
@@ -560,7 +665,7 @@ bool registerContentScenes(App& app, std::vector<ContentError>& errors) {
     for (const std::string& name : names) {
         app.registerScene(name, [name](Scene& scene) {
             std::vector<ContentError> errs;
-            if (buildSceneFile("scenes/" + name + ".json", scene, errs)) return true;
+            if (buildSceneFile("scenes/" + name + ".json", scene, errs, true)) return true;
             for (auto& e : errs) log::error("{}", e.text());
             return false;
         });

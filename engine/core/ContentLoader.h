@@ -3,6 +3,7 @@
 //
 // Loading is all-or-nothing: every problem is collected as a ContentError naming the file, the
 // JSON location and the object, and a scene with errors does not start.
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -32,6 +33,15 @@ bool buildSceneJson(const nlohmann::json& doc, const std::string& file, Scene& s
 
 // Loads and checks a prefab file once (cached by path); errors leave the reference empty.
 PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& errors);
+
+// Names of root objects of a scene file that the game's own set-up destroys as the scene wakes,
+// before anything can see them (the gameplay scene keeps only the level played). A game run leaves
+// them unbuilt, templates unread: references into them read as empty, as they do once the roots
+// are destroyed, and an authoring check can tell such a field (AuthoringReport::leftOut). Only
+// roots named in the file itself qualify. Checking content (tests, `inspect`) builds every root.
+using UnbuiltRoots = std::function<std::vector<std::string>(const std::string& file, const nlohmann::json& doc)>;
+// Returns the rule it replaces.
+UnbuiltRoots setUnbuiltRoots(UnbuiltRoots rule);
 
 // Registers every scene listed in content/scenes/index.json ({"scenes": ["Menu", ...]}, build
 // index = position) with the app, each built from content/scenes/<name>.json when loaded, and adds

@@ -75,6 +75,7 @@ public:
 private:
     friend class SceneObject;
     friend class Behaviour;
+    friend class ContentBuilder;  // takes a first template instance out again while building
     friend class Transform;
     friend class App;
     void reparentRoot(SceneObject& obj, bool wasRoot, bool isRoot);

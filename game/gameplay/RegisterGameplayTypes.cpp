@@ -1,8 +1,10 @@
 #include "game/gameplay/RegisterGameplayTypes.h"
 
 #include "engine/core/AuthoringCheck.h"
+#include "engine/core/ContentLoader.h"
 #include "engine/core/GlobalState.h"
 #include "engine/core/Reflect.h"
+#include "game/gameplay/UnplayedLevels.h"
 #include "game/gameplay/ZLT_GameController.h"
 #include "game/records/LevelBestTimes.h"
 #include "game/records/RideRecorder.h"
@@ -13,6 +15,7 @@ namespace game {
 void registerGameplayTypes() {
     engine::registerComponent<ZLT_GameController>();
     engine::addAuthoringCheck(&ZLT_GameController::checkAuthoring);
+    engine::setUnbuiltRoots(&unplayedLevelRoots);
     engine::registerComponent<RideRecorder>();
     engine::registerComponent<RideReplay>();
     engine::registerComponent<LevelBestTimes>();

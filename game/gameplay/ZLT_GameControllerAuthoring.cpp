@@ -38,6 +38,8 @@ void ZLT_GameController::checkAuthoring(engine::AuthoringReport& report) const {
 
 void ZLT_GameController::checkLevel(int index, engine::AuthoringReport& report) const {
     const Level_Data& L = Levels[static_cast<size_t>(index)];
+    // A level not played, left unbuilt: its objects would have been destroyed unseen.
+    if (report.leftOut(&L.LevelObject)) return;
     const int number = index + 1;
     const std::string at = fmt::format("Levels.{}", index);
     const engine::SceneObject* root = L.LevelObject.get();

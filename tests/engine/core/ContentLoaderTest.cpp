@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioComponents.h"
 #include "engine/core/App.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
@@ -333,6 +334,105 @@ TEST_F(ContentTest, PrefabInstancesCopyTheirOwnReferencesAndTakeOverrides) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1]->label, "extra");
     scene.destroyAll();
+}
+
+// A template's first instance is built once, and checked as the template alone is: a broken one
+// reports exactly what checking the template alone reports, then that the instance could not be
+// loaded, and leaves nothing of itself in the scene.
+TEST_F(ContentTest, ABrokenTemplateFirstMetAsAnInstanceReportsWhatItsOwnCheckReports) {
+    game::registerAllTypes();
+    content.put("prefabs/lid.json", R"({"root": {"name": "Lid", "components": [{"type": "Probe"}]}})");
+    content.put("prefabs/inner.json",
+                R"({"root": {"name": "Inner", "components": [{"type": "Probe", "fields": {"count": "x"}}]}})");
+    content.put("scenes/s.json",
+                R"({"objects": [{"name": "Before"}, {"prefab": "prefab:prefabs/box.json", "name": "Held"}]})");
+    const char* const roots[] = {
+        // a field error after a good template inside
+        R"({"name": "Box", "children": [{"prefab": "prefab:prefabs/lid.json"},
+            {"name": "In", "components": [{"type": "Probe", "fields": {"bogus": 1}}]}]})",
+        R"({"name": "Box", "components": [{"type": "Probe", "fields": {"peer": "/Box/Gone#Probe"}}]})",
+        // a component's own authoring check
+        R"({"name": "Box", "components": [{"type": "activeObject"}]})",
+        R"({"name": "Box", "children": [{"prefab": "prefab:prefabs/inner.json"}]})",
+    };
+    for (const char* root : roots) {
+        SCOPED_TRACE(root);
+        content.put("prefabs/box.json", std::string(R"({"root": )") + root + "}");
+        clearContentCache();
+        std::vector<ContentError> alone;
+        EXPECT_FALSE(loadPrefabRef("prefabs/box.json", alone));
+        ASSERT_FALSE(alone.empty());
+        clearContentCache();
+        Scene scene("s", 0);
+        std::vector<ContentError> errors;
+        EXPECT_FALSE(buildSceneFile("scenes/s.json", scene, errors));
+        ASSERT_EQ(errors.size(), alone.size() + 1);
+        for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(errors[i].text(), alone[i].text());
+        EXPECT_EQ(errors.back().text(),
+                  "content/scenes/s.json:/objects/1/prefab: prefab:prefabs/box.json could not be loaded");
+        EXPECT_EQ(scene.objectCount(), 1u) << "only /Before";
+        scene.destroyAll();
+    }
+}
+
+// Building a template's first instance and its check in one must not lose or repeat what the
+// template warns of: one warning per instance built.
+TEST_F(ContentTest, ATemplatesWarningsComeOncePerInstance) {
+    registerAudioComponents();
+    content.put("prefabs/horn.json", R"({"root": {"name": "Horn", "components": [
+        {"type": "AudioSource", "fields": {"clip": "asset:sounds/none.wav"}}]}})");
+    content.put("scenes/s.json", R"({"objects": [{"prefab": "prefab:prefabs/horn.json", "name": "A"},
+        {"prefab": "prefab:prefabs/horn.json", "name": "B"}]})");
+    LogCapture logs;
+    Scene scene("s", 0);
+    std::vector<ContentError> errors;
+    ASSERT_TRUE(buildSceneFile("scenes/s.json", scene, errors)) << errors[0].text();
+    int warnings = 0;
+    for (const LogLine& l : logs.lines()) warnings += l.text.find("asset:sounds/none.wav") != std::string::npos;
+    EXPECT_EQ(warnings, 2);
+    scene.destroyAll();
+}
+
+// Roots the game's set-up would destroy unseen are left unbuilt in a run: their templates are not
+// read (this one is broken), references and bindings into them stay empty without an error, the
+// others resolve as ever, and checking content builds every root.
+TEST_F(ContentTest, RootsTheRunLeavesOutAreNotBuiltAndReferencesIntoThemStayEmpty) {
+    content.put("scenes/index.json", R"({"scenes": ["S"]})");
+    content.put("prefabs/broken.json", R"({"root": {"name": "Broken", "fields": 1}})");
+    content.put("scenes/S.json", R"({"objects": [
+        {"prefab": "prefab:prefabs/broken.json", "name": "Unused", "active": false},
+        {"name": "Twice", "children": [{"name": "Kid", "components": [{"type": "Probe"}]}]},
+        {"name": "User", "components": [{"type": "Probe", "fields": {
+            "target": "/Unused/Deep", "peer": "/Twice/Kid#Probe",
+            "onFire": [{"object": "/Unused", "operation": "Add", "argument": 1}]}}]}]})");
+    std::vector<std::string> asked;
+    const UnbuiltRoots kept = setUnbuiltRoots([&](const std::string& file, const json&) {
+        asked.push_back(file);
+        return std::vector<std::string>{"Unused"};
+    });
+    {
+        App app;
+        std::vector<ContentError> errors;
+        ASSERT_TRUE(registerContentScenes(app, errors));
+        LogCapture logs;
+        ASSERT_TRUE(app.loadSceneNow("S")) << (logs.lines().empty() ? "" : logs.lines()[0].text);
+        EXPECT_EQ(asked, std::vector<std::string>{"scenes/S.json"});
+        EXPECT_EQ(app.scene().findAnyByName("Unused"), nullptr);
+        Probe* user = probeAt(app.scene(), "/User");
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->target.get(), nullptr);
+        EXPECT_EQ(user->peer.get(), probeAt(app.scene(), "/Twice/Kid"));
+        EXPECT_NE(user->peer.get(), nullptr);
+        ASSERT_EQ(user->onFire.size(), 1u);
+        user->Fire();  // a binding to nothing does nothing
+    }
+    Scene checked("S", 0);
+    std::vector<ContentError> errors;
+    EXPECT_FALSE(buildSceneFile("scenes/S.json", checked, errors)) << "checking builds every root";
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().file, "prefabs/broken.json");
+    checked.destroyAll();
+    setUnbuiltRoots(kept);
 }
 
 // A template may point at scene objects outside itself ("/Sound", "/Panel"): such references are
