@@ -17,9 +17,10 @@ struct AssetState {
     std::map<const void*, std::string> refs;
     std::set<std::type_index> optional;
 };
+// Never destroyed: the process's end frees what it holds, with no walk over every asset at exit.
 AssetState& state() {
-    static AssetState s;
-    return s;
+    static AssetState* s = new AssetState;
+    return *s;
 }
 }  // namespace
 

@@ -32,9 +32,10 @@ std::string ContentError::text() const {
 
 namespace {
 
+// Never destroyed: the process's end frees the parsed templates, with no walk over them at exit.
 std::map<std::string, std::shared_ptr<PrefabData>>& prefabCache() {
-    static std::map<std::string, std::shared_ptr<PrefabData>> cache;
-    return cache;
+    static auto* cache = new std::map<std::string, std::shared_ptr<PrefabData>>;
+    return *cache;
 }
 
 // Instances being built, innermost last: a template that contains itself would never end.

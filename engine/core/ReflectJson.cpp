@@ -8,7 +8,6 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/App.h"
 #include "engine/core/Assets.h"
@@ -595,9 +594,17 @@ bool readContentJson(const std::string& relative, json& out, std::string& error)
         error = "missing file";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseJson(ss.str(), out, error, limits);
+    // One read of the whole file: a stream copy would go through the buffer in small steps.
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<size_t>(in.gcount()));
+    }
+    return parseJson(text, out, error, limits);
 }
 
 }  // namespace engine
