@@ -58,6 +58,7 @@ void Scene::enableBehaviour(Behaviour& b) {
     if (!b.listed_) {
         b.listed_ = true;
         behaviours_.push_back(&b);
+        markPassesStale();
     }
     b.onEnable();
     if (!b.started_ && !b.startQueued_) {
@@ -85,9 +86,10 @@ void Scene::unlist(Behaviour& b) {
 }
 
 void Scene::compact() {
-    if (!needsCompaction_) return;
+    if (!needsCompaction_ || passesRunning_ > 0) return;
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     needsCompaction_ = false;
+    markPassesStale();
 }
 
 // --- passes ----------------------------------------------------------------------------------------
@@ -108,24 +110,43 @@ void Scene::runStarts() {
     }
 }
 
-#define MOTOSTUNT_RUN_PASS(hook, unused)                                                                              \
-    const size_t n = behaviours_.size();                                                                              \
-    for (size_t i = 0; i < n; ++i) {                                                                                  \
-        Behaviour* b = behaviours_[i];                                                                                \
-        if (b && !(b->unusedHooks_ & (unused)) && b->live_ && b->started_ && !b->object().destroyPending_) b->hook(); \
+template <class Hook> void Scene::runPass(int pass, uint8_t unusedFlag, Hook hook) {
+    std::vector<uint32_t>& members = passMembers_[pass];
+    if (passStale_[pass]) {
+        members.clear();
+        for (size_t i = 0; i < behaviours_.size(); ++i)
+            if (behaviours_[i] && !(behaviours_[i]->unusedHooks_ & unusedFlag))
+                members.push_back(static_cast<uint32_t>(i));
+        passStale_[pass] = false;
     }
+    // Behaviours listed during the pass wait for the next one, as they always have; one unlisted
+    // during it leaves an empty place behind.
+    const size_t n = members.size();
+    ++passesRunning_;
+    for (size_t k = 0; k < n; ++k) {
+        Behaviour* b = behaviours_[members[k]];
+        if (b && !(b->unusedHooks_ & unusedFlag) && b->live_ && b->started_ && !b->object().destroyPending_) {
+            hook(*b);
+            if (b->unusedHooks_ & unusedFlag) passStale_[pass] = true;
+        }
+    }
+    --passesRunning_;
+}
 
 void Scene::runFixedUpdate() {
     runStarts();
-    MOTOSTUNT_RUN_PASS(fixedUpdate, Behaviour::kNoFixedUpdate)
+    runPass(0, Behaviour::kNoFixedUpdate, [](Behaviour& b) { b.fixedUpdate(); });
 }
 void Scene::runUpdate() {
     runStarts();
-    MOTOSTUNT_RUN_PASS(update, Behaviour::kNoUpdate)
+    runPass(1, Behaviour::kNoUpdate, [](Behaviour& b) { b.update(); });
 }
-void Scene::runLateUpdate() { MOTOSTUNT_RUN_PASS(lateUpdate, Behaviour::kNoLateUpdate) }
-void Scene::runGUI() { MOTOSTUNT_RUN_PASS(onGUI, Behaviour::kNoOnGUI) }
-#undef MOTOSTUNT_RUN_PASS
+void Scene::runLateUpdate() {
+    runPass(2, Behaviour::kNoLateUpdate, [](Behaviour& b) { b.lateUpdate(); });
+}
+void Scene::runGUI() {
+    runPass(3, Behaviour::kNoOnGUI, [](Behaviour& b) { b.onGUI(); });
+}
 
 // --- destruction ---------------------------------------------------------------------------------------
 
@@ -240,6 +261,7 @@ void Scene::moveRootTo(SceneObject& root, Scene& target) {
                 if (listed) {
                     b->listed_ = true;
                     target.behaviours_.push_back(b);
+                    target.markPassesStale();
                 }
                 if (queued) {
                     b->startQueued_ = true;

@@ -85,6 +85,7 @@ private:
     void unlist(Behaviour& b);
     void destroyNow(SceneObject& obj);
     void compact();
+    template <class Hook> void runPass(int pass, uint8_t unusedFlag, Hook hook);
 
     std::string name_;
     int buildIndex_;
@@ -93,6 +94,15 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Behaviour*> behaviours_;
+    // Per pass (fixed update, update, late update, GUI): the places in behaviours_ of those that
+    // may have that hook, in the same order. Rebuilt at the start of a pass once a behaviour is
+    // listed, the list is compacted or a hook turns out to be unused; the passes then touch only
+    // the few behaviours that take part instead of every UI element and level object.
+    static constexpr int kPasses = 4;
+    std::vector<uint32_t> passMembers_[kPasses];
+    bool passStale_[kPasses] = {true, true, true, true};
+    int passesRunning_ = 0;  // compaction waits for the end of a pass: it moves the places
+    void markPassesStale() { std::fill(std::begin(passStale_), std::end(passStale_), true); }
     std::vector<Behaviour*> startQueue_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

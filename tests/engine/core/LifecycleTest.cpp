@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,38 @@ TEST_F(LifecycleTest, UpdateOrderIsFirstEnabledOrder) {
     app.frame(0.016);
     EXPECT_EQ(take(), (J{"A.update", "B.update"}));
     (void)b;
+}
+
+// Behaviours without an update of their own sit between the others, and one is moved to the
+// persistent scene during the pass: every other update still runs once a frame, in order.
+class Quiet : public Behaviour {
+public:
+    ENGINE_TYPE(Quiet)
+};
+
+TEST_F(LifecycleTest, PassesRunEachUpdateOnceWhenTheListChangesDuringThem) {
+    Recorder& a = make("A");
+    app.scene().createObject("Q1").addComponent<Quiet>();
+    Recorder& b = make("B");
+    app.scene().createObject("Q2").addComponent<Quiet>();
+    make("C");
+    app.frame(0.016);
+    app.frame(0.016);
+    take();
+    a.onUpdate = [&](Recorder&) {
+        if (Time::frameCount == 3) app.markPersistent(b.object());
+    };
+    app.frame(0.016);
+    J updates = take();
+    EXPECT_EQ(std::count(updates.begin(), updates.end(), "A.update"), 1);
+    EXPECT_EQ(std::count(updates.begin(), updates.end(), "C.update"), 1);
+    EXPECT_LE(std::count(updates.begin(), updates.end(), "B.update"), 1);
+    app.frame(0.016);
+    EXPECT_EQ(take(), (J{"B.update", "A.update", "C.update"})) << "the moved one runs with the persistent scene";
+    make("D");
+    take();
+    app.frame(0.016);
+    EXPECT_EQ(take(), (J{"D.start", "B.update", "A.update", "C.update", "D.update"}));
 }
 
 TEST_F(LifecycleTest, ReparentingKeepsWorldPose) {
