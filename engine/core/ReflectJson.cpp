@@ -86,6 +86,10 @@ std::string jsonPointerPart(std::string_view key) {
     return out;
 }
 
+PrefabRef JsonReader::prefab(const std::string& relative, std::vector<ContentError>& errors) {
+    return loadPrefabRef(relative, errors);
+}
+
 void JsonReader::warn(const std::string& location, const std::string& message) {
     log::warning("{}: {}", location, message);
 }
@@ -353,7 +357,7 @@ bool readPrefab(Value dst, const json& j, JsonReader& r, const std::string& loc)
         return false;
     }
     std::vector<ContentError> errors;
-    PrefabRef ref = loadPrefabRef(rel, errors);
+    PrefabRef ref = r.prefab(rel, errors);
     if (!errors.empty()) {
         for (auto& e : errors) r.fail(loc, "in prefab:" + rel + ": " + e.text());
         return false;
