@@ -419,7 +419,7 @@ struct Renderer::Impl {
         if (id == 0) return whiteTex;
         const UiTexture* src = engine::uiTexture(id);
         if (!src || src->width <= 0 || src->height <= 0 ||
-            src->rgba.size() < size_t(src->width) * size_t(src->height) * 4)
+            src->rgba.size() < size_t(src->width) * size_t(src->height) * size_t(src->bytesPerPixel()))
             return whiteTex;
         UiGlTexture& t = uiTextures[id];
         if (!t.tex) {
@@ -433,8 +433,20 @@ struct Renderer::Impl {
         if (t.version != src->version || t.source != src) {
             glBindTexture(GL_TEXTURE_2D, t.tex);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src->width, src->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         src->rgba.data());
+            if (src->alphaOnly) {
+                // One channel read as (1, 1, 1, value): the shader sees what an RGBA atlas gave.
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, src->width, src->height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                             src->rgba.data());
+                const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+                for (int c = 0; c < 4; ++c)
+                    glTexParameteri(GL_TEXTURE_2D, GLenum(GL_TEXTURE_SWIZZLE_R + c), swizzle[c]);
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src->width, src->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             src->rgba.data());
+                const GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+                for (int c = 0; c < 4; ++c)
+                    glTexParameteri(GL_TEXTURE_2D, GLenum(GL_TEXTURE_SWIZZLE_R + c), swizzle[c]);
+            }
             t.version = src->version;
             t.source = src;
         }

@@ -29,12 +29,22 @@ struct UiDrawCmd {
     uint32_t indexCount = 0;
 };
 
-// An RGBA8 image the UI draws from (font atlas, icons). Rows top to bottom.
+// An image the UI draws from (font atlas, icons). Rows top to bottom.
 // Bump `version` whenever the pixels change; the renderer re-uploads when it sees a new version.
 struct UiTexture {
     int width = 0, height = 0;  // pixels
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+    // RGBA8, width * height * 4 bytes; with alphaOnly one byte a pixel, white at that alpha (a
+    // font atlas: a quarter of the memory, here and in the driver).
+    std::vector<uint8_t> rgba;
+    bool alphaOnly = false;
     uint64_t version = 0;
+
+    int bytesPerPixel() const { return alphaOnly ? 1 : 4; }
+    // The alpha of the pixel at (x, y).
+    uint8_t alpha(int x, int y) const {
+        const size_t at = size_t(y) * size_t(width) + size_t(x);
+        return alphaOnly ? rgba[at] : rgba[at * 4 + 3];
+    }
 };
 
 struct UiDrawList {

@@ -112,8 +112,8 @@ const FontAtlas& Font::atlas(int pixelSize) {
     auto tex = std::make_shared<UiTexture>();
     tex->width = a.width;
     tex->height = a.height;
-    tex->rgba.assign(coverage.size() * 4, 255);
-    for (size_t i = 0; i < coverage.size(); ++i) tex->rgba[i * 4 + 3] = coverage[i];
+    tex->alphaOnly = true;
+    tex->rgba = std::move(coverage);
     tex->version = 1;
     a.texture = std::move(tex);
 

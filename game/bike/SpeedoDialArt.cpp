@@ -119,9 +119,9 @@ struct Canvas {
                 for (int i = 0; i < gw; ++i) {
                     const int x = left + i, y = top + j;
                     if (x < 0 || y < 0 || x >= size || y >= size) continue;
-                    const size_t src = (static_cast<size_t>(v0 + j) * glyphs.width + (u0 + i)) * 4 + 3;
-                    if (src >= glyphs.rgba.size()) continue;
-                    blend(pixel(x, y), c, glyphs.rgba[src] / 255.0f);
+                    const int u = u0 + i, v = v0 + j;
+                    if (u < 0 || v < 0 || u >= glyphs.width || v >= glyphs.height) continue;
+                    blend(pixel(x, y), c, glyphs.alpha(u, v) / 255.0f);
                 }
             pen += g->advance;
         }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/App.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
 #include "game/DeviceClass.h"
+#include "game/SceneNames.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/camSwitcher.h"
 #include "game/gameplay/ZLT_GameController.h"
@@ -24,7 +26,17 @@ engine::Vec3 heldToOneTurn(const engine::Vec3& angles) {
 }
 }  // namespace
 
-void bikeStunts::start() { bikeCamera = object().scene()->findObjectOfType<camSwitcher>(); }
+void bikeStunts::start() {
+    bikeCamera = object().scene()->findObjectOfType<camSwitcher>();
+    if (engine::SceneObject* hub = engine::App::current().find(names::kGameScenario))
+        controls = hub->getComponent<controlHub>();
+}
+
+void bikeStunts::update() {
+    // The bike rights itself where it is; a spin still running would turn it on from there, and a
+    // slow-motion roll would keep the slow motion and the side camera after it.
+    if (open_ > 0 && controls && controls->restartBike) EndStunts();
+}
 
 // ---- the three stunts ------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"
 #include "game/bike/camSwitcher.h"
+#include "game/bike/controlHub.h"
 
 namespace game {
 
@@ -29,6 +30,7 @@ public:
 
 private:
     engine::Ref<camSwitcher> bikeCamera;  // the chase camera, found at start
+    engine::Ref<controlHub> controls;     // the rider's controls, found at start (none in a bare bike)
 
 public:
     engine::Vec3 rotationAngleStunt_2{0.0f};                     // (degrees)
@@ -43,6 +45,8 @@ public:
     float backCameraMoveSpeed = 0.5f;  // blend factor (0 .. 1) of each field-of-view change
 
     void start() override;
+    // A restart asked by the rider (R) ends a stunt under way as a put-back does.
+    void update() override;
 
     void DO_Stunt_1(float time);
     void DO_STUNT_2(float time);

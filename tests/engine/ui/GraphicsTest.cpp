@@ -205,7 +205,8 @@ TEST_F(GraphicsTest, DrawListFollowsHierarchyOrderWithTints) {
     EXPECT_NE(list.cmds[0].texture, 0u);
     const UiTexture* atlas = uiTexture(list.cmds[0].texture);
     ASSERT_NE(atlas, nullptr);
-    EXPECT_EQ(atlas->rgba.size(), static_cast<size_t>(atlas->width * atlas->height * 4));
+    EXPECT_TRUE(atlas->alphaOnly);
+    EXPECT_EQ(atlas->rgba.size(), static_cast<size_t>(atlas->width * atlas->height));
     const UiVertex& first = list.vertices[list.indices.front()];
     EXPECT_EQ(first.b, 255);
     EXPECT_EQ(first.r, 0);
