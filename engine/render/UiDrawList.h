@@ -36,8 +36,8 @@ struct UiTexture {
     // RGBA8, width * height * 4 bytes; with alphaOnly one byte a pixel, white at that alpha (a
     // font atlas: a quarter of the memory, here and in the driver).
     std::vector<uint8_t> rgba;
-    bool alphaOnly = false;
     uint64_t version = 0;
+    bool alphaOnly = false;
 
     int bytesPerPixel() const { return alphaOnly ? 1 : 4; }
     // The alpha of the pixel at (x, y).

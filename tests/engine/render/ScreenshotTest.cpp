@@ -37,6 +37,15 @@ struct ScreenshotTest : ::testing::Test {
     }
     void TearDown() override { setUiDrawSource({}); }
 
+    // A unit box that casts and takes shadows.
+    SceneObject& box(const char* name, Vec3 position) {
+        SceneObject& o = app.scene().createObject(name);
+        o.transform().setPosition(position);
+        o.addComponent<MeshFilter>().shape = "box";
+        o.addComponent<MeshRenderer>();
+        return o;
+    }
+
     // A solid quad in window pixels (origin bottom-left).
     void uiRect(float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
                 uint32_t texture = 0) {
@@ -142,10 +151,7 @@ TEST_F(ScreenshotTest, PlainShapesAndTextureRunsOfOneDrawKeepTheirOrder) {
 }
 
 TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceAndAgainWhenOneMoves) {
-    SceneObject& crate = app.scene().createObject("StillCrate");
-    crate.transform().setPosition({0, 0.5f, 4});
-    crate.addComponent<MeshFilter>().shape = "box";
-    crate.addComponent<MeshRenderer>();
+    SceneObject& crate = box("StillCrate", {0, 0.5f, 4});
     std::string error;
     std::vector<bool> drawn;
     FrameImage first;
@@ -167,10 +173,7 @@ TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceAndAgainWhenOneMoves) {
 }
 
 TEST_F(ScreenshotTest, AMovingCastersShadowLeavesNoTraceInTheKeptMap) {
-    SceneObject& crate = app.scene().createObject("StillCrate");
-    crate.transform().setPosition({0, 0.5f, 4});
-    crate.addComponent<MeshFilter>().shape = "box";
-    crate.addComponent<MeshRenderer>();
+    box("StillCrate", {0, 0.5f, 4});
     std::string error;
     auto frame = [&] {
         app.frame(1.0 / 60);
@@ -181,9 +184,7 @@ TEST_F(ScreenshotTest, AMovingCastersShadowLeavesNoTraceInTheKeptMap) {
     for (int i = 0; i < 12; ++i) frame();
     const FrameImage alone = frame();
 
-    SceneObject& mover = app.scene().createObject("MovingCrate");
-    mover.addComponent<MeshFilter>().shape = "box";
-    mover.addComponent<MeshRenderer>();
+    SceneObject& mover = box("MovingCrate", {-1.5f, 0.8f, 3});
     FrameImage riding;
     for (int i = 0; i < 10; ++i) {
         mover.transform().setPosition({-1.5f + 0.3f * float(i), 0.8f, 3});
