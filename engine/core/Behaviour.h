@@ -27,10 +27,12 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void onGUI() {}
+    // The per-frame hooks a class leaves alone mark themselves on their first call, and the
+    // scene's passes skip them from then on: most behaviours override one of the four at most.
+    virtual void fixedUpdate() { unusedHooks_ |= kNoFixedUpdate; }
+    virtual void update() { unusedHooks_ |= kNoUpdate; }
+    virtual void lateUpdate() { unusedHooks_ |= kNoLateUpdate; }
+    virtual void onGUI() { unusedHooks_ |= kNoOnGUI; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     // Physics callbacks, delivered after the step (see engine/physics).
@@ -70,6 +72,8 @@ private:
     bool live_ = false;           // currently active-and-enabled (onEnable ran, onDisable not yet)
     bool listed_ = false;         // in the scene's pass list (first-enabled order)
     uint32_t sequenceCount_ = 0;  // running sequences owned by this behaviour
+    static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4, kNoOnGUI = 8;
+    uint8_t unusedHooks_ = 0;
 };
 
 }  // namespace engine

@@ -108,23 +108,23 @@ void Scene::runStarts() {
     }
 }
 
-#define MOTOSTUNT_RUN_PASS(hook)                                                     \
-    const size_t n = behaviours_.size();                                             \
-    for (size_t i = 0; i < n; ++i) {                                                 \
-        Behaviour* b = behaviours_[i];                                               \
-        if (b && b->live_ && b->started_ && !b->object().destroyPending_) b->hook(); \
+#define MOTOSTUNT_RUN_PASS(hook, unused)                                                                              \
+    const size_t n = behaviours_.size();                                                                              \
+    for (size_t i = 0; i < n; ++i) {                                                                                  \
+        Behaviour* b = behaviours_[i];                                                                                \
+        if (b && !(b->unusedHooks_ & (unused)) && b->live_ && b->started_ && !b->object().destroyPending_) b->hook(); \
     }
 
 void Scene::runFixedUpdate() {
     runStarts();
-    MOTOSTUNT_RUN_PASS(fixedUpdate)
+    MOTOSTUNT_RUN_PASS(fixedUpdate, Behaviour::kNoFixedUpdate)
 }
 void Scene::runUpdate() {
     runStarts();
-    MOTOSTUNT_RUN_PASS(update)
+    MOTOSTUNT_RUN_PASS(update, Behaviour::kNoUpdate)
 }
-void Scene::runLateUpdate() { MOTOSTUNT_RUN_PASS(lateUpdate) }
-void Scene::runGUI() { MOTOSTUNT_RUN_PASS(onGUI) }
+void Scene::runLateUpdate() { MOTOSTUNT_RUN_PASS(lateUpdate, Behaviour::kNoLateUpdate) }
+void Scene::runGUI() { MOTOSTUNT_RUN_PASS(onGUI, Behaviour::kNoOnGUI) }
 #undef MOTOSTUNT_RUN_PASS
 
 // --- destruction ---------------------------------------------------------------------------------------

@@ -1,27 +1,31 @@
 #include "engine/input/KeyNames.h"
 
-#include <cctype>
-#include <functional>
+#include <algorithm>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace engine::keys {
 
 namespace {
 
-// Looked up by a string_view without building a std::string: game code asks for keys by name
-// several times a frame.
-struct ViewHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 constexpr size_t kLongestName = 15;  // "KeypadMultiply" and room to spare
+constexpr size_t kSlots = 256;       // open addressing, under half full
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// FNV-1a over the lower-case name: game code asks for keys by name several times a frame, and a
+// std::string and a general hash per question was most of what reading the keyboard cost.
+uint32_t hashLower(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(lowerAscii(c))) * 16777619u;
+    return h;
+}
 
 struct Table {
     std::vector<std::string> names;
-    std::unordered_map<std::string, int, ViewHash, std::equal_to<>> byLowerName;
+    std::vector<std::string> lowerNames;
+    int slots[kSlots];  // index into names, or -1
 
     Table() {
         for (char c = 'A'; c <= 'Z'; ++c) names.emplace_back(1, c);
@@ -40,13 +44,27 @@ struct Table {
                               "KeypadPlus",   "KeypadMinus", "KeypadMultiply", "KeypadDivide",
                               "KeypadPeriod", "Pause",       "Print",          "Menu"})
             names.emplace_back(n);
-        for (size_t i = 0; i < names.size(); ++i) byLowerName.emplace(lower(names[i]), static_cast<int>(i));
+        std::fill(std::begin(slots), std::end(slots), -1);
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::string lower = names[i];
+            for (char& c : lower) c = lowerAscii(c);
+            lowerNames.push_back(lower);
+            size_t slot = hashLower(lower) % kSlots;
+            while (slots[slot] >= 0) slot = (slot + 1) % kSlots;
+            slots[slot] = static_cast<int>(i);
+        }
     }
 
-    static std::string lower(std::string_view s) {
-        std::string out(s);
-        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return out;
+    int find(std::string_view name) const {
+        if (name.empty() || name.size() > kLongestName) return -1;
+        for (size_t slot = hashLower(name) % kSlots;; slot = (slot + 1) % kSlots) {
+            const int i = slots[slot];
+            if (i < 0) return -1;
+            const std::string& candidate = lowerNames[static_cast<size_t>(i)];
+            if (candidate.size() == name.size() && std::equal(name.begin(), name.end(), candidate.begin(),
+                                                              [](char a, char b) { return lowerAscii(a) == b; }))
+                return i;
+        }
     }
 };
 
@@ -57,15 +75,7 @@ const Table& table() {
 
 }  // namespace
 
-int index(std::string_view name) {
-    if (name.size() > kLongestName) return -1;
-    char buffer[kLongestName];
-    for (size_t i = 0; i < name.size(); ++i)
-        buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-    const Table& t = table();
-    auto it = t.byLowerName.find(std::string_view(buffer, name.size()));
-    return it == t.byLowerName.end() ? -1 : it->second;
-}
+int index(std::string_view name) { return table().find(name); }
 
 const std::string& name(int index) { return table().names.at(static_cast<size_t>(index)); }
 

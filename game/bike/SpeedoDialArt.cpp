@@ -85,9 +85,11 @@ struct Canvas {
         const float halfSpan = (a1 - a0) * 0.5f * engine::math::kDeg2Rad;
         fill(c, outer, [&](Vec2 p) {
             const float r = glm::length(p);
+            const float across = std::max(r - outer, inner - r);
+            // Half a pixel off the ring already covers nothing, whatever the angle says.
+            if (across >= 0.5f) return across;
             float off = std::atan2(p.y, p.x) - mid;
             off = std::remainder(off, 2.0f * static_cast<float>(M_PI));
-            const float across = std::max(r - outer, inner - r);
             const float along = (std::abs(off) - halfSpan) * r;  // (px) past the band's end
             return std::max(across, along);
         });
