@@ -1,6 +1,6 @@
 // What a player's frame costs: the GamePlay scene with a shipped level, the bike riding a scripted
-// line (throttle with steering waves), rendered offscreen on this machine's GL (Mesa llvmpipe
-// without a GPU) at phone-like and desktop sizes, per quality tier.
+// line (throttle with steering waves), and each front-end scene as it opens, rendered offscreen on
+// this machine's GL (Mesa llvmpipe without a GPU) at phone-like and desktop sizes, per quality tier.
 //
 // On every other frame each pass is finished before the next one starts, so each pass's figure
 // includes the software rasteriser's work for it; "presentMs" is the flush of what is left (the
@@ -9,6 +9,7 @@
 // Needs SDL_VIDEODRIVER=offscreen when there is no display.
 //
 //   motostunt_bench --benchmark_filter=LevelRender      every level, both sizes, every tier
+//   motostunt_bench --benchmark_filter=MenuRender       every front-end scene
 //   MOTOSTUNT_BENCH_SHOT=level1.png ...                 writes the last frame of each run
 //
 // "cpuMs" is the CPU time of every thread per frame (the rasteriser's pool included): on a shared
@@ -56,12 +57,20 @@ void registerOnce() {
     (void)done;
 }
 
-// Arguments: level, height in pixels (width = 16:9), quality tier.
-void BM_LevelRender(benchmark::State& state) {
-    const int level = int(state.range(0));
-    const int height = int(state.range(1));
+// One rendered scene: GamePlay with a level and the bike riding, or a front-end scene as it opens.
+struct RenderCase {
+    const char* scene = "GamePlay";
+    int level = 1;
+    int height = 720;  // (px) width = 16:9
+    engine::RenderTier tier = engine::RenderTier::High;
+    bool ride = true;  // tap the start control and ride the scripted line
+};
+
+void renderScene(benchmark::State& state, const RenderCase& c) {
+    const int level = c.level;
+    const int height = c.height;
     const int width = height * 16 / 9;
-    const auto tier = static_cast<engine::RenderTier>(state.range(2));
+    const auto tier = c.tier;
     registerOnce();
     engine::Device::overrideMemoryMB(4096);
     engine::Time::timeScale = 1.0f;
@@ -88,8 +97,8 @@ void BM_LevelRender(benchmark::State& state) {
     auto& system = app.addSystem<engine::RenderSystem>(app);
     std::vector<engine::ContentError> errors;
     game::GameManager::Instance().CurrentLevel = level;
-    if (!engine::registerContentScenes(app, errors) || !app.loadSceneNow("GamePlay")) {
-        state.SkipWithError("GamePlay does not load");
+    if (!engine::registerContentScenes(app, errors) || !app.loadSceneNow(c.scene)) {
+        state.SkipWithError((std::string(c.scene) + " does not load").c_str());
         return;
     }
     if (!system.start(&error)) {
@@ -104,15 +113,17 @@ void BM_LevelRender(benchmark::State& state) {
 
     auto& drive = engine::scenarioDrivers();
     app.frame(1.0 / 60.0);
-    // The player's own start: a tap on the start control.
-    engine::SceneObject* start = app.find("/Canvas/gameInControl");
-    const std::string tapped = start ? app.system<engine::UiSystem>()->tap(*start) : "no start control";
-    if (!tapped.empty()) {
-        state.SkipWithError(tapped.c_str());
-        return;
+    if (c.ride) {
+        // The player's own start: a tap on the start control.
+        engine::SceneObject* start = app.find("/Canvas/gameInControl");
+        const std::string tapped = start ? app.system<engine::UiSystem>()->tap(*start) : "no start control";
+        if (!tapped.empty()) {
+            state.SkipWithError(tapped.c_str());
+            return;
+        }
+        app.frame(1.0 / 60.0);
+        drive.forceAxis("Vertical", 0.6f);
     }
-    app.frame(1.0 / 60.0);
-    drive.forceAxis("Vertical", 0.6f);
     // The driver compiles shader variants on first use: that belongs to a level's start, not its frames.
     for (int i = 0; i < 20; ++i) {
         app.frame(1.0 / 60.0);
@@ -131,7 +142,7 @@ void BM_LevelRender(benchmark::State& state) {
     bench::setCountingAllocations(true);
     for (auto _ : state) {
         const float t = float(frames) / 60.0f;
-        drive.forceAxis("Horizontal", 0.25f * std::sin(t * 0.9f));
+        if (c.ride) drive.forceAxis("Horizontal", 0.25f * std::sin(t * 0.9f));
         // Every other frame finishes each pass to time it; the frames between run as the game
         // does, so the frame rate is not slowed by the timing itself.
         r.timePasses = frames % 2 == 0;
@@ -164,7 +175,7 @@ void BM_LevelRender(benchmark::State& state) {
     drive.forceAxis("Vertical", std::nullopt);
     drive.forceAxis("Horizontal", std::nullopt);
     if (const char* shot = std::getenv("MOTOSTUNT_BENCH_SHOT")) {
-        const std::string name = std::to_string(level) + "_" + std::to_string(height) + "_" +
+        const std::string name = (c.ride ? std::to_string(level) : std::string(c.scene)) + "_" + std::to_string(height) + "_" +
                                  std::string(engine::RenderQuality::tierName(tier)) + "_" + shot;
         engine::takeScreenshot(app, name, width, height);
     }
@@ -195,6 +206,23 @@ void BM_LevelRender(benchmark::State& state) {
     engine::Device::reset();
 }
 
+// Arguments: level, height in pixels, quality tier.
+void BM_LevelRender(benchmark::State& state) {
+    renderScene(state, {"GamePlay", int(state.range(0)), int(state.range(1)),
+                        static_cast<engine::RenderTier>(state.range(2)), true});
+}
+
+// A front-end scene as it opens (its animations and the garage's turning bike run on). Arguments:
+// height in pixels, quality tier.
+void BM_MenuRender(benchmark::State& state, const char* scene) {
+    renderScene(state, {scene, 1, int(state.range(0)), static_cast<engine::RenderTier>(state.range(1)), false});
+}
+
+void menuArgs(benchmark::internal::Benchmark* b) {
+    for (int h : {720, 1080})
+        for (int tier = 0; tier < 3; ++tier) b->Args({h, tier});
+}
+
 void levelArgs(benchmark::internal::Benchmark* b) {
     for (int level = 1; level <= 6; ++level)
         for (int h : {720, 1080})
@@ -207,3 +235,7 @@ void levelArgs(benchmark::internal::Benchmark* b) {
 // with what the first left behind (the driver keeps some of a closed context), and its peak memory
 // would say more about the benchmark than about the level.
 BENCHMARK(BM_LevelRender)->Apply(levelArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(BM_MenuRender, Consent, "Consent")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(BM_MenuRender, MainMenu, "MainMenu")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(BM_MenuRender, PlayerSelection, "PlayerSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(BM_MenuRender, LevelSelection, "LevelSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);

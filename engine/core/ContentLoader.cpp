@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/core/Assets.h"
@@ -71,6 +71,7 @@ public:
     std::vector<ComponentSite> sites;  // the components built whose type has an authoring check
     std::vector<std::string> unbuilt;  // root names to leave out (setUnbuiltRoots)
     std::vector<const void*> leftOut;  // reference fields that pointed into them
+    bool deferChecks = false;          // a game run: templates named by fields are checked when built
 
     void fail(const std::string& location, std::string message) override {
         errors_.push_back({file_, location, current_ ? current_->path() : std::string(), std::move(message)});
@@ -84,6 +85,22 @@ public:
         pending_.push_back(
             {field, path, file_, location, current_ ? current_->path() : std::string(), owner(location)});
         return true;
+    }
+
+    // In a game run a template named by a field is read now, its layout checked, and the rest of
+    // its check left to its first build: most such templates are never built in a run (the bikes
+    // not chosen), and the first build checks it as loadPrefabRef would. A file that cannot be
+    // read as a template is reported now, as ever.
+    PrefabRef prefab(const std::string& rel, std::vector<ContentError>& errors) override {
+        if (!deferChecks) return loadPrefabRef(rel, errors);
+        auto& cache = prefabCache();
+        if (auto it = cache.find(rel); it != cache.end()) return PrefabAccess::make(rel, it->second);
+        std::vector<ContentError> readErrors;
+        std::shared_ptr<PrefabData> data = readPrefabData(rel, readErrors);
+        if (!data || !readErrors.empty()) return loadPrefabRef(rel, errors);
+        data->checked = false;
+        cache[rel] = data;
+        return PrefabAccess::make(rel, data);
     }
 
     void onRecord(Value record, const std::string& location) override {
@@ -169,12 +186,16 @@ private:
     // references and bindings, its components' checks before any override), which is the same
     // build. Only when that finds a problem is the instance taken out again, and null returned:
     // the caller then checks the template the usual way, so every error reads as it always did.
-    SceneObject* buildFirstInstance(const std::string& rel, Transform* parent) {
-        std::vector<ContentError> readErrors;
-        std::shared_ptr<PrefabData> data = readPrefabData(rel, readErrors);
-        if (!data || !readErrors.empty()) return nullptr;
+    SceneObject* buildFirstInstance(const std::string& rel, Transform* parent,
+                                    std::shared_ptr<PrefabData> data = nullptr) {
         auto& cache = prefabCache();
-        cache[rel] = data;  // before building, as loadPrefabRef does: its fields may name it
+        if (!data) {
+            std::vector<ContentError> readErrors;
+            data = readPrefabData(rel, readErrors);
+            if (!data || !readErrors.empty()) return nullptr;
+            data->checked = false;
+            cache[rel] = data;  // before building, as loadPrefabRef does: its fields may name it
+        }
         const size_t errorsBefore = errors_.size(), sitesBefore = sites.size();
         const size_t pendingBefore = pending_.size(), bindingsBefore = bindings_.size();
         std::vector<std::string> warnings;
@@ -191,6 +212,7 @@ private:
         heldWarnings_ = outerHeld;
         if (clean) {
             for (std::string& w : warnings) warn(std::move(w));
+            data->checked = true;
             return root;
         }
         if (root) scene_.destroyNow(*root);
@@ -392,9 +414,10 @@ private:
                 fail(loc + "/prefab", error.empty() ? "\"prefab\" must be \"prefab:folder/file.json\"" : error);
                 return nullptr;
             }
-            if (auto cached = prefabCache().find(rel); cached != prefabCache().end())
-                obj = buildPrefab(*cached->second, parent);
-            else if (!(obj = buildFirstInstance(rel, parent))) {
+            auto cached = prefabCache().find(rel);
+            if (cached != prefabCache().end() && cached->second->checked) obj = buildPrefab(*cached->second, parent);
+            else if (!(obj =
+                           buildFirstInstance(rel, parent, cached != prefabCache().end() ? cached->second : nullptr))) {
                 std::vector<ContentError> perrs;
                 PrefabRef ref = loadPrefabRef(rel, perrs);
                 if (!perrs.empty()) {
@@ -535,12 +558,17 @@ std::shared_ptr<PrefabData> readPrefabData(const std::string& relative, std::vec
 
 PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& errors) {
     auto& cache = prefabCache();
-    if (auto it = cache.find(relative); it != cache.end()) return PrefabAccess::make(relative, it->second);
     const size_t before = errors.size();
-    std::shared_ptr<PrefabData> data = readPrefabData(relative, errors);
-    if (!data) return {};
-    // Cached before checking, so a template whose fields name itself finds its own entry.
-    cache[relative] = data;
+    std::shared_ptr<PrefabData> data;
+    if (auto it = cache.find(relative); it != cache.end()) {
+        if (it->second->checked) return PrefabAccess::make(relative, it->second);
+        data = it->second;  // read by a game run and not built yet: checked now
+    } else {
+        data = readPrefabData(relative, errors);
+        if (!data) return {};
+        // Cached before checking, so a template whose fields name itself finds its own entry.
+        cache[relative] = data;
+    }
     {
         Scene scratch("prefab check", -1);
         scratch.beginBuild();
@@ -555,13 +583,26 @@ PrefabRef loadPrefabRef(const std::string& relative, std::vector<ContentError>& 
         cache.erase(relative);
         return {};
     }
+    data->checked = true;
     return PrefabAccess::make(relative, data);
 }
 
 SceneObject* PrefabAccess::build(const PrefabData& data, Scene& scene, Transform* parent,
                                  std::vector<ContentError>& errors) {
+    if (data.broken) {
+        errors.push_back({data.path, "", "", "the template's first copy failed its check (see above)"});
+        return nullptr;
+    }
+    const size_t before = errors.size();
     ContentBuilder b(scene, errors);
+    b.deferChecks = true;  // a copy is made by a running game
     SceneObject* root = b.buildPrefab(data, parent);
+    // Never built before: this copy is its check, as loadPrefabRef's would have been.
+    if (root && !data.checked) {
+        if (errors.size() == before) runAuthoringChecks(scene, b.sites, false, errors);
+        data.checked = errors.size() == before;
+        data.broken = !data.checked;
+    }
     std::vector<SceneObject*> roots = scene.roots();
     if (App* app = App::currentOrNull()) {
         const std::vector<SceneObject*> persistent = app->persistentScene().roots();
@@ -585,14 +626,16 @@ UnbuiltRoots& unbuiltRoots() {
     return rule;
 }
 
-bool buildScene(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors,
-                bool leaveOut) {
+// `run`: built for a game run, which leaves out what the game never shows and checks templates
+// named by fields when it first builds them; otherwise (tests, inspect) everything is checked now.
+bool buildScene(const json& doc, const std::string& file, Scene& scene, std::vector<ContentError>& errors, bool run) {
     const size_t before = errors.size();
     std::vector<SceneObject*> persistent;
     if (App* app = App::currentOrNull(); app && &app->scene() == &scene) persistent = app->persistentScene().roots();
     scene.beginBuild();
     ContentBuilder b(scene, errors);
-    if (leaveOut && unbuiltRoots()) b.unbuilt = unbuiltRoots()(file, doc);
+    if (run && unbuiltRoots()) b.unbuilt = unbuiltRoots()(file, doc);
+    b.deferChecks = run;
     b.buildScene(doc, file, persistent);
     scene.endBuild();
     if (errors.size() == before) runAuthoringChecks(scene, b.sites, true, errors, &b.leftOut);
@@ -602,14 +645,14 @@ bool buildScene(const json& doc, const std::string& file, Scene& scene, std::vec
     return true;
 }
 
-bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors, bool leaveOut) {
+bool buildSceneFile(const std::string& relative, Scene& scene, std::vector<ContentError>& errors, bool run) {
     json doc;
     std::string error;
     if (!readContentJson(relative, doc, error)) {
         errors.push_back({relative, "", "", error});
         return false;
     }
-    return buildScene(doc, relative, scene, errors, leaveOut);
+    return buildScene(doc, relative, scene, errors, run);
 }
 
 }  // namespace

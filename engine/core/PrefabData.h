@@ -14,8 +14,13 @@ class Scene;
 
 struct PrefabData {
     std::string path;      // relative to content/
-    nlohmann::json root;   // the root object, already checked once
+    nlohmann::json root;   // the root object
     std::string rootName;  // its authored name
+    // False while the template has been read and its layout checked but never built: a game run
+    // leaves the check of a template named by a field to its first build, as most are never built
+    // in a run (the bikes not chosen). A failed first build leaves it `broken`.
+    mutable bool checked = true;
+    mutable bool broken = false;
 };
 
 struct PrefabAccess {

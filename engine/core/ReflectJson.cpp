@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -84,6 +88,10 @@ std::string jsonPointerPart(std::string_view key) {
         else out += c;
     }
     return out;
+}
+
+PrefabRef JsonReader::prefab(const std::string& relative, std::vector<ContentError>& errors) {
+    return loadPrefabRef(relative, errors);
 }
 
 void JsonReader::warn(const std::string& location, const std::string& message) {
@@ -353,7 +361,7 @@ bool readPrefab(Value dst, const json& j, JsonReader& r, const std::string& loc)
         return false;
     }
     std::vector<ContentError> errors;
-    PrefabRef ref = loadPrefabRef(rel, errors);
+    PrefabRef ref = r.prefab(rel, errors);
     if (!errors.empty()) {
         for (auto& e : errors) r.fail(loc, "in prefab:" + rel + ": " + e.text());
         return false;
@@ -578,32 +586,32 @@ bool contentRelative(std::string_view ref, std::string_view prefix, std::string&
 
 bool readContentJson(const std::string& relative, json& out, std::string& error) {
     const auto file = contentPath(relative);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    // One open, one status and one read: a scene pulls in dozens of small files. Non-blocking, so
+    // a pipe left where a file should be is refused rather than waited on.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
         error = "missing file";
         return false;
     }
     // Checked before reading: a content file far larger than any we ship is refused unread.
     const JsonLimits limits;
-    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > limits.maxBytes) {
-        error = fmt::format("a file of {} bytes is over the limit of {}", size, limits.maxBytes);
+    if (static_cast<uint64_t>(st.st_size) > limits.maxBytes) {
+        ::close(fd);
+        error = fmt::format("a file of {} bytes is over the limit of {}", st.st_size, limits.maxBytes);
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "missing file";
-        return false;
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
     }
-    // One read of the whole file: a stream copy would go through the buffer in small steps.
-    std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size));
-        in.read(text.data(), size);
-        text.resize(static_cast<size_t>(in.gcount()));
-    }
+    ::close(fd);
+    text.resize(got);
     return parseJson(text, out, error, limits);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ContentLoader.h"
 #include "engine/core/Reflect.h"
 
 namespace engine {
@@ -25,6 +26,8 @@ public:
     virtual void warn(const std::string& location, const std::string& message);
     // Called after a record was read (content loaders check event bindings here).
     virtual void onRecord(Value /*record*/, const std::string& /*location*/) {}
+    // The template a field names; loadPrefabRef unless the reader knows better (a game run's).
+    virtual PrefabRef prefab(const std::string& relative, std::vector<ContentError>& errors);
 
     struct Error {
         std::string location;  // JSON pointer into the file: "/objects/0/components/1/fields/speed"

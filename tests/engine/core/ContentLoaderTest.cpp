@@ -435,6 +435,56 @@ TEST_F(ContentTest, RootsTheRunLeavesOutAreNotBuiltAndReferencesIntoThemStayEmpt
     setUnbuiltRoots(kept);
 }
 
+// A game run reads a template that a field names and checks it at its first copy (most are never
+// copied in a run: the bikes not chosen): a broken one lets the scene start, and its copies fail
+// with the errors its check gives. Checking content, and loadPrefabRef, still check it at once.
+TEST_F(ContentTest, ARunChecksATemplateNamedByAFieldWhenItIsFirstCopied) {
+    content.put("scenes/index.json", R"({"scenes": ["S"]})");
+    content.put("prefabs/bad.json",
+                R"({"root": {"name": "Bad", "components": [{"type": "Probe", "fields": {"bogus": 1}}]}})");
+    content.put("prefabs/good.json", R"({"root": {"name": "Good", "components": [{"type": "Probe"}]}})");
+    content.put("scenes/S.json", R"({"objects": [
+        {"name": "UsesBad", "components": [{"type": "Probe", "fields": {"spawn": "prefab:prefabs/bad.json"}}]},
+        {"name": "UsesGood", "components": [{"type": "Probe", "fields": {"spawn": "prefab:prefabs/good.json"}}]}]})");
+    const std::string badError =
+        "content/prefabs/bad.json:/root/components/0/fields/bogus: /Bad: unknown field 'bogus' of Probe";
+    {
+        App app;
+        std::vector<ContentError> errors;
+        ASSERT_TRUE(registerContentScenes(app, errors));
+        ASSERT_TRUE(app.loadSceneNow("S"));
+        Probe* bad = probeAt(app.scene(), "/UsesBad");
+        Probe* good = probeAt(app.scene(), "/UsesGood");
+        ASSERT_TRUE(bad && good && bad->spawn && good->spawn);
+        SceneObject* copy = good->spawn.instantiate();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->name, "Good(Clone)");
+        LogCapture logs;
+        EXPECT_EQ(bad->spawn.instantiate(), nullptr);
+        EXPECT_EQ(logs.count(LogLevel::Error, badError), 1);
+        logs.clear();
+        EXPECT_EQ(bad->spawn.instantiate(), nullptr) << "still broken";
+        EXPECT_EQ(logs.count(LogLevel::Error, badError), 0) << "its errors were said once";
+        EXPECT_FALSE(logs.lines().empty()) << "but the failed copy is";
+        app.frame(1.0 / 60);
+        EXPECT_EQ(app.scene().findAnyByName("Bad"), nullptr);
+        // Read in the run, never checked: a strict load checks it now.
+        std::vector<ContentError> strict;
+        EXPECT_FALSE(loadPrefabRef("prefabs/bad.json", strict));
+        ASSERT_FALSE(strict.empty());
+        EXPECT_EQ(strict.front().text(), badError);
+    }
+    clearContentCache();
+    Scene checked("S", 0);
+    std::vector<ContentError> errors;
+    EXPECT_FALSE(buildSceneFile("scenes/S.json", checked, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().location, "/objects/0/components/0/fields/spawn");
+    EXPECT_NE(errors.front().message.find("in prefab:prefabs/bad.json: " + badError), std::string::npos)
+        << errors.front().text();
+    checked.destroyAll();
+}
+
 // A template may point at scene objects outside itself ("/Sound", "/Panel"): such references are
 // resolved in the scene that holds the instance, and an override of the field replaces them.
 // (Its objects and components also carry "_comment" notes, which the loader passes over.)
