@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/GameApp.h"
 #include "bench/AllocationCounter.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
@@ -100,13 +101,7 @@ void BM_BikeRide60s(benchmark::State& state) {
         state.PauseTiming();
         engine::Time::timeScale = 1.0f;
         engine::App app;
-        app.addSystem<engine::InputSystem>();
-        app.addSystem<engine::PhysicsSystem>();
-        app.addSystem<engine::TweenSystem>();
-        app.addSystem<engine::UiSystem>();
-        app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
-        std::vector<engine::ContentError> errors;
-        if (!engine::registerContentScenes(app, errors) || !app.loadSceneNow("BikeSandbox")) {
+        if (!bench::addGameSystemsAndContent(app) || !app.loadSceneNow("BikeSandbox")) {
             state.SkipWithError("BikeSandbox does not load");
             return;
         }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "bench/GameApp.h"
 #include "bench/ProcessFigures.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
@@ -44,11 +45,7 @@ void BM_FrameCap(benchmark::State& state) {
     double fps = 0, cpuPercent = 0, cpuMsPerFrame = 0;
     for (auto _ : state) {
         engine::App app;
-        app.addSystem<engine::InputSystem>();
-        app.addSystem<engine::PhysicsSystem>();
-        app.addSystem<engine::TweenSystem>();
-        app.addSystem<engine::UiSystem>();
-        app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
+        bench::addGameSystems(app);
         app.addSystem<engine::RenderSystem>(app);
         std::vector<engine::ContentError> errors;
         game::GameManager::Instance().CurrentLevel = 1;

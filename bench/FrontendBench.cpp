@@ -3,6 +3,7 @@
 // garage (UI, turntable, banner poll) with the heap allocations it makes.
 #include <benchmark/benchmark.h>
 
+#include "bench/GameApp.h"
 #include "bench/AllocationCounter.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/App.h"
@@ -28,13 +29,7 @@ struct FrontendApp {
         engine::Device::overrideReachability(engine::NetworkReachability::NotReachable);
         game::registerAllTypes();
         engine::Preferences::setInt("IsFirsttime", 0);  // the consent scene shows its dialog
-        app.addSystem<engine::InputSystem>();
-        app.addSystem<engine::PhysicsSystem>();
-        app.addSystem<engine::TweenSystem>();
-        app.addSystem<engine::UiSystem>();
-        app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
-        std::vector<engine::ContentError> errors;
-        ok = engine::registerContentScenes(app, errors);
+        ok = bench::addGameSystemsAndContent(app);
     }
     ~FrontendApp() { engine::Device::reset(); }
 };
@@ -49,7 +44,7 @@ void BM_FrontendSceneFirstFrame(benchmark::State& state, const char* scene) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        f.app.loadSceneNow("Test_Basics");
+        f.app.loadSceneNow(bench::kEmptyScene);
         state.ResumeTiming();
         f.app.loadScene(scene);
         f.app.frame(1.0 / 60);  // the change, at the end of this frame
@@ -88,6 +83,6 @@ void BM_FrontendFrame(benchmark::State& state, const char* scene) {
 BENCHMARK_CAPTURE(BM_FrontendFrame, MainMenu, "MainMenu")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrontendFrame, PlayerSelection, "PlayerSelection")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrontendFrame, LevelSelection, "LevelSelection")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FrontendFrame, EmptyBaseline, "Test_Second")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrontendFrame, EmptyBaseline, bench::kEmptyScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

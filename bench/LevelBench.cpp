@@ -5,6 +5,8 @@
 //   motostunt_bench --benchmark_filter=Level(Load|Ride)
 #include <benchmark/benchmark.h>
 
+#include "bench/GameApp.h"
+
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -41,13 +43,7 @@ struct LevelApp {
         engine::Device::overrideReachability(engine::NetworkReachability::NotReachable);
         game::registerAllTypes();
         engine::installDefaultScenarioDrivers();
-        app.addSystem<engine::InputSystem>();
-        app.addSystem<engine::PhysicsSystem>();
-        app.addSystem<engine::TweenSystem>();
-        app.addSystem<engine::UiSystem>();
-        app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
-        std::vector<engine::ContentError> errors;
-        ok = engine::registerContentScenes(app, errors);
+        ok = bench::addGameSystemsAndContent(app);
     }
     ~LevelApp() {
         engine::Time::timeScale = 1.0f;
@@ -64,7 +60,7 @@ void BM_LevelLoad(benchmark::State& state) {
     game::GameManager::Instance().CurrentLevel = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        f.app.loadSceneNow("Test_Basics");
+        f.app.loadSceneNow(bench::kEmptyScene);
         state.ResumeTiming();
         f.app.loadScene("GamePlay");
         f.app.frame(kFrame);  // the change, at the end of this frame
@@ -77,15 +73,7 @@ void BM_LevelLoad(benchmark::State& state) {
 }
 
 // The systems a game run has, without a window or a sound device.
-void addGameSystems(engine::App& app) {
-    app.addSystem<engine::InputSystem>();
-    app.addSystem<engine::PhysicsSystem>();
-    app.addSystem<engine::TweenSystem>();
-    app.addSystem<engine::UiSystem>();
-    app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
-    std::vector<engine::ContentError> errors;
-    engine::registerContentScenes(app, errors);
-}
+void addGameSystems(engine::App& app) { bench::addGameSystemsAndContent(app); }
 
 // The level's ride scenario (tests/scenarios/levelN_ride.json) played by the scenario runner, so
 // the bench steers through the slaloms exactly as the level's ride does, in frames of 1/60 s as

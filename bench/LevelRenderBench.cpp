@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/GameApp.h"
 #include "bench/AllocationCounter.h"
 #include "bench/ProcessFigures.h"
 #include "engine/audio/AudioSystem.h"
@@ -89,11 +90,7 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
         return;
     }
     engine::App app;
-    app.addSystem<engine::InputSystem>();
-    app.addSystem<engine::PhysicsSystem>();
-    app.addSystem<engine::TweenSystem>();
-    app.addSystem<engine::UiSystem>();
-    app.addSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
+    bench::addGameSystems(app);
     auto& system = app.addSystem<engine::RenderSystem>(app);
     std::vector<engine::ContentError> errors;
     game::GameManager::Instance().CurrentLevel = level;
