@@ -433,20 +433,15 @@ struct Renderer::Impl {
         if (t.version != src->version || t.source != src) {
             glBindTexture(GL_TEXTURE_2D, t.tex);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            if (src->alphaOnly) {
-                // One channel read as (1, 1, 1, value): the shader sees what an RGBA atlas gave.
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, src->width, src->height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                             src->rgba.data());
-                const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-                for (int c = 0; c < 4; ++c)
-                    glTexParameteri(GL_TEXTURE_2D, GLenum(GL_TEXTURE_SWIZZLE_R + c), swizzle[c]);
-            } else {
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src->width, src->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             src->rgba.data());
-                const GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-                for (int c = 0; c < 4; ++c)
-                    glTexParameteri(GL_TEXTURE_2D, GLenum(GL_TEXTURE_SWIZZLE_R + c), swizzle[c]);
-            }
+            // An alpha-only image is one channel read as (1, 1, 1, value): the shader sees what an
+            // RGBA atlas gave.
+            const bool alpha = src->alphaOnly;
+            glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, src->width, src->height, 0,
+                         alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, src->rgba.data());
+            const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            const GLint* swizzle = alpha ? white : rgba;
+            for (GLenum c = 0; c < 4; ++c)  // one channel at a time: GLES has no GL_TEXTURE_SWIZZLE_RGBA
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + c, swizzle[c]);
             t.version = src->version;
             t.source = src;
         }
