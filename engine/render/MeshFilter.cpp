@@ -35,20 +35,20 @@ int MeshFilter::lodLevels() const {
     return levels;
 }
 
+// A facet of a doubly curved shape spans two arcs; the middle of its diagonal lies about as deep as
+// both sagittas together.
 float MeshFilter::lodError(int level) const {
     const int n = std::max(segmentsAt(level), 3);
-    if (shape == "cylinder") return sagitta(radius, kTwoPi / float(n));
-    if (shape == "sphere")
-        return std::max(sagitta(radius, kTwoPi / float(n)), sagitta(radius, math::kPi / float(std::max(n / 2, 2))));
+    const float around = kTwoPi / float(n);  // (rad) between neighbouring segments
+    if (shape == "cylinder") return sagitta(radius, around);
+    if (shape == "sphere") return sagitta(radius, around) + sagitta(radius, math::kPi / float(std::max(n / 2, 2)));
     if (shape == "capsule") {
         const int rings = std::max(n / 2 / 2, 1) * 2;  // as meshes::capsule rounds them
-        return std::max(sagitta(radius, kTwoPi / float(n)), sagitta(radius, math::kPi / float(rings)));
+        return sagitta(radius, around) + sagitta(radius, math::kPi / float(rings));
     }
-    if (shape == "torus") {
-        const int sides = std::max(n / 2, 3);
-        return std::max(sagitta(std::abs(radius) + std::abs(tubeRadius), kTwoPi / float(n)),
-                        sagitta(tubeRadius, kTwoPi / float(sides)));
-    }
+    if (shape == "torus")
+        return sagitta(std::abs(radius) + std::abs(tubeRadius), around) +
+               sagitta(tubeRadius, kTwoPi / float(std::max(n / 2, 3)));
     return 0;
 }
 
