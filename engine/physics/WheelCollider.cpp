@@ -94,8 +94,36 @@ struct Scratch {
     Vec3 hitPoint{0.0f}, hitNormal{0.0f};
 };
 
-btVector3 contactVelocity(const btRigidBody& body, const Scratch& s) {
-    btVector3 v = body.getVelocityInLocalPoint(s.rel);
+// The body's velocities while its wheels solve: Bullet's own impulse and velocity formulas, term
+// for term, on a copy the compiler keeps in registers; through the body every impulse was a round
+// trip to memory. Written back before anything else reads the body.
+struct SolverBody {
+    explicit SolverBody(const btRigidBody& b)
+        : lin(b.getLinearVelocity()),
+          ang(b.getAngularVelocity()),
+          linearFactor(b.getLinearFactor()),
+          angularFactor(b.getAngularFactor()),
+          invInertia(b.getInvInertiaTensorWorld()),
+          invMass(b.getInvMass()) {}
+    btVector3 lin, ang;  // (m/s), (rad/s)
+    btVector3 linearFactor, angularFactor;
+    btMatrix3x3 invInertia;
+    btScalar invMass;
+
+    btVector3 velocityAt(const btVector3& rel) const { return lin + ang.cross(rel); }
+    void applyImpulse(const btVector3& impulse, const btVector3& rel) {
+        if (invMass == btScalar(0)) return;
+        lin += impulse * linearFactor * invMass;
+        ang += invInertia * rel.cross(impulse * linearFactor) * angularFactor;
+    }
+    void storeTo(btRigidBody& b) const {
+        b.setLinearVelocity(lin);
+        b.setAngularVelocity(ang);
+    }
+};
+
+btVector3 contactVelocity(const SolverBody& body, const Scratch& s) {
+    btVector3 v = body.velocityAt(s.rel);
     if (s.ground) v -= s.ground->getVelocityInLocalPoint(s.groundPoint - s.ground->getCenterOfMassPosition());
     return v;
 }
@@ -137,12 +165,12 @@ void sprungMasses(const Vec2* p, int n, const Vec2& com, float mass, float* out)
     for (int i = 0; i < n; ++i) out[i] = sum > 0 ? out[i] * mass / sum : mass / float(n);
 }
 
-void applyImpulse(btRigidBody& body, const Scratch& s, const btVector3& dir, float impulse) {
+void applyImpulse(SolverBody& body, const Scratch& s, const btVector3& dir, float impulse) {
     if (impulse != 0) body.applyImpulse(dir * impulse, s.rel);
 }
 
 // Suspension: push only, backward Euler in the compression, then the hard stop at full travel.
-void solveSpring(btRigidBody& body, Scratch& s, float h, float g) {
+void solveSpring(SolverBody& body, Scratch& s, float h, float g) {
     const WheelCollider& w = *s.wheel;
     const float k = std::max(w.suspensionSpring.spring, 0.0f);
     const float c = std::max(w.suspensionSpring.damper, 0.0f);
@@ -276,7 +304,7 @@ void driveSpin(Scratch& s, float h) {
 
 // Slips and the grip the curves give at them for this substep. Nearly at rest without drive the
 // tyre holds with its peak grip, so a parked bike does not creep.
-void measureGrip(const btRigidBody& body, Scratch& s) {
+void measureGrip(const SolverBody& body, Scratch& s) {
     const WheelCollider& w = *s.wheel;
     const btVector3 v = contactVelocity(body, s);
     const float vf = float(v.dot(s.fwd)), vl = float(v.dot(s.side));
@@ -307,7 +335,7 @@ void solveBrake(Scratch& s, float brakeLimit) {
 // Longitudinal: the contact patch slides at v·f − ω r; friction acts on body and spin. A braked,
 // stopped wheel first tries to stay locked (the brake takes the reaction), which converges at
 // once where alternating brake and friction would crawl.
-void solveRolling(btRigidBody& body, Scratch& s, float brakeLimit, float load) {
+void solveRolling(SolverBody& body, Scratch& s, float brakeLimit, float load) {
     float& omega = s.state->omega;
     const float capF = s.muF * load;
     const btVector3 v = contactVelocity(body, s);
@@ -331,7 +359,7 @@ void solveRolling(btRigidBody& body, Scratch& s, float brakeLimit, float load) {
     }
 }
 
-void solveSideways(btRigidBody& body, Scratch& s, float load) {
+void solveSideways(SolverBody& body, Scratch& s, float load) {
     const float capS = s.muS * load;
     const btVector3 v = contactVelocity(body, s);
     const float ns = math::clamp(s.js - float(v.dot(s.side)) / s.ks, -capS, capS);
@@ -343,7 +371,7 @@ void solveSideways(btRigidBody& body, Scratch& s, float load) {
 // not the caps at this slip: near zero slip a cap is tiny and always used up, and measuring
 // against it would take up to 30 % off the other direction (a straight-braking tyre with a trace
 // of drift lost that much of its braking).
-void limitCombinedGrip(btRigidBody& body, Scratch& s, float load) {
+void limitCombinedGrip(SolverBody& body, Scratch& s, float load) {
     const float peakF = s.peakF * load, peakS = s.peakS * load;
     if (!(peakF > 0 && peakS > 0)) return;
     const float e = (s.jf / peakF) * (s.jf / peakF) + (s.js / peakS) * (s.js / peakS);
@@ -359,7 +387,7 @@ void limitCombinedGrip(btRigidBody& body, Scratch& s, float load) {
 }
 
 // One pass of brake, spring and tyre forces over a wheel.
-void solveWheel(btRigidBody& body, Scratch& s, float h, float g) {
+void solveWheel(SolverBody& body, Scratch& s, float h, float g) {
     const float brakeLimit = std::max(s.wheel->brakeTorque, 0.0f) * h;
     solveBrake(s, brakeLimit);
     if (!s.grounded) return;
@@ -439,13 +467,14 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
 
     const btVector3 gravityStep = rb.useGravity() ? toBt(Physics::gravity()) * h : btVector3(0, 0, 0);
     btVector3 path(0, 0, 0), turn(0, 0, 0);  // the body's motion through the substeps
+    SolverBody sb(body);
     for (int step = 0; step < substeps; ++step) {
-        body.setLinearVelocity(body.getLinearVelocity() + gravityStep * body.getLinearFactor());
+        sb.lin = sb.lin + gravityStep * sb.linearFactor;
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             driveSpin(s, h);
             s.ps = s.pb = s.jf = s.js = s.lb = 0;
-            if (s.grounded) measureGrip(body, s);
+            if (s.grounded) measureGrip(sb, s);
         }
         // The springs of a stiff suspension couple the wheels through the body's pitch: give them
         // a few rounds of their own before the tyres join.
@@ -455,7 +484,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                 Scratch& s = sc[i];
                 if (!s.grounded) continue;
                 const float before = s.ps + s.pb;
-                solveSpring(body, s, h, g);
+                solveSpring(sb, s, h, g);
                 change += std::fabs(s.ps + s.pb - before);
             }
             if (!(change > kConvergedImpulse)) break;
@@ -465,7 +494,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
             for (int i = 0; i < n; ++i) {
                 Scratch& s = sc[i];
                 const float ps = s.ps, pb = s.pb, jf = s.jf, js = s.js, lb = s.lb;
-                solveWheel(body, s, h, g);
+                solveWheel(sb, s, h, g);
                 change += std::fabs(s.ps - ps) + std::fabs(s.pb - pb) + std::fabs(s.jf - jf) + std::fabs(s.js - js) +
                           std::fabs(s.lb - lb);
             }
@@ -474,12 +503,13 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             if (!s.grounded) continue;
-            s.x += -float(contactVelocity(body, s).dot(s.rate)) * h;
+            s.x += -float(contactVelocity(sb, s).dot(s.rate)) * h;
             s.normalTotal += s.ps + s.pb;
         }
-        path += body.getLinearVelocity() * h;
-        turn += body.getAngularVelocity() * h;
+        path += sb.lin * h;
+        turn += sb.ang * h;
     }
+    sb.storeTo(body);
     moveAlongSubstepPath(body, path, turn, dt);
     for (int i = 0; i < n; ++i) publishOutputs(sc[i], dt);
 }
