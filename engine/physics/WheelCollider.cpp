@@ -81,11 +81,14 @@ struct Scratch {
     // Compression rate per unit velocity (1): −v·rate is how fast the strut closes on the ground.
     btVector3 rate;
     const btRigidBody* ground = nullptr;  // a moving ground, or null
-    btVector3 groundPoint;
+    btVector3 groundVelocity{0, 0, 0};  // (m/s) of a moving ground at the hit, through the step
     float x = 0, xt = 0, sd = 0, r = 0, inertia = 1;
     float ka = 1, kb = 1, kf = 1, ks = 1;  // responses: push on compression rate, body along f, f with spin, side
     float ps = 0, pb = 0, jf = 0, js = 0, lb = 0;  // accumulated impulses of this substep
     float muF = 0, muS = 0;
+    // The spring's terms that hold for a whole substep (the settings and the travel change only
+    // between substeps): the static and spring load, the softness and its divisor, the stop.
+    float springLoad = 0, soft = 0, softDivisor = 1, stopSpeed = 0;
     float peakF = 0, peakS = 0;  // the curves' peak grip (× stiffness) this substep
     bool held = false;           // the brake keeps the wheel locked in this iteration
     float normalTotal = 0;       // (N·s) over the whole step
@@ -124,7 +127,7 @@ struct SolverBody {
 
 btVector3 contactVelocity(const SolverBody& body, const Scratch& s) {
     btVector3 v = body.velocityAt(s.rel);
-    if (s.ground) v -= s.ground->getVelocityInLocalPoint(s.groundPoint - s.ground->getCenterOfMassPosition());
+    if (s.ground) v -= s.groundVelocity;
     return v;
 }
 
@@ -170,21 +173,27 @@ void applyImpulse(SolverBody& body, const Scratch& s, const btVector3& dir, floa
 }
 
 // Suspension: push only, backward Euler in the compression, then the hard stop at full travel.
-void solveSpring(SolverBody& body, Scratch& s, float h, float g) {
+void prepareSpring(Scratch& s, float h, float g) {
     const WheelCollider& w = *s.wheel;
     const float k = std::max(w.suspensionSpring.spring, 0.0f);
     const float c = std::max(w.suspensionSpring.damper, 0.0f);
-    const float soft = k * h + c;
-    float u = -float(contactVelocity(body, s).dot(s.rate));
-    const float target = h * (s.state->sprungMass * g + k * (s.x - s.xt) + soft * u);
-    const float np = std::max(s.ps + (target - s.ps) / (1.0f + h * soft * s.ka), 0.0f);
-    applyImpulse(body, s, s.push, np - s.ps);
-    s.ps = np;
+    s.soft = k * h + c;
+    s.springLoad = s.state->sprungMass * g + k * (s.x - s.xt);
+    s.softDivisor = 1.0f + h * s.soft * s.ka;
     // Past full compression, push back out gently.
-    u = -float(contactVelocity(body, s).dot(s.rate));
     float umax = (s.sd - s.x) / h;
     if (umax < 0) umax = std::max(umax * 0.2f, -kMaxStopRecovery);
-    const float nb = std::max(s.pb + (u - umax) / s.ka, 0.0f);
+    s.stopSpeed = umax;
+}
+
+void solveSpring(SolverBody& body, Scratch& s, float h) {
+    float u = -float(contactVelocity(body, s).dot(s.rate));
+    const float target = h * (s.springLoad + s.soft * u);
+    const float np = std::max(s.ps + (target - s.ps) / s.softDivisor, 0.0f);
+    applyImpulse(body, s, s.push, np - s.ps);
+    s.ps = np;
+    u = -float(contactVelocity(body, s).dot(s.rate));
+    const float nb = std::max(s.pb + (u - s.stopSpeed) / s.ka, 0.0f);
     applyImpulse(body, s, s.push, nb - s.pb);
     s.pb = nb;
 }
@@ -255,7 +264,9 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     s.rel = toBt(app - f.com);
     s.ground = btRigidBody::upcast(ray.m_collisionObject);
     if (s.ground && s.ground->getInvMass() == 0 && !s.ground->isKinematicObject()) s.ground = nullptr;
-    s.groundPoint = ray.m_hitPointWorld;
+    if (s.ground)
+        s.groundVelocity =
+            s.ground->getVelocityInLocalPoint(ray.m_hitPointWorld - s.ground->getCenterOfMassPosition());
     s.collider = colliderOf(ray.m_collisionObject, ray.childIndex);
     s.hitPoint = toVec(ray.m_hitPointWorld);
     s.hitNormal = normal;
@@ -387,11 +398,11 @@ void limitCombinedGrip(SolverBody& body, Scratch& s, float load) {
 }
 
 // One pass of brake, spring and tyre forces over a wheel.
-void solveWheel(SolverBody& body, Scratch& s, float h, float g) {
+void solveWheel(SolverBody& body, Scratch& s, float h) {
     const float brakeLimit = std::max(s.wheel->brakeTorque, 0.0f) * h;
     solveBrake(s, brakeLimit);
     if (!s.grounded) return;
-    solveSpring(body, s, h, g);
+    solveSpring(body, s, h);
     const float load = s.ps + s.pb;
     solveRolling(body, s, brakeLimit, load);
     solveSideways(body, s, load);
@@ -474,7 +485,9 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
             Scratch& s = sc[i];
             driveSpin(s, h);
             s.ps = s.pb = s.jf = s.js = s.lb = 0;
-            if (s.grounded) measureGrip(sb, s);
+            if (!s.grounded) continue;
+            measureGrip(sb, s);
+            prepareSpring(s, h, g);
         }
         // The springs of a stiff suspension couple the wheels through the body's pitch: give them
         // a few rounds of their own before the tyres join.
@@ -484,7 +497,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                 Scratch& s = sc[i];
                 if (!s.grounded) continue;
                 const float before = s.ps + s.pb;
-                solveSpring(sb, s, h, g);
+                solveSpring(sb, s, h);
                 change += std::fabs(s.ps + s.pb - before);
             }
             if (!(change > kConvergedImpulse)) break;
@@ -494,7 +507,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
             for (int i = 0; i < n; ++i) {
                 Scratch& s = sc[i];
                 const float ps = s.ps, pb = s.pb, jf = s.jf, js = s.js, lb = s.lb;
-                solveWheel(sb, s, h, g);
+                solveWheel(sb, s, h);
                 change += std::fabs(s.ps - ps) + std::fabs(s.pb - pb) + std::fabs(s.jf - jf) + std::fabs(s.js - js) +
                           std::fabs(s.lb - lb);
             }
