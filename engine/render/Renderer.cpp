@@ -155,13 +155,13 @@ struct Renderer::Impl {
         int segments = 0, columns = 0, rows = 0;
         const float* heights = nullptr;
         size_t heightCount = 0;
-        uint32_t mesh = 0;
+        ResolvedMesh mesh;
         bool same(const MeshFilter& f) const {
             return f.shape == shape && f.size == size && f.radius == radius && f.height == height &&
                    f.tubeRadius == tubeRadius && f.segments == segments && f.columns == columns && f.rows == rows &&
                    f.heights.data() == heights && f.heights.size() == heightCount;
         }
-        void take(const MeshFilter& f, uint32_t id) {
+        void take(const MeshFilter& f, const ResolvedMesh& id) {
             shape = f.shape;
             size = f.size;
             radius = f.radius;
@@ -177,10 +177,13 @@ struct Renderer::Impl {
     };
     std::unordered_map<const MeshFilter*, FilterSeen> filtersSeen;
 
-    uint32_t meshFor(const MeshFilter& f) {
+    ResolvedMesh meshFor(const MeshFilter& f) {
         auto [seen, added] = filtersSeen.try_emplace(&f);
         if (!added && seen->second.same(f)) return seen->second.mesh;
-        const uint32_t id = meshForKey(f);
+        MeshFilter unit;
+        Vec3 stretch(1.0f);
+        const ResolvedMesh id = f.unitShape(unit, stretch) ? ResolvedMesh(meshForKey(unit), stretch)
+                                                           : ResolvedMesh(meshForKey(f));
         seen->second.take(f, id);
         // Filters come and go with objects; a table that outgrows the live ones starts over.
         if (filtersSeen.size() > 4 * meshIds.size() + 4096) filtersSeen.clear();
@@ -194,6 +197,7 @@ struct Renderer::Impl {
         MeshLods& chain = lods[id];
         chain.mesh[0] = id;
         chain.error[0] = f.lodError(0);
+        chain.errorAxes = f.lodErrorAxes();
         const int levels = std::min(f.lodLevels(), int(chain.mesh.size()));
         for (int level = 1; level < levels; ++level) {
             const uint32_t coarser = meshAt(f, level);
@@ -232,6 +236,7 @@ struct Renderer::Impl {
         }
         MeshBounds b;
         b.center = (lo + hi) * 0.5f;
+        b.halfExtents = (hi - lo) * 0.5f;
         b.radius = 0;
         for (const Vec3& p : d.positions) b.radius = std::max(b.radius, glm::length(p - b.center));
         return b;
