@@ -187,16 +187,15 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(
-in vec3 vRay;
+// The sky's colour for a view direction: the gradient and the sun's halo, which change slowly
+// across the screen, and the sun's disc, which does not. SKY_DISC 0 leaves the disc out.
+inline constexpr const char* kSkyColor = R"(
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vRay);
+vec3 skyColor(vec3 dir) {
     vec3 c;
     if (dir.y >= 0.0)
         c = mix(uHorizon, uTop, pow(dir.y, 0.6));
@@ -205,13 +204,82 @@ void main() {
     // s^12 and s^800 by squaring: a software rasteriser pays two polynomials for every pow, and
     // the sky covers a third of the screen.
     float s = max(dot(dir, uToSun), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+#if SKY_DISC
+    float s32 = s8 * s8 * s8 * s8;
+    float s256 = s32 * s32;
+    s256 *= s256;
+    s256 *= s256;
+    float s512 = s256 * s256;
+    return c + uSunColor * (s512 * s256 * s32 * 2.0 + s8 * s4 * 0.18);
+#else
+    return c + uSunColor * (s8 * s4 * 0.18);
+#endif
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vRay;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(skyColor(normalize(vRay)), 1.0);
+}
+)";
+
+// The cheap sky: a dome of rings around the eye, drawn at the far plane and coloured at its
+// corners, so a pixel costs an interpolated colour. The rings are dense at the horizon, where
+// the gradient bends. The sun's disc is too small for it; kSunDiscVertex draws it on top.
+inline constexpr const char* kSkyDomeVertex = R"(
+layout(location = 0) in vec3 aPos;  // a unit direction
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+out vec3 vColor;
+void main() {
+    vColor = skyColor(aPos);
+    gl_Position = (uViewProj * vec4(uEye + aPos, 1.0)).xyww;
+}
+)";
+
+inline constexpr const char* kSkyDomeFragment = R"(
+in vec3 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// The sun's disc as a square around the sun on the plane one metre from the eye, at the far
+// plane; its pixels add s^800 to the grid's colour. Half-angle 7 degrees: s^800 is gone by 6.
+inline constexpr const char* kSunDiscVertex = R"(
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec3 uToSun;
+out vec3 vRay;
+void main() {
+    vec3 side = normalize(cross(abs(uToSun.y) > 0.99 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0), uToSun));
+    vec3 up = cross(uToSun, side);
+    int corner = gl_VertexID;
+    float dx = (corner == 1 || corner == 2 || corner == 4) ? 1.0 : -1.0;
+    float dy = (corner == 2 || corner == 4 || corner == 5) ? 1.0 : -1.0;
+    vRay = uToSun + (side * dx + up * dy) * 0.1228;  // tan(7 degrees)
+    vec4 clip = uViewProj * vec4(uEye + vRay, 1.0);
+    gl_Position = clip.xyww;
+}
+)";
+
+inline constexpr const char* kSunDiscFragment = R"(
+in vec3 vRay;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float s = max(dot(normalize(vRay), uToSun), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s32 = s8 * s8 * s8 * s8;
     float s256 = s32 * s32;
     s256 *= s256;
     s256 *= s256;
     float s512 = s256 * s256;
-    c += uSunColor * (s512 * s256 * s32 * 2.0 + s8 * s4 * 0.18);
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(uSunColor * (s512 * s256 * s32 * 2.0), 1.0);
 }
 )";
 

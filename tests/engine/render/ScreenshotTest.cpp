@@ -13,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/RenderEnvironment.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenFader.h"
 #include "engine/render/Screenshot.h"
@@ -236,6 +237,27 @@ TEST_F(ScreenshotTest, VirtualCameraDrivesTheMainCamera) {
         EXPECT_NEAR(p[0], below.r * 255, 3);
         EXPECT_NEAR(p[1], below.g * 255, 3);
         EXPECT_NEAR(p[2], below.b * 255, 3);
+    }
+}
+
+TEST_F(ScreenshotTest, TheCheapSkyLooksLikeThePerPixelOne) {
+    // A far clip short of everything leaves nothing but sky: the per-pixel sky (high) against the
+    // dome coloured at its corners with the sun's disc on top (medium), looking along the horizon,
+    // up, into the sun and straight down.
+    SceneObject* camera = app.scene().findWithTag("MainCamera");
+    ASSERT_NE(camera, nullptr);
+    camera->getComponent<Camera>()->farClipPlane = 0.5f;
+    for (Vec3 euler : {Vec3(0, 10, 0), Vec3(-40, 120, 0), Vec3(-42, 255, 0), Vec3(-38, 250, 8), Vec3(90, 0, 0)}) {
+        camera->transform().setEulerAngles(euler);
+        RenderQuality::setOverride(RenderQuality::forTier(RenderTier::High));
+        const FrameImage perPixel = capture();
+        RenderQuality::setOverride(RenderQuality::forTier(RenderTier::Medium));
+        const FrameImage cheap = capture();
+        RenderQuality::setOverride(std::nullopt);
+        ASSERT_EQ(perPixel.rgba.size(), cheap.rgba.size());
+        int worst = 0;
+        for (size_t i = 0; i < cheap.rgba.size(); ++i) worst = std::max(worst, std::abs(int(perPixel.rgba[i]) - int(cheap.rgba[i])));
+        EXPECT_LE(worst, 3) << "looking at " << euler.x << ", " << euler.y;
     }
 }
 
