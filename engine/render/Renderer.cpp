@@ -111,7 +111,7 @@ struct Renderer::Impl {
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
     GLuint scenePrograms[5] = {0, 0, 0, 0, 0};
-    GLuint shadowProgram = 0, skyProgram = 0, skyDomeProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
+    GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
     struct UniformKey {
@@ -561,13 +561,10 @@ bool Renderer::init(std::string* error) {
         if (!m.scenePrograms[i]) return false;
     }
     m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
-    m.skyProgram = m.shadowProgram ? link(shaders::kSkyVertex, shaders::kSkyFragment, es, error,
-                                          std::string("#define SKY_DISC 1\n") + shaders::kSkyColor)
+    m.skyProgram = m.shadowProgram ? link(shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, es, error,
+                                          shaders::kSkyColor)
                                    : 0;
-    m.skyDomeProgram = m.skyProgram ? link(shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, es, error,
-                                           std::string("#define SKY_DISC 0\n") + shaders::kSkyColor)
-                                    : 0;
-    m.sunDiscProgram = m.skyDomeProgram ? link(shaders::kSunDiscVertex, shaders::kSunDiscFragment, es, error) : 0;
+    m.sunDiscProgram = m.skyProgram ? link(shaders::kSunDiscVertex, shaders::kSunDiscFragment, es, error) : 0;
     m.uiProgram = m.sunDiscProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
     if (!m.uiPlainProgram) return false;
@@ -817,44 +814,32 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         endPass(RenderPass::Opaque);
 
         // --- sky, behind everything drawn so far --- (depth test on, no depth writes, no culling:
-        // the previous view's clockwise fronts would cull the triangle)
+        // the dome is seen from inside), then the sun's disc added on top
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
+        glUseProgram(m.skyProgram);
+        glUniformMatrix4fv(m.u(m.skyProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setVec3(m.u(m.skyProgram, "uEye"), view.position);
+        setVec3(m.u(m.skyProgram, "uToSun"), toSun);
+        setColor(m.u(m.skyProgram, "uSunColor"), sun.color, sun.intensity);
+        setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
+        setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
+        setColor(m.u(m.skyProgram, "uGround"), env.ground);
+        glBindVertexArray(m.domeVao);
+        glDrawElements(GL_TRIANGLES, m.domeIndexCount, GL_UNSIGNED_SHORT, nullptr);
         glBindVertexArray(m.emptyVao);
-        // Per pixel where the lighting is; elsewhere coloured at the corners of a dome, with the
-        // sun's disc added where it is.
-        const GLuint sky = q.pixelLighting ? m.skyProgram : m.skyDomeProgram;
-        glUseProgram(sky);
-        m.stateChanges += 3;
-        setVec3(m.u(sky, "uToSun"), toSun);
-        setColor(m.u(sky, "uSunColor"), sun.color, sun.intensity);
-        setColor(m.u(sky, "uTop"), env.skyTop);
-        setColor(m.u(sky, "uHorizon"), env.skyHorizon);
-        setColor(m.u(sky, "uGround"), env.ground);
-        if (q.pixelLighting) {
-            glUniformMatrix4fv(m.u(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++m.drawCalls;
-            ++m.triangles;
-        } else {
-            glUniformMatrix4fv(m.u(sky, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-            setVec3(m.u(sky, "uEye"), view.position);
-            glBindVertexArray(m.domeVao);
-            glDrawElements(GL_TRIANGLES, m.domeIndexCount, GL_UNSIGNED_SHORT, nullptr);
-            glBindVertexArray(m.emptyVao);
-            glUseProgram(m.sunDiscProgram);
-            glUniformMatrix4fv(m.u(m.sunDiscProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-            setVec3(m.u(m.sunDiscProgram, "uEye"), view.position);
-            setVec3(m.u(m.sunDiscProgram, "uToSun"), toSun);
-            setColor(m.u(m.sunDiscProgram, "uSunColor"), sun.color, sun.intensity);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
-            glDisable(GL_BLEND);
-            m.drawCalls += 2;
-            m.triangles += m.domeIndexCount / 3 + 2;
-            m.stateChanges += 4;
-        }
+        glUseProgram(m.sunDiscProgram);
+        glUniformMatrix4fv(m.u(m.sunDiscProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setVec3(m.u(m.sunDiscProgram, "uEye"), view.position);
+        setVec3(m.u(m.sunDiscProgram, "uToSun"), toSun);
+        setColor(m.u(m.sunDiscProgram, "uSunColor"), sun.color, sun.intensity);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisable(GL_BLEND);
+        m.drawCalls += 2;
+        m.triangles += m.domeIndexCount / 3 + 2;
+        m.stateChanges += 7;
         endPass(RenderPass::Sky);
 
         // --- transparent, back to front ---

@@ -169,26 +169,8 @@ inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// A triangle that covers the screen at the far plane (depth 1), drawn after the opaque geometry
-// with a less-or-equal depth test so only uncovered pixels pay for it; the sky colour comes from
-// the view direction.
-inline constexpr const char* kSkyVertex = R"(
-uniform mat4 uInvViewProj;
-out vec3 vRay;
-void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    // Near and far points of the pixel's ray. On a perspective view the far plane's w is the same
-    // everywhere, so the unnormalised ray varies linearly across the screen and can be
-    // interpolated instead of unprojected per pixel.
-    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vRay = b.xyz / b.w - a.xyz / a.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-// The sky's colour for a view direction: the gradient and the sun's halo, which change slowly
-// across the screen, and the sun's disc, which does not. SKY_DISC 0 leaves the disc out.
+// The sky's colour for a view direction without the sun's disc: the gradient and the sun's halo,
+// which change slowly across the screen.
 inline constexpr const char* kSkyColor = R"(
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
@@ -205,30 +187,14 @@ vec3 skyColor(vec3 dir) {
     // the sky covers a third of the screen.
     float s = max(dot(dir, uToSun), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-#if SKY_DISC
-    float s32 = s8 * s8 * s8 * s8;
-    float s256 = s32 * s32;
-    s256 *= s256;
-    s256 *= s256;
-    float s512 = s256 * s256;
-    return c + uSunColor * (s512 * s256 * s32 * 2.0 + s8 * s4 * 0.18);
-#else
     return c + uSunColor * (s8 * s4 * 0.18);
-#endif
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(
-in vec3 vRay;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    fragColor = vec4(skyColor(normalize(vRay)), 1.0);
-}
-)";
-
-// The cheap sky: a dome of rings around the eye, drawn at the far plane and coloured at its
-// corners, so a pixel costs an interpolated colour. The rings are dense at the horizon, where
-// the gradient bends. The sun's disc is too small for it; kSunDiscVertex draws it on top.
+// The sky, drawn after the opaque geometry: a dome of rings around the eye at the far plane with a
+// less-or-equal depth test, so only uncovered pixels pay for it, and coloured at its corners, so a
+// pixel costs an interpolated colour. The rings are dense at the horizon, where the gradient
+// bends. The sun's disc is too small for it; kSunDiscVertex draws it on top.
 inline constexpr const char* kSkyDomeVertex = R"(
 layout(location = 0) in vec3 aPos;  // a unit direction
 uniform mat4 uViewProj;
