@@ -183,6 +183,8 @@ void PhysicsWorld::Impl::syncJoints() {
         js.comB = comB;
         // Light limbs on heavy bodies need more passes than the world's default to stay together.
         js.constraint->setOverrideNumSolverIterations(kJointSolverIterations);
+        placeInBroadphase(*rbA->state());
+        if (rbB) placeInBroadphase(*rbB->state());
         world.addConstraint(js.constraint.get(), !j->enableCollision);
     }
 }

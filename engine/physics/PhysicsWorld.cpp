@@ -248,7 +248,7 @@ void PhysicsWorld::Impl::unbuildBody(RigidBody& rb) {
     bs.velocity = toVec(bs.body->getLinearVelocity());
     bs.angularVelocity = toVec(bs.body->getAngularVelocity());
     detachJointsOf(bs.body.get());
-    world.removeRigidBody(bs.body.get());
+    if (bs.body->isInWorld()) world.removeRigidBody(bs.body.get());
     for (ColliderState* cs : bs.colliders) cs->owner = nullptr, cs->attached = false;
     for (ColliderState* cs : bs.triggers) {
         if (cs->object) world.removeCollisionObject(cs->object.get());
@@ -308,9 +308,29 @@ void PhysicsWorld::Impl::rebuildCompound(BodyState& bs) {
     body.setWorldTransform(btTransform(toBt(bt.rotation()), toBt(bodyPos + bt.rotation() * bs.com)));
     body.setInterpolationWorldTransform(body.getWorldTransform());
     updateMassProps(bs);
-    world.addRigidBody(&body, 1, kFilterAll);
+    placeInBroadphase(bs);
     bs.poseVersion = bt.poseVersion();
     bs.shapeDirty = false;
+}
+
+// A kinematic body without colliders can touch nothing, be hit by no ray and set off no trigger,
+// yet Bullet would still rebuild its bounds in the broadphase every step: a rider's eleven limb
+// bodies, kinematic with their colliders off while he rides, cost a tenth of a level's step so.
+// Such a body stays out of Bullet's world (its velocity is still worked out each step) until it
+// gets a collider, turns dynamic or is held by a joint.
+bool PhysicsWorld::Impl::needsBroadphase(const BodyState& bs) const {
+    if (!bs.rigidBody->isKinematic_ || !bs.colliders.empty()) return true;
+    for (const Joint* j : joints)
+        if (j->body() == bs.rigidBody || j->connectedBody.get() == bs.rigidBody) return true;
+    return false;
+}
+
+void PhysicsWorld::Impl::placeInBroadphase(BodyState& bs) {
+    btRigidBody& body = *bs.body;
+    const bool want = needsBroadphase(bs);
+    if (want == body.isInWorld()) return;
+    if (want) world.addRigidBody(&body, 1, kFilterAll);
+    else world.removeRigidBody(&body);
 }
 
 void PhysicsWorld::Impl::updateMassProps(BodyState& bs) {
@@ -355,7 +375,7 @@ void PhysicsWorld::Impl::applyCenterOfMass(BodyState& bs, const Vec3& com) {
     t.setOrigin(t.getOrigin() + t.getBasis() * toBt(delta));
     bs.body->setWorldTransform(t);
     bs.body->setInterpolationWorldTransform(t);
-    world.updateSingleAabb(bs.body.get());
+    if (bs.body->isInWorld()) world.updateSingleAabb(bs.body.get());
 }
 
 // --- colliders -------------------------------------------------------------------------------------------
@@ -480,6 +500,10 @@ void PhysicsWorld::simulate(float dt) {
         BodyState& bs = *rb->state_;
         if (bs.inWorld && !bs.wheels.empty() && bs.handle.dynamic) stepWheels(bs, w.world, dt);
     }
+    for (RigidBody* rb : w.bodies) {
+        BodyState& bs = *rb->state_;
+        if (bs.inWorld && rb->isKinematic_ && !bs.body->isInWorld()) bs.body->saveKinematicState(dt);
+    }
     w.world.stepSimulation(dt, 0, dt);
     w.syncOut();
     w.collectEvents();
@@ -497,8 +521,10 @@ void PhysicsWorld::Impl::syncIn(float dt) {
         // Settings written straight into the fields (content, scenarios) are picked up here.
         if (bs.handle.dynamic != !rb->isKinematic_ ||
             (!rb->isKinematic_ && std::fabs(float(body.getMass()) - rb->mass_) > 1e-6f * rb->mass_) ||
-            (body.getAngularFactor().x() == 0) != rb->freezeRotation_)
+            (body.getAngularFactor().x() == 0) != rb->freezeRotation_) {
             updateMassProps(bs);
+            placeInBroadphase(bs);
+        }
         if (rb->isKinematic_ || t.poseVersion() != bs.poseVersion) {
             // Moved by hand (or kinematic): the body follows its object, keeping its velocity.
             const Quat r = t.rotation();
@@ -513,7 +539,7 @@ void PhysicsWorld::Impl::syncIn(float dt) {
                 body.activate();
             }
             body.updateInertiaTensor();
-            world.updateSingleAabb(&body);
+            if (body.isInWorld()) world.updateSingleAabb(&body);
             bs.poseVersion = t.poseVersion();
         }
         bs.preStepVelocity = toVec(body.getLinearVelocity());

@@ -92,6 +92,8 @@ struct PhysicsWorld::Impl {
     void markSubtree(RigidBody& rb);
     void applyCenterOfMass(BodyState& bs, const Vec3& com);
     void updateMassProps(BodyState& bs);
+    bool needsBroadphase(const BodyState& bs) const;
+    void placeInBroadphase(BodyState& bs);
     void purgePairs(ObjectId collider);
     // Joints (PhysicsJoints.cpp): built once both bodies are in the world, dropped with them.
     void syncJoints();

@@ -81,11 +81,14 @@ struct Scratch {
     // Compression rate per unit velocity (1): −v·rate is how fast the strut closes on the ground.
     btVector3 rate;
     const btRigidBody* ground = nullptr;  // a moving ground, or null
-    btVector3 groundPoint;
+    btVector3 groundVelocity{0, 0, 0};  // (m/s) of a moving ground at the hit, through the step
     float x = 0, xt = 0, sd = 0, r = 0, inertia = 1;
     float ka = 1, kb = 1, kf = 1, ks = 1;  // responses: push on compression rate, body along f, f with spin, side
     float ps = 0, pb = 0, jf = 0, js = 0, lb = 0;  // accumulated impulses of this substep
     float muF = 0, muS = 0;
+    // The spring's terms that hold for a whole substep (the settings and the travel change only
+    // between substeps): the static and spring load, the softness and its divisor, the stop.
+    float springLoad = 0, soft = 0, softDivisor = 1, stopSpeed = 0;
     float peakF = 0, peakS = 0;  // the curves' peak grip (× stiffness) this substep
     bool held = false;           // the brake keeps the wheel locked in this iteration
     float normalTotal = 0;       // (N·s) over the whole step
@@ -94,9 +97,37 @@ struct Scratch {
     Vec3 hitPoint{0.0f}, hitNormal{0.0f};
 };
 
-btVector3 contactVelocity(const btRigidBody& body, const Scratch& s) {
-    btVector3 v = body.getVelocityInLocalPoint(s.rel);
-    if (s.ground) v -= s.ground->getVelocityInLocalPoint(s.groundPoint - s.ground->getCenterOfMassPosition());
+// The body's velocities while its wheels solve: Bullet's own impulse and velocity formulas, term
+// for term, on a copy the compiler keeps in registers; through the body every impulse was a round
+// trip to memory. Written back before anything else reads the body.
+struct SolverBody {
+    explicit SolverBody(const btRigidBody& b)
+        : lin(b.getLinearVelocity()),
+          ang(b.getAngularVelocity()),
+          linearFactor(b.getLinearFactor()),
+          angularFactor(b.getAngularFactor()),
+          invInertia(b.getInvInertiaTensorWorld()),
+          invMass(b.getInvMass()) {}
+    btVector3 lin, ang;  // (m/s), (rad/s)
+    btVector3 linearFactor, angularFactor;
+    btMatrix3x3 invInertia;
+    btScalar invMass;
+
+    btVector3 velocityAt(const btVector3& rel) const { return lin + ang.cross(rel); }
+    void applyImpulse(const btVector3& impulse, const btVector3& rel) {
+        if (invMass == btScalar(0)) return;
+        lin += impulse * linearFactor * invMass;
+        ang += invInertia * rel.cross(impulse * linearFactor) * angularFactor;
+    }
+    void storeTo(btRigidBody& b) const {
+        b.setLinearVelocity(lin);
+        b.setAngularVelocity(ang);
+    }
+};
+
+btVector3 contactVelocity(const SolverBody& body, const Scratch& s) {
+    btVector3 v = body.velocityAt(s.rel);
+    if (s.ground) v -= s.groundVelocity;
     return v;
 }
 
@@ -137,26 +168,32 @@ void sprungMasses(const Vec2* p, int n, const Vec2& com, float mass, float* out)
     for (int i = 0; i < n; ++i) out[i] = sum > 0 ? out[i] * mass / sum : mass / float(n);
 }
 
-void applyImpulse(btRigidBody& body, const Scratch& s, const btVector3& dir, float impulse) {
+void applyImpulse(SolverBody& body, const Scratch& s, const btVector3& dir, float impulse) {
     if (impulse != 0) body.applyImpulse(dir * impulse, s.rel);
 }
 
 // Suspension: push only, backward Euler in the compression, then the hard stop at full travel.
-void solveSpring(btRigidBody& body, Scratch& s, float h, float g) {
+void prepareSpring(Scratch& s, float h, float g) {
     const WheelCollider& w = *s.wheel;
     const float k = std::max(w.suspensionSpring.spring, 0.0f);
     const float c = std::max(w.suspensionSpring.damper, 0.0f);
-    const float soft = k * h + c;
-    float u = -float(contactVelocity(body, s).dot(s.rate));
-    const float target = h * (s.state->sprungMass * g + k * (s.x - s.xt) + soft * u);
-    const float np = std::max(s.ps + (target - s.ps) / (1.0f + h * soft * s.ka), 0.0f);
-    applyImpulse(body, s, s.push, np - s.ps);
-    s.ps = np;
+    s.soft = k * h + c;
+    s.springLoad = s.state->sprungMass * g + k * (s.x - s.xt);
+    s.softDivisor = 1.0f + h * s.soft * s.ka;
     // Past full compression, push back out gently.
-    u = -float(contactVelocity(body, s).dot(s.rate));
     float umax = (s.sd - s.x) / h;
     if (umax < 0) umax = std::max(umax * 0.2f, -kMaxStopRecovery);
-    const float nb = std::max(s.pb + (u - umax) / s.ka, 0.0f);
+    s.stopSpeed = umax;
+}
+
+void solveSpring(SolverBody& body, Scratch& s, float h) {
+    float u = -float(contactVelocity(body, s).dot(s.rate));
+    const float target = h * (s.springLoad + s.soft * u);
+    const float np = std::max(s.ps + (target - s.ps) / s.softDivisor, 0.0f);
+    applyImpulse(body, s, s.push, np - s.ps);
+    s.ps = np;
+    u = -float(contactVelocity(body, s).dot(s.rate));
+    const float nb = std::max(s.pb + (u - s.stopSpeed) / s.ka, 0.0f);
     applyImpulse(body, s, s.push, nb - s.pb);
     s.pb = nb;
 }
@@ -227,7 +264,9 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     s.rel = toBt(app - f.com);
     s.ground = btRigidBody::upcast(ray.m_collisionObject);
     if (s.ground && s.ground->getInvMass() == 0 && !s.ground->isKinematicObject()) s.ground = nullptr;
-    s.groundPoint = ray.m_hitPointWorld;
+    if (s.ground)
+        s.groundVelocity =
+            s.ground->getVelocityInLocalPoint(ray.m_hitPointWorld - s.ground->getCenterOfMassPosition());
     s.collider = colliderOf(ray.m_collisionObject, ray.childIndex);
     s.hitPoint = toVec(ray.m_hitPointWorld);
     s.hitNormal = normal;
@@ -276,7 +315,7 @@ void driveSpin(Scratch& s, float h) {
 
 // Slips and the grip the curves give at them for this substep. Nearly at rest without drive the
 // tyre holds with its peak grip, so a parked bike does not creep.
-void measureGrip(const btRigidBody& body, Scratch& s) {
+void measureGrip(const SolverBody& body, Scratch& s) {
     const WheelCollider& w = *s.wheel;
     const btVector3 v = contactVelocity(body, s);
     const float vf = float(v.dot(s.fwd)), vl = float(v.dot(s.side));
@@ -307,7 +346,7 @@ void solveBrake(Scratch& s, float brakeLimit) {
 // Longitudinal: the contact patch slides at v·f − ω r; friction acts on body and spin. A braked,
 // stopped wheel first tries to stay locked (the brake takes the reaction), which converges at
 // once where alternating brake and friction would crawl.
-void solveRolling(btRigidBody& body, Scratch& s, float brakeLimit, float load) {
+void solveRolling(SolverBody& body, Scratch& s, float brakeLimit, float load) {
     float& omega = s.state->omega;
     const float capF = s.muF * load;
     const btVector3 v = contactVelocity(body, s);
@@ -331,7 +370,7 @@ void solveRolling(btRigidBody& body, Scratch& s, float brakeLimit, float load) {
     }
 }
 
-void solveSideways(btRigidBody& body, Scratch& s, float load) {
+void solveSideways(SolverBody& body, Scratch& s, float load) {
     const float capS = s.muS * load;
     const btVector3 v = contactVelocity(body, s);
     const float ns = math::clamp(s.js - float(v.dot(s.side)) / s.ks, -capS, capS);
@@ -343,7 +382,7 @@ void solveSideways(btRigidBody& body, Scratch& s, float load) {
 // not the caps at this slip: near zero slip a cap is tiny and always used up, and measuring
 // against it would take up to 30 % off the other direction (a straight-braking tyre with a trace
 // of drift lost that much of its braking).
-void limitCombinedGrip(btRigidBody& body, Scratch& s, float load) {
+void limitCombinedGrip(SolverBody& body, Scratch& s, float load) {
     const float peakF = s.peakF * load, peakS = s.peakS * load;
     if (!(peakF > 0 && peakS > 0)) return;
     const float e = (s.jf / peakF) * (s.jf / peakF) + (s.js / peakS) * (s.js / peakS);
@@ -359,11 +398,11 @@ void limitCombinedGrip(btRigidBody& body, Scratch& s, float load) {
 }
 
 // One pass of brake, spring and tyre forces over a wheel.
-void solveWheel(btRigidBody& body, Scratch& s, float h, float g) {
+void solveWheel(SolverBody& body, Scratch& s, float h) {
     const float brakeLimit = std::max(s.wheel->brakeTorque, 0.0f) * h;
     solveBrake(s, brakeLimit);
     if (!s.grounded) return;
-    solveSpring(body, s, h, g);
+    solveSpring(body, s, h);
     const float load = s.ps + s.pb;
     solveRolling(body, s, brakeLimit, load);
     solveSideways(body, s, load);
@@ -439,13 +478,16 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
 
     const btVector3 gravityStep = rb.useGravity() ? toBt(Physics::gravity()) * h : btVector3(0, 0, 0);
     btVector3 path(0, 0, 0), turn(0, 0, 0);  // the body's motion through the substeps
+    SolverBody sb(body);
     for (int step = 0; step < substeps; ++step) {
-        body.setLinearVelocity(body.getLinearVelocity() + gravityStep * body.getLinearFactor());
+        sb.lin = sb.lin + gravityStep * sb.linearFactor;
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             driveSpin(s, h);
             s.ps = s.pb = s.jf = s.js = s.lb = 0;
-            if (s.grounded) measureGrip(body, s);
+            if (!s.grounded) continue;
+            measureGrip(sb, s);
+            prepareSpring(s, h, g);
         }
         // The springs of a stiff suspension couple the wheels through the body's pitch: give them
         // a few rounds of their own before the tyres join.
@@ -455,7 +497,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
                 Scratch& s = sc[i];
                 if (!s.grounded) continue;
                 const float before = s.ps + s.pb;
-                solveSpring(body, s, h, g);
+                solveSpring(sb, s, h);
                 change += std::fabs(s.ps + s.pb - before);
             }
             if (!(change > kConvergedImpulse)) break;
@@ -465,7 +507,7 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
             for (int i = 0; i < n; ++i) {
                 Scratch& s = sc[i];
                 const float ps = s.ps, pb = s.pb, jf = s.jf, js = s.js, lb = s.lb;
-                solveWheel(body, s, h, g);
+                solveWheel(sb, s, h);
                 change += std::fabs(s.ps - ps) + std::fabs(s.pb - pb) + std::fabs(s.jf - jf) + std::fabs(s.js - js) +
                           std::fabs(s.lb - lb);
             }
@@ -474,12 +516,13 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             if (!s.grounded) continue;
-            s.x += -float(contactVelocity(body, s).dot(s.rate)) * h;
+            s.x += -float(contactVelocity(sb, s).dot(s.rate)) * h;
             s.normalTotal += s.ps + s.pb;
         }
-        path += body.getLinearVelocity() * h;
-        turn += body.getAngularVelocity() * h;
+        path += sb.lin * h;
+        turn += sb.ang * h;
     }
+    sb.storeTo(body);
     moveAlongSubstepPath(body, path, turn, dt);
     for (int i = 0; i < n; ++i) publishOutputs(sc[i], dt);
 }

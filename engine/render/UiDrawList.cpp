@@ -8,8 +8,8 @@ UiDrawSource& source() {
     static UiDrawSource s;
     return s;
 }
-std::unordered_map<uint32_t, const UiTexture*>& textures() {
-    static std::unordered_map<uint32_t, const UiTexture*> t;
+std::unordered_map<uint32_t, UiTexture*>& textures() {
+    static std::unordered_map<uint32_t, UiTexture*> t;
     return t;
 }
 }  // namespace
@@ -17,7 +17,7 @@ std::unordered_map<uint32_t, const UiTexture*>& textures() {
 void setUiDrawSource(UiDrawSource s) { source() = std::move(s); }
 const UiDrawSource& uiDrawSource() { return source(); }
 
-void registerUiTexture(uint32_t id, const UiTexture* texture) {
+void registerUiTexture(uint32_t id, UiTexture* texture) {
     if (id == 0) return;
     if (texture) textures()[id] = texture;
     else textures().erase(id);
@@ -25,7 +25,9 @@ void registerUiTexture(uint32_t id, const UiTexture* texture) {
 void unregisterUiTexture(uint32_t id) { textures().erase(id); }
 const UiTexture* uiTexture(uint32_t id) {
     auto it = textures().find(id);
-    return it == textures().end() ? nullptr : it->second;
+    if (it == textures().end()) return nullptr;
+    it->second->paintNow();
+    return it->second;
 }
 
 }  // namespace engine

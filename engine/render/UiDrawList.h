@@ -38,8 +38,19 @@ struct UiTexture {
     std::vector<uint8_t> rgba;
     uint64_t version = 0;
     bool alphaOnly = false;
+    // A picture drawn in code may leave its pixels to its first draw: while `paint` is set they are
+    // still owed (width and height already hold), and the renderer's look-up (uiTexture) runs it
+    // once to fill them. A run that never draws never pays for painting.
+    std::function<void(UiTexture&)> paint = {};
 
     int bytesPerPixel() const { return alphaOnly ? 1 : 4; }
+    // Runs the owed `paint`, if any; readers of the pixels outside the renderer call it first.
+    void paintNow() {
+        if (!paint) return;
+        auto painter = std::move(paint);
+        paint = nullptr;
+        painter(*this);
+    }
     // The alpha of the pixel at (x, y).
     uint8_t alpha(int x, int y) const {
         const size_t at = size_t(y) * size_t(width) + size_t(x);
@@ -66,8 +77,9 @@ const UiDrawSource& uiDrawSource();
 
 // Textures by id (id 0 is reserved for plain white). The pointer must stay valid until the id is
 // unregistered; the renderer reads it when it draws a command that uses the id.
-void registerUiTexture(uint32_t id, const UiTexture* texture);
+void registerUiTexture(uint32_t id, UiTexture* texture);
 void unregisterUiTexture(uint32_t id);
-const UiTexture* uiTexture(uint32_t id);  // null when not registered
+// Null when not registered; a texture with pixels still owed is painted first.
+const UiTexture* uiTexture(uint32_t id);
 
 }  // namespace engine

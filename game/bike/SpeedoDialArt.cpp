@@ -131,7 +131,7 @@ struct Canvas {
 };
 
 Canvas begin(engine::UiTexture& out, int size) {
-    size = std::clamp(size, 16, 2048);
+    size = pictureSize(size);
     out.width = out.height = size;
     out.rgba.assign(static_cast<size_t>(size) * size * 4, 0);
     return Canvas{out, size, size * 0.5f};
@@ -150,6 +150,8 @@ constexpr Rgba kNeedle{1.0f, 0.36f, 0.08f, 1.0f};
 constexpr Rgba kHub{0.16f, 0.17f, 0.2f, 1.0f};
 
 }  // namespace
+
+int pictureSize(int size) { return std::clamp(size, 16, 2048); }
 
 float scaleAngle(const DialLayout& layout, float kmh) {
     const float start = 90.0f + layout.sweepDegrees * 0.5f;

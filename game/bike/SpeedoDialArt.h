@@ -23,7 +23,10 @@ struct DialLayout {
 // Screen angle (degrees, counter-clockwise from +x) of a speed on the scale.
 float scaleAngle(const DialLayout& layout, float kmh);
 
-// Fills `out` (size x size pixels, RGBA8, rows top to bottom) and bumps its version.
+// The side (pixels) of a picture asked for at `size`: kept to 16 .. 2048.
+int pictureSize(int size);
+
+// Fills `out` (pictureSize(size) pixels square, RGBA8, rows top to bottom) and bumps its version.
 void drawDial(engine::UiTexture& out, int size, const DialLayout& layout);
 void drawNeedle(engine::UiTexture& out, int size, const DialLayout& layout);
 

@@ -79,8 +79,11 @@ void SpeedoMeter::drawPictures() {
     speedoArt::DialLayout layout;
     layout.topSpeed = topSpeed;
     layout.sweepDegrees = topSpeedAngle - stopAngle;
-    speedoArt::drawDial(*dialArt_, px, layout);
-    speedoArt::drawNeedle(*needleArt_, px, layout);
+    // Painted when first drawn: the dial's face and its font atlas cost a headless run ~5 ms for
+    // nothing. The size holds at once, for layout and for readers of the pictures.
+    for (auto* art : {dialArt_.get(), needleArt_.get()}) art->width = art->height = speedoArt::pictureSize(px);
+    dialArt_->paint = [layout](engine::UiTexture& t) { speedoArt::drawDial(t, t.width, layout); };
+    needleArt_->paint = [layout](engine::UiTexture& t) { speedoArt::drawNeedle(t, t.width, layout); };
     if (auto* face = meterImage.get() ? meterImage->getComponent<engine::Image>() : nullptr) face->texture = dialArt_;
     if (engine::Image* needle = img.get()) needle->texture = needleArt_;
 }

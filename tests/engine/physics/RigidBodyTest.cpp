@@ -199,3 +199,37 @@ TEST(RigidBody, ACollidersRemovalTakesItsShapeAndMassShareWithIt) {
     EXPECT_NEAR(rb.centerOfMass().x, -2.0f, 1e-4f);
     EXPECT_TRUE(Physics::raycast(Vec3(-2, 20, 0), Vec3(0, -1, 0), hit));
 }
+
+// A kinematic body whose colliders are all off (a rider's limbs while he rides) is left out of the
+// broadphase: it must still read its motion as velocity, and push again once a collider is back on.
+TEST(RigidBody, KinematicBodyWithItsCollidersOffKeepsItsVelocityAndPushesWhenOneComesBack) {
+    PhysicsTestContext ctx;
+    ctx.createFloor();
+    SceneObject& ball = ctx.createSphere(Vec3(0, 0.5f, 2), 0.5f, 1.0f);
+    SceneObject& pusher = ctx.createBox(Vec3(0, 0.5f, -1), Vec3(2, 1, 1), Quat(1, 0, 0, 0), 10.0f);
+    RigidBody& k = *pusher.getComponent<RigidBody>();
+    k.setIsKinematic(true);
+    BoxCollider& shape = *pusher.getComponent<BoxCollider>();
+    shape.setEnabled(false);
+    ctx.simulate(0.2f);
+    const Vec3 ballAt = ball.transform().position();
+
+    const auto push = [&] { pusher.transform().translate(Vec3(0, 0, 0.04f)); };  // 2 m/s
+    ctx.simulate(0.6f, push);  // through the ball and out the other side
+    EXPECT_NEAR(k.velocity().z, 2.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(ball.transform().position() - ballAt), 0.0f, 1e-4f) << "nothing to push with";
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::raycast(pusher.transform().position() + Vec3(0, 5, 0), Vec3(0, -1, 0), hit, 4.8f));
+
+    pusher.transform().setPosition(Vec3(0, 0.5f, -1));
+    shape.setEnabled(true);
+    ctx.simulate(1.5f, push);
+    EXPECT_GT(ball.transform().position().z, 3.0f);
+    EXPECT_TRUE(Physics::raycast(pusher.transform().position() + Vec3(0, 5, 0), Vec3(0, -1, 0), hit, 4.8f));
+
+    // Turned dynamic with its collider off again, it falls through the floor like any shapeless body.
+    shape.setEnabled(false);
+    k.setIsKinematic(false);
+    ctx.simulate(0.5f);
+    EXPECT_LT(pusher.transform().position().y, -0.5f);
+}

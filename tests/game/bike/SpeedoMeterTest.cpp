@@ -118,6 +118,14 @@ TEST_F(SpeedoMeterTest, PicturesAreDrawnAtTheirSizeOnScreen) {
         ASSERT_TRUE(face && needle);
         EXPECT_EQ(face->width, expected) << "one texel per screen pixel: " << c.width;
         EXPECT_EQ(needle->width, expected);
+        // Nothing has drawn the dial yet: its pixels wait for the renderer's look-up.
+        EXPECT_TRUE(face->rgba.empty());
+        engine::registerUiTexture(90, face.get());
+        const engine::UiTexture* drawn = engine::uiTexture(90);
+        engine::unregisterUiTexture(90);
+        ASSERT_EQ(drawn, face.get());
+        EXPECT_EQ(drawn->rgba.size(), size_t(expected) * size_t(expected) * 4u);
+        EXPECT_GT(drawn->alpha(expected / 2, expected / 2), 0) << "the face is painted";
         rig.app.scene().destroy(*canvas);
         frame();
     }
