@@ -50,9 +50,24 @@ public:
     }
 
     // Equal keys mean equal meshes. Unknown shapes build an empty mesh (and key as such).
-    std::string meshKey() const;
-    MeshData build() const;
+    // `level` picks a coarser version of a round shape (see lodLevels); a level's key is the key of
+    // the same shape authored with that level's segments, so the two share one mesh.
+    std::string meshKey(int level = 0) const;
+    MeshData build(int level = 0) const;
     static bool isKnownShape(std::string_view shape);
+
+    // Levels of detail, for a round shape that is small on screen or in the shadow map: level 0 is
+    // the shape as authored, each further level has half the segments of the one before (and half
+    // the rings or sides), as long as that leaves kMinLodSegments. Flat-faced shapes have one level.
+    static constexpr int kMaxLodLevels = 4;
+    static constexpr int kMinLodSegments = 6;
+    int lodLevels() const;
+    // (m) How far the facets of `level` fall inside the true round surface at most, unscaled: the
+    // sagitta of its coarsest arc. 0 for flat-faced shapes.
+    float lodError(int level) const;
+
+private:
+    int segmentsAt(int level) const;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // Opaque objects are grouped by (mesh, shading mode, casts shadows): each group is one instanced
 // draw, whatever the colours, since colour travels per instance. Transparent objects are sorted
 // back to front from the camera; runs of neighbours that share a mesh and mode still share a draw.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -61,13 +62,31 @@ struct MeshBounds {
     float radius = -1;  // (m)
 };
 
+// A mesh's coarser versions, finest first; level 0 is the mesh itself.
+struct MeshLods {
+    uint32_t count = 1;
+    std::array<uint32_t, 4> mesh{};
+    std::array<float, 4> error{};  // (m) how far each level's facets stray from the true surface, unscaled
+};
+
 // What a view may leave out: objects wholly outside the camera's frustum are not drawn by it, and
-// shadow casters wholly outside the sun's box cast nothing.
+// shadow casters wholly outside the sun's box cast nothing. With level-of-detail figures set, a
+// round mesh is drawn at the coarsest level whose facets stray less than `lodTolerance` from the
+// true shape: on screen for the camera, in the shadow map's texels for the sun. On a software
+// rasteriser every vertex and triangle costs the one thread that submits them.
 struct CullSetup {
     Mat4 cameraViewProj{1.0f};
     bool shadows = false;
     Mat4 shadowViewProj{1.0f};
     std::function<MeshBounds(uint32_t mesh)> bounds;
+    std::function<MeshLods(uint32_t mesh)> lods;  // none: every mesh as it is
+    // (px) what a metre across measures on screen one metre from the camera: the view's height over
+    // 2 tan(fov / 2). 0: no level of detail.
+    float pixelsAtOneMetre = 0;
+    float shadowTexelsPerMetre = 0;  // (1/m) the shadow map's; 0: casters as they are
+    float nearClip = 0.3f;           // (m)
+    float lodTolerance = 0.5f;       // (px)
+    float shadowLodTolerance = 0.5f; // (texels)
 };
 
 class RenderQueue {

@@ -128,6 +128,8 @@ struct Renderer::Impl {
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
     std::vector<MeshBounds> bounds{MeshBounds{}};
+    std::vector<MeshLods> lods{MeshLods{}};  // by mesh id, for the meshes filters ask for at level 0
+    std::vector<bool> lodsKnown{false};
     uint32_t blobMesh = 0;
     GLuint domeVao = 0, domeVbo = 0, domeIbo = 0;
     GLsizei domeIndexCount = 0;
@@ -212,16 +214,37 @@ struct Renderer::Impl {
         return id;
     }
 
+    // The filter's mesh at level 0, with its coarser levels made and listed the first time.
     uint32_t meshForKey(const MeshFilter& f) {
-        std::string key = f.meshKey();
+        const uint32_t id = meshAt(f, 0);
+        if (id == 0 || lodsKnown[id]) return id;
+        MeshLods& chain = lods[id];
+        chain.mesh[0] = id;
+        chain.error[0] = f.lodError(0);
+        const int levels = std::min(f.lodLevels(), int(chain.mesh.size()));
+        for (int level = 1; level < levels; ++level) {
+            const uint32_t coarser = meshAt(f, level);
+            if (coarser == 0) break;
+            lods[id].mesh[size_t(level)] = coarser;  // meshAt may have grown `lods`
+            lods[id].error[size_t(level)] = f.lodError(level);
+            lods[id].count = uint32_t(level) + 1;
+        }
+        lodsKnown[id] = true;
+        return id;
+    }
+
+    uint32_t meshAt(const MeshFilter& f, int level) {
+        std::string key = f.meshKey(level);
         auto it = meshIds.find(key);
         if (it != meshIds.end()) return it->second;
-        const MeshData data = f.build();
+        const MeshData data = f.build(level);
         uint32_t id = 0;
         if (!data.indices.empty()) {
             id = static_cast<uint32_t>(meshes.size());
             meshes.push_back(upload(data));
             bounds.push_back(boundsOf(data));
+            lods.emplace_back();
+            lodsKnown.push_back(false);
         }
         meshIds.emplace(std::move(key), id);
         return id;
@@ -573,6 +596,8 @@ bool Renderer::init(std::string* error) {
         const MeshData disc = meshes::cylinder(1.0f, 0.002f, 24);
         m.meshes.push_back(m.upload(disc));
         m.bounds.push_back(Impl::boundsOf(disc));
+        m.lods.emplace_back();
+        m.lodsKnown.push_back(true);
     }
     {
         const std::vector<uint16_t> indices = skyDome(m.domeDirections);
@@ -645,6 +670,12 @@ Mat4 sunViewProj(const SunSetup& sun, const ViewSetup& view, int mapSize) {
     const Mat4 proj = glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - depthRange - step * 0.5f,
                                  -c.z + radius * 2 + step * 0.5f);
     return proj * lightView;
+}
+
+// (1/m) The sun's view above spans shadowDistance in mapSize texels (its margin has texels of the
+// same size).
+float shadowTexelsPerMetre(const SunSetup& sun, int mapSize) {
+    return float(mapSize) / std::max(sun.shadowDistance, 1e-3f);
 }
 
 void appendQuad(UiDrawList& list, float x0, float y0, float x1, float y1, const uint8_t rgba[4]) {
@@ -734,6 +765,11 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     bool first = true;
     CullSetup cull;
     cull.bounds = [&m](uint32_t mesh) { return mesh < m.bounds.size() ? m.bounds[mesh] : MeshBounds{}; };
+    cull.lods = [&m](uint32_t mesh) {
+        MeshLods none;
+        none.mesh[0] = mesh;
+        return mesh < m.lods.size() && m.lodsKnown[mesh] ? m.lods[mesh] : none;
+    };
     for (const ViewSetup& view : queue_.views) {
         const float aspect = float(width) / float(height);
         const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, aspect, view.nearClip, view.farClip) *
@@ -749,6 +785,9 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         cull.cameraViewProj = viewProj;
         cull.shadows = shadows;
         cull.shadowViewProj = lightViewProj;
+        cull.pixelsAtOneMetre = float(height) / (2 * std::tan(glm::radians(view.fieldOfView) * 0.5f));
+        cull.nearClip = view.nearClip;
+        cull.shadowTexelsPerMetre = shadows ? shadowTexelsPerMetre(sun, q.shadowMapSize) : 0.0f;
         const auto q0 = Clock::now();
         queue_.buildDraws(scenes, view, resolve, &cull);
         queueMs += ms(q0, Clock::now());
