@@ -500,7 +500,10 @@ struct Renderer::Impl {
 
     // Plain shapes (panels, buttons, bars: most of the UI's pixels) go through a program that reads
     // no texture; text and images through the textured one. A software rasteriser pays for a
-    // texture read on every pixel, so each command is split into runs of one kind, in order.
+    // texture read on every pixel, and for reading back what lies under a blended one: each command
+    // is split into runs of one kind, in order, and big opaque stretches of plain shapes are drawn
+    // without blending, which gives the same pixels.
+    static constexpr float kOpaqueRunArea = 4096;  // (px) a 64 x 64 tile of the rasteriser
     void drawUi(const UiDrawList& list, int width, int height) {
         if (list.cmds.empty() || list.vertices.empty()) return;
         glBindVertexArray(uiVao);
@@ -520,34 +523,80 @@ struct Renderer::Impl {
             if (program == uiProgram) glUniform1i(u(program, "uTexture"), 0);
             ++stateChanges;
         };
-        auto plainAt = [&list](uint32_t index) {
-            const uint32_t v = list.indices[index];
-            return v < list.vertices.size() && list.vertices[v].u < kUiPlainWhiteUv * 0.5f;
+        bool blending = true;  // as the UI pass begins
+        auto blend = [&](bool on) {
+            if (blending == on) return;
+            blending = on;
+            if (on) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            ++stateChanges;
+        };
+        auto textured = [&list](uint32_t index) {
+            return list.vertices[list.indices[index]].u >= kUiPlainWhiteUv * 0.5f;
+        };
+        // A triangle takes its colour from its last vertex (flat shading's provoking vertex).
+        auto opaque = [&list](uint32_t index) { return list.vertices[list.indices[index + 2]].a == 255; };
+        auto area = [&list](uint32_t index) {
+            const UiVertex &a = list.vertices[list.indices[index]], &b = list.vertices[list.indices[index + 1]],
+                           &c = list.vertices[list.indices[index + 2]];
+            return std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+        };
+        auto draw = [&](uint32_t first, uint32_t last) {
+            glDrawElements(GL_TRIANGLES, GLsizei(last - first), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(first) * 4));
+            ++drawCalls;
+            triangles += long((last - first) / 3);
         };
         GLuint boundUiTexture = ~0u;
         for (const UiDrawCmd& c : list.cmds) {
             if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > list.indices.size()) continue;
             const uint32_t end = c.firstIndex + c.indexCount / 3 * 3;
+            bool valid = true;
+            for (uint32_t i = c.firstIndex; i < end && valid; ++i) valid = list.indices[i] < list.vertices.size();
+            if (!valid) continue;
             for (uint32_t runStart = c.firstIndex; runStart < end;) {
-                const bool plain = plainAt(runStart);
+                const bool tex = textured(runStart);
                 uint32_t runEnd = runStart + 3;
-                while (runEnd < end && plainAt(runEnd) == plain) runEnd += 3;
-                use(plain ? uiPlainProgram : uiProgram);
-                if (!plain) {
-                    const GLuint tex = uiTexture(c.texture);
-                    if (tex != boundUiTexture) {
-                        glBindTexture(GL_TEXTURE_2D, tex);
-                        boundUiTexture = tex;
+                while (runEnd < end && textured(runEnd) == tex) runEnd += 3;
+                if (tex) {
+                    use(uiProgram);
+                    blend(true);
+                    const GLuint t = uiTexture(c.texture);
+                    if (t != boundUiTexture) {
+                        glBindTexture(GL_TEXTURE_2D, t);
+                        boundUiTexture = t;
                         ++stateChanges;
                     }
+                    draw(runStart, runEnd);
+                    runStart = runEnd;
+                    continue;
                 }
-                glDrawElements(GL_TRIANGLES, GLsizei(runEnd - runStart), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(size_t(runStart) * 4));
-                ++drawCalls;
-                triangles += long((runEnd - runStart) / 3);
+                use(uiPlainProgram);
+                // Opaque stretches too small to pay for a draw of their own blend with the rest.
+                uint32_t pending = runStart;  // first triangle not drawn yet
+                for (uint32_t at = runStart; at < runEnd;) {
+                    uint32_t stretch = at;
+                    float covered = 0;
+                    while (stretch < runEnd && opaque(stretch)) covered += area(stretch), stretch += 3;
+                    if (covered >= kOpaqueRunArea) {
+                        if (pending < at) {
+                            blend(true);
+                            draw(pending, at);
+                        }
+                        blend(false);
+                        draw(at, stretch);
+                        pending = stretch;
+                    }
+                    at = stretch == at ? at + 3 : stretch;
+                }
+                if (pending < runEnd) {
+                    blend(true);
+                    draw(pending, runEnd);
+                }
                 runStart = runEnd;
             }
         }
+        blend(true);
     }
 };
 
@@ -749,14 +798,28 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
 
     // The target is cleared once the shadow map is drawn: cleared first, a software rasteriser
     // would run the clear on its own when the shadow framebuffer is bound, a whole extra pass.
+    // The UI is built first: a menu's opaque backdrop hides the 3D pass, which is then not drawn,
+    // and becomes the clear colour instead of a full-screen quad.
+    const auto ui0 = Clock::now();
+    const UiDrawList* ui = uiDrawSource() ? &uiDrawSource()() : nullptr;
+    const double uiBuildMs = ms(ui0, Clock::now());
+    const bool uiBackdrop = ui && ui->backdrop && ui->backdrop->width >= float(width) &&
+                            ui->backdrop->height >= float(height);
+    if (uiBackdrop) queue_.views.clear();
     bool cleared = false;
     auto clearTarget = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);
         if (cleared) return;
         glDepthMask(GL_TRUE);
-        glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (uiBackdrop) {
+            const UiBackdrop& b = *ui->backdrop;
+            glClearColor(float(b.r) / 255.0f, float(b.g) / 255.0f, float(b.b) / 255.0f, 1);
+        } else {
+            glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+        }
+        // Without a camera nothing reads the depth buffer this frame.
+        glClear(queue_.views.empty() ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         cleared = true;
     };
     passStart = Clock::now();
@@ -907,7 +970,17 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (const UiDrawSource& source = uiDrawSource()) m.drawUi(source(), width, height);
+    if (ui) {
+        if (ui->backdrop && !uiBackdrop) {  // laid out for a smaller screen: its part as a quad
+            const UiBackdrop& b = *ui->backdrop;
+            const uint8_t rgba[4] = {b.r, b.g, b.b, 255};
+            m.overlay.clear();
+            appendQuad(m.overlay, 0, 0, b.width, b.height, rgba);
+            m.overlay.cmds.push_back({0, 0, uint32_t(m.overlay.indices.size())});
+            m.drawUi(m.overlay, width, height);
+        }
+        m.drawUi(*ui, width, height);
+    }
     m.overlay.clear();
     appendText(m.overlay, debugText, height);
     if (queue_.fadeAlpha > 0) {
@@ -922,6 +995,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     endPass(RenderPass::Ui);
+    if (timePasses) stats_.passMs[size_t(RenderPass::Ui)] += uiBuildMs;
 
     stats_.drawCalls = m.drawCalls;
     stats_.triangles = m.triangles;

@@ -124,17 +124,19 @@ TEST_F(ScreenshotTest, PlainShapesAndTextureRunsOfOneDrawKeepTheirOrder) {
     UiTexture green{1, 1, {0, 255, 0, 255}, 1};
     registerUiTexture(9, &green);
     // One command, as the UI system hands it over: a plain red square, a textured one over part of
-    // it, then a plain blue one over part of the textured one.
-    auto quad = [this](float x0, float x1, bool plain, uint8_t r, uint8_t b) {
+    // it, then a plain blue one over part of the textured one, and a see-through black one over
+    // part of that (opaque runs are drawn without blending; the one after must blend again).
+    auto quad = [this](float x0, float x1, bool plain, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         const auto base = uint32_t(ui.vertices.size());
         const float uv = plain ? kUiPlainWhiteUv : 0.5f;
         for (Vec2 p : {Vec2(x0, 100), Vec2(x1, 100), Vec2(x1, 160), Vec2(x0, 160)})
-            ui.vertices.push_back({p.x, p.y, uv, uv, r, 255, b, 255});
+            ui.vertices.push_back({p.x, p.y, uv, uv, r, g, b, a});
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) ui.indices.push_back(base + i);
     };
-    quad(100, 200, true, 255, 0);     // yellow
-    quad(150, 250, false, 255, 255);  // white tint on the green texel: green
-    quad(200, 300, true, 0, 255);     // cyan
+    quad(100, 200, true, 255, 255, 0, 255);    // yellow
+    quad(150, 250, false, 255, 255, 255, 255);  // white tint on the green texel: green
+    quad(200, 300, true, 0, 255, 255, 255);     // cyan
+    quad(270, 330, true, 0, 0, 0, 128);         // half black: dark cyan, then half the scene
     ui.cmds.push_back({9, 0, uint32_t(ui.indices.size())});
     setUiDrawSource([this]() -> const UiDrawList& { return ui; });
     const FrameImage img = capture();
@@ -144,11 +146,35 @@ TEST_F(ScreenshotTest, PlainShapesAndTextureRunsOfOneDrawKeepTheirOrder) {
         uint8_t r, g, b;
     };
     for (const Probe& p : {Probe{120, 255, 255, 0}, Probe{175, 0, 255, 0}, Probe{225, 0, 255, 255},
-                           Probe{280, 0, 255, 255}}) {
+                           Probe{250, 0, 255, 255}, Probe{285, 0, 127, 127}}) {
         const uint8_t* px = uiPixel(img, p.x, 130);
-        EXPECT_EQ(px[0], p.r) << "x " << p.x;
-        EXPECT_EQ(px[1], p.g) << "x " << p.x;
-        EXPECT_EQ(px[2], p.b) << "x " << p.x;
+        EXPECT_NEAR(px[0], p.r, 1) << "x " << p.x;
+        EXPECT_NEAR(px[1], p.g, 1) << "x " << p.x;
+        EXPECT_NEAR(px[2], p.b, 1) << "x " << p.x;
+    }
+}
+
+TEST_F(ScreenshotTest, ABackdropHidesTheSceneAndCoversTheScreenItWasLaidOutFor) {
+    uiRect(100, 100, 200, 200, 255, 255, 255, 128);  // half white, over the backdrop
+    struct Case {
+        float backdropWidth;
+        bool sceneShowsOnTheRight;
+    };
+    for (const Case& c : {Case{640, false}, Case{320, true}}) {
+        SCOPED_TRACE(c.backdropWidth);
+        ui.backdrop = UiBackdrop{10, 20, 30, c.backdropWidth, 360};
+        const FrameImage img = capture();
+        for (int y = 0; y < 360; y += 20)
+            for (int x = 0; x < 320; x += 20) {
+                if (x >= 100 && x < 200 && y >= 100 && y < 200) continue;
+                const uint8_t* p = uiPixel(img, x, y);
+                ASSERT_EQ(p[0] << 16 | p[1] << 8 | p[2], 10 << 16 | 20 << 8 | 30) << x << ", " << y;
+            }
+        const uint8_t* half = uiPixel(img, 150, 150);
+        EXPECT_NEAR(half[0], (255 + 10) / 2, 2);
+        EXPECT_NEAR(half[2], (255 + 30) / 2, 2);
+        const uint8_t* right = uiPixel(img, 500, 300);  // the sandbox's sky when the backdrop stops short
+        EXPECT_EQ(right[0] == 10 && right[1] == 20 && right[2] == 30, !c.sceneShowsOnTheRight);
     }
 }
 
