@@ -855,6 +855,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         cull.shadowViewProj = lightViewProj;
         cull.pixelsAtOneMetre = float(height) / (2 * std::tan(glm::radians(view.fieldOfView) * 0.5f));
         cull.nearClip = view.nearClip;
+        cull.lodTolerance = q.lodTolerance;
         cull.shadowTexelsPerMetre = shadows ? shadowTexelsPerMetre(sun, q.shadowMapSize) : 0.0f;
         const auto q0 = Clock::now();
         queue_.buildDraws(scenes, view, resolve, &cull);
