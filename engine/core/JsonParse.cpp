@@ -1,6 +1,7 @@
 #include "engine/core/JsonParse.h"
 
 #include <fmt/format.h>
+#include <simdjson.h>
 
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -163,6 +164,65 @@ std::string parserReason(std::string what) {
     return printable(what, 300);
 }
 
+// simdjson reads a document several times faster than nlohmann's lexer, which was half of a
+// scene's parse. Its tree is replayed into the builder as the very events nlohmann's parser
+// gives, in the same order (non-negative integers as unsigned, as nlohmann reads them), so the
+// document, and any limit crossed, come out as they did. Text simdjson refuses (bad syntax, an
+// integer too big for 64 bits, a UTF-8 byte order mark) goes to nlohmann's parser instead,
+// which keeps its own verdict and its line-and-column message.
+class FastReader {
+public:
+    enum class Result { Built, Stopped, Refused };  // Stopped: the builder crossed a limit
+
+    Result read(std::string_view text, BoundedBuilder& builder) {
+        simdjson::dom::element root;
+        // Copies the text into a padded buffer of the parser's own: content reads are not padded.
+        if (parser_.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return Result::Refused;
+        return replay(root, builder) ? Result::Built : Result::Stopped;
+    }
+
+private:
+    // Nesting is bounded by the builder, which stops at its depth limit before this recursion
+    // goes deeper.
+    static bool replay(simdjson::dom::element e, BoundedBuilder& b) {
+        using simdjson::dom::element_type;
+        switch (e.type()) {
+            case element_type::ARRAY: {
+                if (!b.start_array(std::size_t(-1))) return false;
+                const simdjson::dom::array items = e.get_array().value_unsafe();
+                for (simdjson::dom::element item : items)
+                    if (!replay(item, b)) return false;
+                return b.end_array();
+            }
+            case element_type::OBJECT: {
+                if (!b.start_object(std::size_t(-1))) return false;
+                const simdjson::dom::object members = e.get_object().value_unsafe();
+                for (simdjson::dom::key_value_pair member : members) {
+                    std::string key(member.key);
+                    if (!b.key(key) || !replay(member.value, b)) return false;
+                }
+                return b.end_object();
+            }
+            case element_type::INT64: {
+                const int64_t v = e.get_int64().value_unsafe();
+                return v >= 0 ? b.number_unsigned(uint64_t(v)) : b.number_integer(v);
+            }
+            case element_type::UINT64: return b.number_unsigned(e.get_uint64().value_unsafe());
+            case element_type::DOUBLE: return b.number_float(e.get_double().value_unsafe(), noText_);
+            case element_type::STRING: {
+                std::string v(e.get_string().value_unsafe());
+                return b.string(v);
+            }
+            case element_type::BOOL: return b.boolean(e.get_bool().value_unsafe());
+            case element_type::NULL_VALUE: return b.null();
+        }
+        return false;
+    }
+
+    static inline const std::string noText_;
+    simdjson::dom::parser parser_;
+};
+
 }  // namespace
 
 bool parseJson(std::string_view text, json& out, std::string& error, const JsonLimits& limits) {
@@ -173,11 +233,17 @@ bool parseJson(std::string_view text, json& out, std::string& error, const JsonL
     }
     json doc;
     BoundedBuilder builder(doc, limits);
-    bool ok = false;
-    try {
-        ok = json::sax_parse(text.begin(), text.end(), &builder);
-    } catch (const json::exception& e) {
-        builder.parserMessage = e.what();
+    // One parser per thread keeps its buffers from one document to the next.
+    thread_local FastReader fast;
+    const FastReader::Result fastResult = fast.read(text, builder);
+    bool ok = fastResult == FastReader::Result::Built;
+    // A refused text reached the builder not at all: nlohmann's parser starts it afresh.
+    if (fastResult == FastReader::Result::Refused) {
+        try {
+            ok = json::sax_parse(text.begin(), text.end(), &builder);
+        } catch (const json::exception& e) {
+            builder.parserMessage = e.what();
+        }
     }
     if (ok) {
         out = std::move(doc);

@@ -104,6 +104,15 @@ struct Frustum {
     }
 };
 
+// The coarsest level whose facets stray at most `tolerance` once a metre measures `unitsPerMetre`
+// (pixels or texels).
+uint32_t coarsest(const MeshLods& levels, float unitsPerMetre, float tolerance) {
+    uint32_t pick = 0;
+    const uint32_t count = std::min<uint32_t>(levels.count, uint32_t(levels.mesh.size()));
+    while (pick + 1 < count && levels.error[pick + 1] * unitsPerMetre <= tolerance) ++pick;
+    return levels.mesh[pick];
+}
+
 }  // namespace
 
 // Two stacked discs, a wide faint one and a narrow one, read as a patch that darkens to the middle.
@@ -163,6 +172,7 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
     const Frustum camera(culling ? cull->cameraViewProj : Mat4(1.0f));
     const Frustum sunBox(culling && cull->shadows ? cull->shadowViewProj : Mat4(1.0f));
     const bool tracking = culling && cull->shadows;
+    const bool lod = culling && cull->lods && (cull->pixelsAtOneMetre > 0 || cull->shadowTexelsPerMetre > 0);
     if (tracking) ++frame_;
     auto visit = [&](SceneObject& o) {
             for (auto& c : o.components()) {
@@ -175,36 +185,52 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                 if (!r || !r->enabled()) continue;
                 const MeshFilter* filter = o.getComponent<MeshFilter>();
                 if (!filter) continue;
-                const uint32_t mesh = resolve(*filter);
+                const ResolvedMesh resolved = resolve(*filter);
+                const uint32_t mesh = resolved.id;
                 if (mesh == 0) continue;
                 const Material& m = r->material;
                 const bool transparent = m.transparent();
                 if (m.color.a <= 0.0f) continue;
                 InstanceData inst{o.transform().localToWorld(), m.color.vec(),
                                   Vec4(m.emissive.r, m.emissive.g, m.emissive.b, 0)};
+                for (int axis = 0; axis < 3; ++axis) inst.model[axis] *= resolved.stretch[axis];
                 const bool casts = r->castShadows && !transparent;
                 bool seen = true, shadowed = casts;
+                uint32_t seenMesh = mesh, castMesh = mesh;
                 if (culling) {
                     const MeshBounds b = cull->bounds(mesh);
                     if (b.radius >= 0) {
                         const Vec3 centre = Vec3(inst.model * Vec4(b.center, 1));
-                        const float scale =
-                            std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
-                                      glm::length(Vec3(inst.model[2]))});
-                        const float radius = b.radius * scale;
+                        const Vec3 axes(glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
+                                        glm::length(Vec3(inst.model[2])));
+                        float radius = b.radius * std::max({axes.x, axes.y, axes.z});
+                        if (b.halfExtents.x >= 0) radius = std::min(radius, glm::length(b.halfExtents * axes));
                         seen = !camera.outside(centre, radius);
                         shadowed = casts && cull->shadows && !sunBox.outside(centre, radius);
+                        if (lod && (seen || shadowed)) {
+                            const MeshLods levels = cull->lods(mesh);
+                            const Vec3 along = axes * levels.errorAxes;
+                            const float scale = std::max({along.x, along.y, along.z});
+                            if (seen && cull->pixelsAtOneMetre > 0) {
+                                const float nearest = std::max(glm::length(centre - view.position) - radius, cull->nearClip);
+                                seenMesh = coarsest(levels, scale * cull->pixelsAtOneMetre / nearest, cull->lodTolerance);
+                            }
+                            if (shadowed && cull->shadowTexelsPerMetre > 0)
+                                castMesh = coarsest(levels, scale * cull->shadowTexelsPerMetre, cull->shadowLodTolerance);
+                        }
                     }
                 }
                 if (!seen) ++culled;
                 if (!seen && !shadowed) continue;
                 const Vec3 d = Vec3(inst.model[3]) - view.position;
                 // Transparent keys sort by nothing but distance later; the key only tells runs apart.
-                const uint64_t key =
-                    (uint64_t(transparent) << 63) | (uint64_t(mesh) << 2) | (uint64_t(m.lit) << 1) | uint64_t(casts);
-                Item item{key, glm::dot(d, d), static_cast<uint32_t>(scratch_.size())};
+                auto keyOf = [&](uint32_t id) {
+                    return (uint64_t(transparent) << 63) | (uint64_t(id) << 2) | (uint64_t(m.lit) << 1) | uint64_t(casts);
+                };
+                Item item{keyOf(seenMesh), glm::dot(d, d), static_cast<uint32_t>(scratch_.size())};
                 if (seen) items_.push_back(item);
                 if (culling && shadowed) {
+                    item.key = keyOf(castMesh);
                     item.still = tracking && trackStill(r, inst.model);
                     shadowItems_.push_back(item);
                 }

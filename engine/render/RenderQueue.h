@@ -5,6 +5,7 @@
 // Opaque objects are grouped by (mesh, shading mode, casts shadows): each group is one instanced
 // draw, whatever the colours, since colour travels per instance. Transparent objects are sorted
 // back to front from the camera; runs of neighbours that share a mesh and mode still share a draw.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -52,22 +53,50 @@ struct SunSetup {
     float shadowStrength = 0.75f;
 };
 
-// Gives the GPU mesh id of a filter (0 for none: the object is skipped).
-using MeshResolver = std::function<uint32_t(const MeshFilter&)>;
+// The GPU mesh a filter shows (0 for none: the object is skipped), and the stretch along its own
+// axes that takes that mesh to the filter's size: shapes that are one mesh stretched share a mesh
+// built at unit size (see MeshFilter::unitShape), and so a batch.
+struct ResolvedMesh {
+    uint32_t id = 0;
+    Vec3 stretch{1.0f};
+    ResolvedMesh(uint32_t mesh = 0, const Vec3& by = Vec3(1.0f)) : id(mesh), stretch(by) {}
+};
+using MeshResolver = std::function<ResolvedMesh(const MeshFilter&)>;
 
-// A mesh's bounding sphere in its own space; a negative radius is never culled.
+// A mesh's bounds in its own space: a sphere, and a box about the same centre when known (tighter
+// for a long or flat mesh stretched unevenly). A negative radius is never culled.
 struct MeshBounds {
     Vec3 center{0.0f};
-    float radius = -1;  // (m)
+    float radius = -1;             // (m)
+    Vec3 halfExtents{-1.0f};       // (m) negative: not known
+};
+
+// A mesh's coarser versions, finest first; level 0 is the mesh itself.
+struct MeshLods {
+    uint32_t count = 1;
+    std::array<uint32_t, 4> mesh{};
+    std::array<float, 4> error{};  // (m) how far each level's facets stray from the true surface, unscaled
+    Vec3 errorAxes{1.0f};          // the mesh's axes that error lies along (1) or not (0)
 };
 
 // What a view may leave out: objects wholly outside the camera's frustum are not drawn by it, and
-// shadow casters wholly outside the sun's box cast nothing.
+// shadow casters wholly outside the sun's box cast nothing. With level-of-detail figures set, a
+// round mesh is drawn at the coarsest level whose facets stray less than `lodTolerance` from the
+// true shape: on screen for the camera, in the shadow map's texels for the sun. On a software
+// rasteriser every vertex and triangle costs the one thread that submits them.
 struct CullSetup {
     Mat4 cameraViewProj{1.0f};
     bool shadows = false;
     Mat4 shadowViewProj{1.0f};
     std::function<MeshBounds(uint32_t mesh)> bounds;
+    std::function<MeshLods(uint32_t mesh)> lods;  // none: every mesh as it is
+    // (px) what a metre across measures on screen one metre from the camera: the view's height over
+    // 2 tan(fov / 2). 0: no level of detail.
+    float pixelsAtOneMetre = 0;
+    float shadowTexelsPerMetre = 0;  // (1/m) the shadow map's; 0: casters as they are
+    float nearClip = 0.3f;           // (m)
+    float lodTolerance = 0.5f;       // (px)
+    float shadowLodTolerance = 0.5f; // (texels)
 };
 
 class RenderQueue {

@@ -66,6 +66,30 @@ GLuint link(const char* vs, const char* fs, bool es, std::string* error, const s
     return p;
 }
 
+// The cheap sky's dome: unit directions on rings of elevation, dense where the sky's gradient bends
+// at the horizon and with one where the ground colour takes over (sin = -1/6), 48 around;
+// triangles between neighbouring rings.
+std::vector<uint16_t> skyDome(std::vector<Vec3>& directions) {
+    constexpr float kRingsDeg[] = {-90, -9.594f, -6, -3.5f, -2, -1, -0.4f, 0, 0.4f, 1, 2, 3.5f, 6, 10,
+                                   15,  21,  28, 36,    45, 55, 66,   78, 90};
+    constexpr int kAround = 48;
+    directions.clear();
+    for (float e : kRingsDeg)
+        for (int k = 0; k <= kAround; ++k) {
+            const float elevation = glm::radians(e), azimuth = 2 * math::kPi * float(k) / kAround;
+            directions.emplace_back(std::cos(elevation) * std::sin(azimuth), std::sin(elevation),
+                                    std::cos(elevation) * std::cos(azimuth));
+        }
+    std::vector<uint16_t> indices;
+    constexpr int rings = int(std::size(kRingsDeg));
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int k = 0; k < kAround; ++k) {
+            const auto at = [&](int ring, int i) { return uint16_t(ring * (kAround + 1) + i); };
+            indices.insert(indices.end(), {at(r, k), at(r + 1, k), at(r + 1, k + 1), at(r, k), at(r + 1, k + 1), at(r, k + 1)});
+        }
+    return indices;
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
@@ -87,7 +111,7 @@ struct Renderer::Impl {
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
     GLuint scenePrograms[5] = {0, 0, 0, 0, 0};
-    GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0, uiPlainProgram = 0;
+    GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
     struct UniformKey {
@@ -104,7 +128,12 @@ struct Renderer::Impl {
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
     std::vector<MeshBounds> bounds{MeshBounds{}};
+    std::vector<MeshLods> lods{MeshLods{}};  // by mesh id, for the meshes filters ask for at level 0
+    std::vector<bool> lodsKnown{false};
     uint32_t blobMesh = 0;
+    GLuint domeVao = 0, domeVbo = 0, domeIbo = 0;
+    GLsizei domeIndexCount = 0;
+    std::vector<Vec3> domeDirections;  // only while uploading
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     // One depth map holds the still casters, drawn again only when they, the light or the covered
@@ -153,13 +182,13 @@ struct Renderer::Impl {
         int segments = 0, columns = 0, rows = 0;
         const float* heights = nullptr;
         size_t heightCount = 0;
-        uint32_t mesh = 0;
+        ResolvedMesh mesh;
         bool same(const MeshFilter& f) const {
             return f.shape == shape && f.size == size && f.radius == radius && f.height == height &&
                    f.tubeRadius == tubeRadius && f.segments == segments && f.columns == columns && f.rows == rows &&
                    f.heights.data() == heights && f.heights.size() == heightCount;
         }
-        void take(const MeshFilter& f, uint32_t id) {
+        void take(const MeshFilter& f, const ResolvedMesh& id) {
             shape = f.shape;
             size = f.size;
             radius = f.radius;
@@ -175,26 +204,51 @@ struct Renderer::Impl {
     };
     std::unordered_map<const MeshFilter*, FilterSeen> filtersSeen;
 
-    uint32_t meshFor(const MeshFilter& f) {
+    ResolvedMesh meshFor(const MeshFilter& f) {
         auto [seen, added] = filtersSeen.try_emplace(&f);
         if (!added && seen->second.same(f)) return seen->second.mesh;
-        const uint32_t id = meshForKey(f);
+        MeshFilter unit;
+        Vec3 stretch(1.0f);
+        const ResolvedMesh id = f.unitShape(unit, stretch) ? ResolvedMesh(meshForKey(unit), stretch)
+                                                           : ResolvedMesh(meshForKey(f));
         seen->second.take(f, id);
         // Filters come and go with objects; a table that outgrows the live ones starts over.
         if (filtersSeen.size() > 4 * meshIds.size() + 4096) filtersSeen.clear();
         return id;
     }
 
+    // The filter's mesh at level 0, with its coarser levels made and listed the first time.
     uint32_t meshForKey(const MeshFilter& f) {
-        std::string key = f.meshKey();
+        const uint32_t id = meshAt(f, 0);
+        if (id == 0 || lodsKnown[id]) return id;
+        MeshLods& chain = lods[id];
+        chain.mesh[0] = id;
+        chain.error[0] = f.lodError(0);
+        chain.errorAxes = f.lodErrorAxes();
+        const int levels = std::min(f.lodLevels(), int(chain.mesh.size()));
+        for (int level = 1; level < levels; ++level) {
+            const uint32_t coarser = meshAt(f, level);
+            if (coarser == 0) break;
+            lods[id].mesh[size_t(level)] = coarser;  // meshAt may have grown `lods`
+            lods[id].error[size_t(level)] = f.lodError(level);
+            lods[id].count = uint32_t(level) + 1;
+        }
+        lodsKnown[id] = true;
+        return id;
+    }
+
+    uint32_t meshAt(const MeshFilter& f, int level) {
+        std::string key = f.meshKey(level);
         auto it = meshIds.find(key);
         if (it != meshIds.end()) return it->second;
-        const MeshData data = f.build();
+        const MeshData data = f.build(level);
         uint32_t id = 0;
         if (!data.indices.empty()) {
             id = static_cast<uint32_t>(meshes.size());
             meshes.push_back(upload(data));
             bounds.push_back(boundsOf(data));
+            lods.emplace_back();
+            lodsKnown.push_back(false);
         }
         meshIds.emplace(std::move(key), id);
         return id;
@@ -209,6 +263,7 @@ struct Renderer::Impl {
         }
         MeshBounds b;
         b.center = (lo + hi) * 0.5f;
+        b.halfExtents = (hi - lo) * 0.5f;
         b.radius = 0;
         for (const Vec3& p : d.positions) b.radius = std::max(b.radius, glm::length(p - b.center));
         return b;
@@ -450,7 +505,10 @@ struct Renderer::Impl {
 
     // Plain shapes (panels, buttons, bars: most of the UI's pixels) go through a program that reads
     // no texture; text and images through the textured one. A software rasteriser pays for a
-    // texture read on every pixel, so each command is split into runs of one kind, in order.
+    // texture read on every pixel, and for reading back what lies under a blended one: each command
+    // is split into runs of one kind, in order, and big opaque stretches of plain shapes are drawn
+    // without blending, which gives the same pixels.
+    static constexpr float kOpaqueRunArea = 4096;  // (px) a 64 x 64 tile of the rasteriser
     void drawUi(const UiDrawList& list, int width, int height) {
         if (list.cmds.empty() || list.vertices.empty()) return;
         glBindVertexArray(uiVao);
@@ -470,34 +528,80 @@ struct Renderer::Impl {
             if (program == uiProgram) glUniform1i(u(program, "uTexture"), 0);
             ++stateChanges;
         };
-        auto plainAt = [&list](uint32_t index) {
-            const uint32_t v = list.indices[index];
-            return v < list.vertices.size() && list.vertices[v].u < kUiPlainWhiteUv * 0.5f;
+        bool blending = true;  // as the UI pass begins
+        auto blend = [&](bool on) {
+            if (blending == on) return;
+            blending = on;
+            if (on) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            ++stateChanges;
+        };
+        auto textured = [&list](uint32_t index) {
+            return list.vertices[list.indices[index]].u >= kUiPlainWhiteUv * 0.5f;
+        };
+        // A triangle takes its colour from its last vertex (flat shading's provoking vertex).
+        auto opaque = [&list](uint32_t index) { return list.vertices[list.indices[index + 2]].a == 255; };
+        auto area = [&list](uint32_t index) {
+            const UiVertex &a = list.vertices[list.indices[index]], &b = list.vertices[list.indices[index + 1]],
+                           &c = list.vertices[list.indices[index + 2]];
+            return std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+        };
+        auto draw = [&](uint32_t first, uint32_t last) {
+            glDrawElements(GL_TRIANGLES, GLsizei(last - first), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(first) * 4));
+            ++drawCalls;
+            triangles += long((last - first) / 3);
         };
         GLuint boundUiTexture = ~0u;
         for (const UiDrawCmd& c : list.cmds) {
             if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > list.indices.size()) continue;
             const uint32_t end = c.firstIndex + c.indexCount / 3 * 3;
+            bool valid = true;
+            for (uint32_t i = c.firstIndex; i < end && valid; ++i) valid = list.indices[i] < list.vertices.size();
+            if (!valid) continue;
             for (uint32_t runStart = c.firstIndex; runStart < end;) {
-                const bool plain = plainAt(runStart);
+                const bool tex = textured(runStart);
                 uint32_t runEnd = runStart + 3;
-                while (runEnd < end && plainAt(runEnd) == plain) runEnd += 3;
-                use(plain ? uiPlainProgram : uiProgram);
-                if (!plain) {
-                    const GLuint tex = uiTexture(c.texture);
-                    if (tex != boundUiTexture) {
-                        glBindTexture(GL_TEXTURE_2D, tex);
-                        boundUiTexture = tex;
+                while (runEnd < end && textured(runEnd) == tex) runEnd += 3;
+                if (tex) {
+                    use(uiProgram);
+                    blend(true);
+                    const GLuint t = uiTexture(c.texture);
+                    if (t != boundUiTexture) {
+                        glBindTexture(GL_TEXTURE_2D, t);
+                        boundUiTexture = t;
                         ++stateChanges;
                     }
+                    draw(runStart, runEnd);
+                    runStart = runEnd;
+                    continue;
                 }
-                glDrawElements(GL_TRIANGLES, GLsizei(runEnd - runStart), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(size_t(runStart) * 4));
-                ++drawCalls;
-                triangles += long((runEnd - runStart) / 3);
+                use(uiPlainProgram);
+                // Opaque stretches too small to pay for a draw of their own blend with the rest.
+                uint32_t pending = runStart;  // first triangle not drawn yet
+                for (uint32_t at = runStart; at < runEnd;) {
+                    uint32_t stretch = at;
+                    float covered = 0;
+                    while (stretch < runEnd && opaque(stretch)) covered += area(stretch), stretch += 3;
+                    if (covered >= kOpaqueRunArea) {
+                        if (pending < at) {
+                            blend(true);
+                            draw(pending, at);
+                        }
+                        blend(false);
+                        draw(at, stretch);
+                        pending = stretch;
+                    }
+                    at = stretch == at ? at + 3 : stretch;
+                }
+                if (pending < runEnd) {
+                    blend(true);
+                    draw(pending, runEnd);
+                }
                 runStart = runEnd;
             }
         }
+        blend(true);
     }
 };
 
@@ -534,8 +638,11 @@ bool Renderer::init(std::string* error) {
         if (!m.scenePrograms[i]) return false;
     }
     m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
-    m.skyProgram = m.shadowProgram ? link(shaders::kSkyVertex, shaders::kSkyFragment, es, error) : 0;
-    m.uiProgram = m.skyProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
+    m.skyProgram = m.shadowProgram ? link(shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, es, error,
+                                          shaders::kSkyColor)
+                                   : 0;
+    m.sunDiscProgram = m.skyProgram ? link(shaders::kSunDiscVertex, shaders::kSunDiscFragment, es, error) : 0;
+    m.uiProgram = m.sunDiscProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
     if (!m.uiPlainProgram) return false;
     m.blobMesh = uint32_t(m.meshes.size());
@@ -543,6 +650,27 @@ bool Renderer::init(std::string* error) {
         const MeshData disc = meshes::cylinder(1.0f, 0.002f, 24);
         m.meshes.push_back(m.upload(disc));
         m.bounds.push_back(Impl::boundsOf(disc));
+        m.lods.emplace_back();
+        m.lodsKnown.push_back(true);
+    }
+    {
+        const std::vector<uint16_t> indices = skyDome(m.domeDirections);
+        glGenVertexArrays(1, &m.domeVao);
+        glBindVertexArray(m.domeVao);
+        glGenBuffers(1, &m.domeVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.domeVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.domeDirections.size() * sizeof(Vec3)), m.domeDirections.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+        glGenBuffers(1, &m.domeIbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.domeIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        m.domeIndexCount = GLsizei(indices.size());
+        glBindVertexArray(0);
+        m.domeDirections.clear();
+        m.domeDirections.shrink_to_fit();
     }
     glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
@@ -596,6 +724,12 @@ Mat4 sunViewProj(const SunSetup& sun, const ViewSetup& view, int mapSize) {
     const Mat4 proj = glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - depthRange - step * 0.5f,
                                  -c.z + radius * 2 + step * 0.5f);
     return proj * lightView;
+}
+
+// (1/m) The sun's view above spans shadowDistance in mapSize texels (its margin has texels of the
+// same size).
+float shadowTexelsPerMetre(const SunSetup& sun, int mapSize) {
+    return float(mapSize) / std::max(sun.shadowDistance, 1e-3f);
 }
 
 void appendQuad(UiDrawList& list, float x0, float y0, float x1, float y1, const uint8_t rgba[4]) {
@@ -669,14 +803,28 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
 
     // The target is cleared once the shadow map is drawn: cleared first, a software rasteriser
     // would run the clear on its own when the shadow framebuffer is bound, a whole extra pass.
+    // The UI is built first: a menu's opaque backdrop hides the 3D pass, which is then not drawn,
+    // and becomes the clear colour instead of a full-screen quad.
+    const auto ui0 = Clock::now();
+    const UiDrawList* ui = uiDrawSource() ? &uiDrawSource()() : nullptr;
+    const double uiBuildMs = ms(ui0, Clock::now());
+    const bool uiBackdrop = ui && ui->backdrop && ui->backdrop->width >= float(width) &&
+                            ui->backdrop->height >= float(height);
+    if (uiBackdrop) queue_.views.clear();
     bool cleared = false;
     auto clearTarget = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);
         if (cleared) return;
         glDepthMask(GL_TRUE);
-        glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (uiBackdrop) {
+            const UiBackdrop& b = *ui->backdrop;
+            glClearColor(float(b.r) / 255.0f, float(b.g) / 255.0f, float(b.b) / 255.0f, 1);
+        } else {
+            glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+        }
+        // Without a camera nothing reads the depth buffer this frame.
+        glClear(queue_.views.empty() ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         cleared = true;
     };
     passStart = Clock::now();
@@ -685,6 +833,11 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     bool first = true;
     CullSetup cull;
     cull.bounds = [&m](uint32_t mesh) { return mesh < m.bounds.size() ? m.bounds[mesh] : MeshBounds{}; };
+    cull.lods = [&m](uint32_t mesh) {
+        MeshLods none;
+        none.mesh[0] = mesh;
+        return mesh < m.lods.size() && m.lodsKnown[mesh] ? m.lods[mesh] : none;
+    };
     for (const ViewSetup& view : queue_.views) {
         const float aspect = float(width) / float(height);
         const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, aspect, view.nearClip, view.farClip) *
@@ -700,6 +853,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         cull.cameraViewProj = viewProj;
         cull.shadows = shadows;
         cull.shadowViewProj = lightViewProj;
+        cull.pixelsAtOneMetre = float(height) / (2 * std::tan(glm::radians(view.fieldOfView) * 0.5f));
+        cull.nearClip = view.nearClip;
+        cull.lodTolerance = q.lodTolerance;
+        cull.shadowTexelsPerMetre = shadows ? shadowTexelsPerMetre(sun, q.shadowMapSize) : 0.0f;
         const auto q0 = Clock::now();
         queue_.buildDraws(scenes, view, resolve, &cull);
         queueMs += ms(q0, Clock::now());
@@ -765,21 +922,32 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         endPass(RenderPass::Opaque);
 
         // --- sky, behind everything drawn so far --- (depth test on, no depth writes, no culling:
-        // the previous view's clockwise fronts would cull the triangle)
+        // the dome is seen from inside), then the sun's disc added on top
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glUseProgram(m.skyProgram);
-        m.stateChanges += 3;
-        glUniformMatrix4fv(m.u(m.skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+        glUniformMatrix4fv(m.u(m.skyProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setVec3(m.u(m.skyProgram, "uEye"), view.position);
         setVec3(m.u(m.skyProgram, "uToSun"), toSun);
         setColor(m.u(m.skyProgram, "uSunColor"), sun.color, sun.intensity);
         setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
         setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
         setColor(m.u(m.skyProgram, "uGround"), env.ground);
+        glBindVertexArray(m.domeVao);
+        glDrawElements(GL_TRIANGLES, m.domeIndexCount, GL_UNSIGNED_SHORT, nullptr);
         glBindVertexArray(m.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++m.drawCalls;
-        ++m.triangles;
+        glUseProgram(m.sunDiscProgram);
+        glUniformMatrix4fv(m.u(m.sunDiscProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setVec3(m.u(m.sunDiscProgram, "uEye"), view.position);
+        setVec3(m.u(m.sunDiscProgram, "uToSun"), toSun);
+        setColor(m.u(m.sunDiscProgram, "uSunColor"), sun.color, sun.intensity);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisable(GL_BLEND);
+        m.drawCalls += 2;
+        m.triangles += m.domeIndexCount / 3 + 2;
+        m.stateChanges += 7;
         endPass(RenderPass::Sky);
 
         // --- transparent, back to front ---
@@ -808,7 +976,17 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (const UiDrawSource& source = uiDrawSource()) m.drawUi(source(), width, height);
+    if (ui) {
+        if (ui->backdrop && !uiBackdrop) {  // laid out for a smaller screen: its part as a quad
+            const UiBackdrop& b = *ui->backdrop;
+            const uint8_t rgba[4] = {b.r, b.g, b.b, 255};
+            m.overlay.clear();
+            appendQuad(m.overlay, 0, 0, b.width, b.height, rgba);
+            m.overlay.cmds.push_back({0, 0, uint32_t(m.overlay.indices.size())});
+            m.drawUi(m.overlay, width, height);
+        }
+        m.drawUi(*ui, width, height);
+    }
     m.overlay.clear();
     appendText(m.overlay, debugText, height);
     if (queue_.fadeAlpha > 0) {
@@ -823,6 +1001,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     endPass(RenderPass::Ui);
+    if (timePasses) stats_.passMs[size_t(RenderPass::Ui)] += uiBuildMs;
 
     stats_.drawCalls = m.drawCalls;
     stats_.triangles = m.triangles;

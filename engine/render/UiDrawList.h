@@ -3,6 +3,7 @@
 // draws it after the 3D pass with straight alpha blending, in command order, no depth test.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -58,14 +59,23 @@ struct UiTexture {
     }
 };
 
+// The whole screen painted one opaque colour under everything a draw list holds (a menu's
+// backdrop). Nothing under it can show, so the renderer clears to it and draws no 3D pass.
+struct UiBackdrop {
+    uint8_t r = 0, g = 0, b = 0;
+    float width = 0, height = 0;  // (px) the screen it covers; a bigger target gets it as a quad
+};
+
 struct UiDrawList {
     std::vector<UiVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<UiDrawCmd> cmds;
+    std::optional<UiBackdrop> backdrop;
     void clear() {
         vertices.clear();
         indices.clear();
         cmds.clear();
+        backdrop.reset();
     }
 };
 

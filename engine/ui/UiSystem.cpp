@@ -86,9 +86,42 @@ uint32_t UiSystem::textureId(const std::shared_ptr<UiTexture>& tex) {
     return id;
 }
 
+namespace {
+
+uint8_t colourByte(float v) { return static_cast<uint8_t>(std::lround(math::clamp01(v) * 255.0f)); }
+
+// An upright one-colour quad that reaches every edge of the screen (a backdrop, a dimmed panel).
+bool coversScreen(const UiMesh& mesh) {
+    if (mesh.vertices.size() != 4 || mesh.indices.size() != 6) return false;
+    const Vec2 lo = glm::min(glm::min(mesh.vertices[0].position, mesh.vertices[1].position),
+                             glm::min(mesh.vertices[2].position, mesh.vertices[3].position));
+    const Vec2 hi = glm::max(glm::max(mesh.vertices[0].position, mesh.vertices[1].position),
+                             glm::max(mesh.vertices[2].position, mesh.vertices[3].position));
+    for (const UiMeshVertex& v : mesh.vertices) {
+        if (v.position.x != lo.x && v.position.x != hi.x) return false;  // turned or sheared
+        if (v.position.y != lo.y && v.position.y != hi.y) return false;
+        const Color& c = v.color;
+        const Color& first = mesh.vertices[0].color;
+        if (c.r != first.r || c.g != first.g || c.b != first.b || c.a != first.a) return false;
+    }
+    return lo.x <= 0 && lo.y <= 0 && hi.x >= static_cast<float>(Screen::width) &&
+           hi.y >= static_cast<float>(Screen::height);
+}
+
+// What straight-alpha blending makes of `under` with `over` at `alpha` on top.
+uint8_t blendOver(uint8_t over, uint8_t under, float alpha) {
+    return static_cast<uint8_t>(std::lround(float(over) * alpha + float(under) * (1.0f - alpha)));
+}
+
+}  // namespace
+
 const UiDrawList& UiSystem::buildDrawList() {
     drawList_.clear();
     UiMesh& mesh = mesh_;
+    // Whether every colour drawn over the backdrop so far is a vertex colour (plain shapes, text
+    // from white glyphs): then a translucent layer over the whole screen can be folded into those
+    // colours instead of blending every pixel of the screen once more.
+    bool foldable = true;
     auto add = [&](Graphic& g) {
         mesh.clear();
         std::shared_ptr<UiTexture> tex;
@@ -99,16 +132,41 @@ const UiDrawList& UiSystem::buildDrawList() {
         if (std::all_of(mesh.vertices.begin(), mesh.vertices.end(),
                         [](const UiMeshVertex& v) { return v.color.a < 0.5f / 255.0f; }))
             return;
+        if (!tex && coversScreen(mesh)) {
+            const Color& c = mesh.vertices[0].color;
+            const uint8_t r = colourByte(c.r), gr = colourByte(c.g), b = colourByte(c.b), a = colourByte(c.a);
+            if (a == 255) {  // hides everything drawn before it
+                drawList_.clear();
+                drawList_.backdrop = UiBackdrop{r, gr, b, static_cast<float>(Screen::width),
+                                                static_cast<float>(Screen::height)};
+                foldable = true;
+                return;
+            }
+            if (drawList_.backdrop && foldable) {
+                // Blending is affine in what lies under: dimming the result of the layers is the
+                // same as dimming the backdrop and each layer's colour.
+                const float alpha = float(a) / 255.0f;
+                UiBackdrop& back = *drawList_.backdrop;
+                back = {blendOver(r, back.r, alpha), blendOver(gr, back.g, alpha), blendOver(b, back.b, alpha),
+                        back.width, back.height};
+                for (UiVertex& v : drawList_.vertices) {
+                    v.r = blendOver(r, v.r, alpha);
+                    v.g = blendOver(gr, v.g, alpha);
+                    v.b = blendOver(b, v.b, alpha);
+                }
+                return;
+            }
+        }
+        if (tex && !tex->alphaOnly) foldable = false;
         const uint32_t texId = textureId(tex);
         const auto base = static_cast<uint32_t>(drawList_.vertices.size());
-        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(math::clamp01(v) * 255.0f)); };
         // Untextured graphics carry the "plain white" texture coordinate, so they can share a draw
         // with the text around them: a panel of buttons is one draw, not one per label.
         const bool plain = texId == 0;
         for (const UiMeshVertex& v : mesh.vertices)
             drawList_.vertices.push_back({v.position.x, v.position.y, plain ? kUiPlainWhiteUv : v.uv.x,
-                                          plain ? kUiPlainWhiteUv : v.uv.y, byte(v.color.r), byte(v.color.g),
-                                          byte(v.color.b), byte(v.color.a)});
+                                          plain ? kUiPlainWhiteUv : v.uv.y, colourByte(v.color.r),
+                                          colourByte(v.color.g), colourByte(v.color.b), colourByte(v.color.a)});
         const auto first = static_cast<uint32_t>(drawList_.indices.size());
         for (uint32_t i : mesh.indices) drawList_.indices.push_back(base + i);
         const auto count = static_cast<uint32_t>(mesh.indices.size());

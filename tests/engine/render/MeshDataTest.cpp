@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -123,6 +124,113 @@ TEST(MeshFilter, KeysTellMeshesApartAndBuildByName) {
     a.shape = "teapot";
     EXPECT_EQ(a.build().triangleCount(), 0u);
     EXPECT_FALSE(MeshFilter::isKnownShape("teapot"));
+}
+
+// Levels of detail: each level is the shape authored with fewer segments, and its stated error bounds
+// how far its facets fall inside the true surface without overstating it much (an overstated error
+// keeps fine meshes where coarse ones would do).
+struct LodCase {
+    const char* shape;
+    float radius, height, tubeRadius;
+    int segments;
+    int levels;
+    std::function<float(const Vec3&)> depth;  // (m) how far a point lies inside the true surface
+};
+
+class MeshLodTest : public ::testing::TestWithParam<LodCase> {};
+
+TEST_P(MeshLodTest, CoarserLevelsStrayNoFurtherThanTheirErrorSays) {
+    const LodCase& c = GetParam();
+    MeshFilter f;
+    f.shape = c.shape;
+    f.radius = c.radius;
+    f.height = c.height;
+    f.tubeRadius = c.tubeRadius;
+    f.segments = c.segments;
+    ASSERT_EQ(f.lodLevels(), c.levels);
+    size_t finer = ~size_t(0);
+    float finerError = -1;
+    for (int level = 0; level < c.levels; ++level) {
+        const MeshData m = f.build(level);
+        EXPECT_LT(m.triangleCount(), finer) << "level " << level;
+        finer = m.triangleCount();
+        const float error = f.lodError(level);
+        EXPECT_GT(error, finerError) << "level " << level;
+        finerError = error;
+        MeshFilter same;
+        same.copyShapeFrom(f);
+        same.segments = c.segments >> level;
+        EXPECT_EQ(f.meshKey(level), same.meshKey()) << "a level shares the mesh of the shape authored so";
+
+        float deepest = 0;
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                       d = m.positions[m.indices[t + 2]];
+            for (const Vec3& p : {(a + b) * 0.5f, (b + d) * 0.5f, (a + d) * 0.5f, (a + b + d) / 3.0f})
+                deepest = std::max(deepest, c.depth(p));
+        }
+        EXPECT_LE(deepest, error * 1.001f + 1e-6f) << "level " << level;
+        EXPECT_GE(deepest, error * 0.4f) << "level " << level << ": the error is overstated";
+    }
+    EXPECT_EQ(f.meshKey(c.levels), f.meshKey(c.levels - 1)) << "levels past the last are the last";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MeshLodTest,
+    ::testing::Values(
+        LodCase{"sphere", 0.7f, 0, 0, 24, 3, [](const Vec3& p) { return 0.7f - glm::length(p); }},
+        LodCase{"cylinder", 1.5f, 22, 0, 24, 3,
+                [](const Vec3& p) { return std::abs(p.y) < 10.99f ? 1.5f - glm::length(Vec2(p.x, p.z)) : 0.0f; }},
+        LodCase{"capsule", 0.2f, 0.7f, 0, 24, 3,
+                [](const Vec3& p) {
+                    const float straight = std::clamp(p.y, -0.15f, 0.15f);
+                    return 0.2f - glm::length(p - Vec3(0, straight, 0));
+                }},
+        LodCase{"torus", 0.3f, 0, 0.075f, 28, 3,
+                [](const Vec3& p) { return 0.075f - glm::length(Vec2(glm::length(Vec2(p.x, p.z)) - 0.3f, p.y)); }},
+        LodCase{"box", 0.5f, 2, 0, 24, 1, [](const Vec3&) { return 0.0f; }},
+        LodCase{"capsule", 0.05f, 0.3f, 0, 10, 1,  // half of 10 segments is too few to be worth a level
+                [](const Vec3& p) { return 0.05f - glm::length(p - Vec3(0, std::clamp(p.y, -0.1f, 0.1f), 0)); }}),
+    [](const auto& info) { return std::string(info.param.shape) + std::to_string(info.index); });
+
+// A shape that is one mesh stretched is drawn as the unit mesh with its stretch in the model matrix:
+// the stretched vertices must be the authored ones, and the normals the shader derives through
+// the inverse transpose must point where the authored ones do.
+TEST(MeshFilter, UnitShapesStretchedBackAreTheAuthoredMeshes) {
+    struct Row {
+        const char* shape;
+        Vec3 size;
+        float radius, height;
+        int segments;
+        bool shared;
+    };
+    const Row rows[] = {
+        {"box", {2, 0.02f, 7}, 0, 0, 0, true},        {"wedge", {14, 18, 30}, 0, 0, 0, true},
+        {"plane", {60, 0, 8}, 0, 0, 0, true},         {"cylinder", {}, 1.5f, 22, 12, true},
+        {"sphere", {}, 0.7f, 0, 24, true},            {"capsule", {}, 0.2f, 0.7f, 24, false},
+        {"torus", {}, 0.3f, 0, 28, false},            {"box", {2, 0, 7}, 0, 0, 0, false},  // flat: no inverse
+        {"cylinder", {}, -1.0f, 2, 12, false},
+    };
+    for (const Row& row : rows) {
+        MeshFilter f;
+        f.shape = row.shape;
+        f.size = row.size;
+        f.radius = row.radius;
+        f.height = row.height;
+        f.segments = row.segments;
+        MeshFilter unit;
+        Vec3 stretch(0.0f);
+        ASSERT_EQ(f.unitShape(unit, stretch), row.shared) << row.shape;
+        if (!row.shared) continue;
+        const MeshData want = f.build(), got = unit.build();
+        ASSERT_EQ(got.positions.size(), want.positions.size()) << row.shape;
+        ASSERT_EQ(got.indices, want.indices) << row.shape;
+        for (size_t i = 0; i < got.positions.size(); ++i) {
+            EXPECT_LT(glm::length(got.positions[i] * stretch - want.positions[i]), 1e-4f) << row.shape << " vertex " << i;
+            EXPECT_GT(glm::dot(glm::normalize(got.normals[i] / stretch), want.normals[i]), 0.9999f)
+                << row.shape << " normal " << i;
+        }
+    }
 }
 
 }  // namespace

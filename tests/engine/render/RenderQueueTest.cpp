@@ -164,6 +164,81 @@ TEST_F(RenderQueueTest, OpaqueBatchesComeNearestFirst) {
     EXPECT_EQ(nearest, (std::vector<float>{3, 10, 40}));  // the boxes' batch starts with its nearer box
 }
 
+// A round mesh far away, or small in the shadow map, is drawn at the coarsest level whose facets
+// stray less than the tolerance there.
+TEST_F(RenderQueueTest, RoundMeshesFarAwayOrSmallInTheShadowMapAreDrawnCoarser) {
+    struct Row {
+        float distance;  // (m) along the view
+        float scale;
+        int cameraLevel, shadowLevel;
+    };
+    // 600 px at one metre, 20 shadow texels a metre, half a pixel or texel allowed; level errors
+    // 0, 1 and 4 cm on a unit sphere of radius 0.5: level 1 from 12.5 m on, level 2 from 48.5 m.
+    const Row rows[] = {
+        {5, 1, 0, 1},       //
+        {14, 1, 1, 1},      //
+        {100, 1, 2, 1},     //
+        {100, 10, 0, 0},    // ten times bigger: its facets are too
+        {100, 0.25f, 2, 2}, // a quarter: coarse in the shadow map too
+    };
+    for (const Row& row : rows) {
+        Scene local{"Lod", 0};
+        SceneObject& o = local.createObject("ball");
+        o.transform().setPosition({0, 0, row.distance});
+        o.transform().setLocalScale(Vec3(row.scale));
+        o.addComponent<MeshFilter>().shape = "sphere";
+        o.addComponent<MeshRenderer>();
+        local.setLive();
+        CullSetup cull;
+        cull.cameraViewProj = Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 1000) * Camera::viewMatrix(Vec3(0), Quat(1, 0, 0, 0));
+        cull.shadows = true;
+        cull.shadowViewProj = glm::ortho(-500.0f, 500.0f, -500.0f, 500.0f, -500.0f, 500.0f);
+        cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.5f}; };
+        cull.lods = [](uint32_t mesh) {
+            MeshLods l;
+            l.count = 3;
+            l.mesh = {mesh, 100 + mesh, 200 + mesh, 0};
+            l.error = {0, 0.01f, 0.04f, 0};
+            return l;
+        };
+        cull.pixelsAtOneMetre = 600;
+        cull.shadowTexelsPerMetre = 20;
+        queue.buildDraws({&local}, ViewSetup{}, resolve, &cull);
+        ASSERT_EQ(queue.opaque.size(), 1u) << row.distance;
+        ASSERT_EQ(queue.shadowCasters.size(), 1u) << row.distance;
+        EXPECT_EQ(queue.opaque[0].mesh / 100, uint32_t(row.cameraLevel)) << row.distance << " m, scale " << row.scale;
+        EXPECT_EQ(queue.shadowCasters[0].mesh / 100, uint32_t(row.shadowLevel)) << row.distance << " m, scale " << row.scale;
+        cull.pixelsAtOneMetre = cull.shadowTexelsPerMetre = 0;
+        queue.buildDraws({&local}, ViewSetup{}, resolve, &cull);
+        EXPECT_EQ(queue.opaque[0].mesh / 100, 0u) << "without the view's figures every mesh is drawn as it is";
+    }
+}
+
+// Boxes of any size are one unit box stretched: one batch, each instance at its own size, and culled
+// by the box it fills rather than by a sphere around its longest side.
+TEST_F(RenderQueueTest, BoxesOfAnySizeShareOneUnitMeshAndKeepTheirOwnBounds) {
+    MeshResolver unitBoxes = [](const MeshFilter& f) { return ResolvedMesh(1, f.size); };
+    auto box = [this](const Vec3& pos, const Vec3& size) {
+        add("box", pos, {1, 1, 1, 1}).object().getComponent<MeshFilter>()->size = size;
+    };
+    box({0, 0, 10}, {1, 2, 3});
+    box({2, 0, 12}, {90, 3, 100});  // the ground
+    box({0, 0, -60}, {100, 0.1f, 0.1f});  // a rod behind the camera: a sphere round it would reach into view
+    scene.setLive();
+    CullSetup cull;
+    cull.cameraViewProj = Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 1000) * Camera::viewMatrix(Vec3(0), Quat(1, 0, 0, 0));
+    cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.87f, Vec3(0.5f)}; };
+    queue.buildDraws({&scene}, ViewSetup{}, unitBoxes, &cull);
+    ASSERT_EQ(queue.opaque.size(), 1u);
+    ASSERT_EQ(queue.opaque[0].instanceCount, 2u);
+    EXPECT_EQ(queue.culled, 1);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const Mat4& model = queue.instances[i].model;
+        const Vec3 size(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])));
+        EXPECT_EQ(size, model[3].z == 10 ? Vec3(1, 2, 3) : Vec3(90, 3, 100));
+    }
+}
+
 TEST_F(RenderQueueTest, TheStrongestVirtualCameraDrivesTheMainCamera) {
     SceneObject& other = scene.createObject("Overlay");
     other.addComponent<Camera>().depth = 5;

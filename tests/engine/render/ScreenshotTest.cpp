@@ -10,9 +10,11 @@
 #include "engine/core/App.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/RenderEnvironment.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenFader.h"
 #include "engine/render/Screenshot.h"
@@ -122,17 +124,19 @@ TEST_F(ScreenshotTest, PlainShapesAndTextureRunsOfOneDrawKeepTheirOrder) {
     UiTexture green{1, 1, {0, 255, 0, 255}, 1};
     registerUiTexture(9, &green);
     // One command, as the UI system hands it over: a plain red square, a textured one over part of
-    // it, then a plain blue one over part of the textured one.
-    auto quad = [this](float x0, float x1, bool plain, uint8_t r, uint8_t b) {
+    // it, then a plain blue one over part of the textured one, and a see-through black one over
+    // part of that (opaque runs are drawn without blending; the one after must blend again).
+    auto quad = [this](float x0, float x1, bool plain, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         const auto base = uint32_t(ui.vertices.size());
         const float uv = plain ? kUiPlainWhiteUv : 0.5f;
         for (Vec2 p : {Vec2(x0, 100), Vec2(x1, 100), Vec2(x1, 160), Vec2(x0, 160)})
-            ui.vertices.push_back({p.x, p.y, uv, uv, r, 255, b, 255});
+            ui.vertices.push_back({p.x, p.y, uv, uv, r, g, b, a});
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) ui.indices.push_back(base + i);
     };
-    quad(100, 200, true, 255, 0);     // yellow
-    quad(150, 250, false, 255, 255);  // white tint on the green texel: green
-    quad(200, 300, true, 0, 255);     // cyan
+    quad(100, 200, true, 255, 255, 0, 255);    // yellow
+    quad(150, 250, false, 255, 255, 255, 255);  // white tint on the green texel: green
+    quad(200, 300, true, 0, 255, 255, 255);     // cyan
+    quad(270, 330, true, 0, 0, 0, 128);         // half black: dark cyan, then half the scene
     ui.cmds.push_back({9, 0, uint32_t(ui.indices.size())});
     setUiDrawSource([this]() -> const UiDrawList& { return ui; });
     const FrameImage img = capture();
@@ -142,11 +146,35 @@ TEST_F(ScreenshotTest, PlainShapesAndTextureRunsOfOneDrawKeepTheirOrder) {
         uint8_t r, g, b;
     };
     for (const Probe& p : {Probe{120, 255, 255, 0}, Probe{175, 0, 255, 0}, Probe{225, 0, 255, 255},
-                           Probe{280, 0, 255, 255}}) {
+                           Probe{250, 0, 255, 255}, Probe{285, 0, 127, 127}}) {
         const uint8_t* px = uiPixel(img, p.x, 130);
-        EXPECT_EQ(px[0], p.r) << "x " << p.x;
-        EXPECT_EQ(px[1], p.g) << "x " << p.x;
-        EXPECT_EQ(px[2], p.b) << "x " << p.x;
+        EXPECT_NEAR(px[0], p.r, 1) << "x " << p.x;
+        EXPECT_NEAR(px[1], p.g, 1) << "x " << p.x;
+        EXPECT_NEAR(px[2], p.b, 1) << "x " << p.x;
+    }
+}
+
+TEST_F(ScreenshotTest, ABackdropHidesTheSceneAndCoversTheScreenItWasLaidOutFor) {
+    uiRect(100, 100, 200, 200, 255, 255, 255, 128);  // half white, over the backdrop
+    struct Case {
+        float backdropWidth;
+        bool sceneShowsOnTheRight;
+    };
+    for (const Case& c : {Case{640, false}, Case{320, true}}) {
+        SCOPED_TRACE(c.backdropWidth);
+        ui.backdrop = UiBackdrop{10, 20, 30, c.backdropWidth, 360};
+        const FrameImage img = capture();
+        for (int y = 0; y < 360; y += 20)
+            for (int x = 0; x < 320; x += 20) {
+                if (x >= 100 && x < 200 && y >= 100 && y < 200) continue;
+                const uint8_t* p = uiPixel(img, x, y);
+                ASSERT_EQ(p[0] << 16 | p[1] << 8 | p[2], 10 << 16 | 20 << 8 | 30) << x << ", " << y;
+            }
+        const uint8_t* half = uiPixel(img, 150, 150);
+        EXPECT_NEAR(half[0], (255 + 10) / 2, 2);
+        EXPECT_NEAR(half[2], (255 + 30) / 2, 2);
+        const uint8_t* right = uiPixel(img, 500, 300);  // the sandbox's sky when the backdrop stops short
+        EXPECT_EQ(right[0] == 10 && right[1] == 20 && right[2] == 30, !c.sceneShowsOnTheRight);
     }
 }
 
@@ -237,6 +265,55 @@ TEST_F(ScreenshotTest, VirtualCameraDrivesTheMainCamera) {
         EXPECT_NEAR(p[1], below.g * 255, 3);
         EXPECT_NEAR(p[2], below.b * 255, 3);
     }
+}
+
+// The sky's colour for a view direction, worked out here per pixel: the dome is coloured at its
+// corners and the disc drawn apart, so their seams and rings show as differences from it.
+Vec3 skyAt(Vec3 dir, Vec3 toSun, const EnvironmentSettings& env, const Light& sun) {
+    const auto mix = [](const Color& a, const Color& b, float t) {
+        return Vec3(a.r, a.g, a.b) * (1 - t) + Vec3(b.r, b.g, b.b) * t;
+    };
+    Vec3 c = dir.y >= 0 ? mix(env.skyHorizon, env.skyTop, std::pow(dir.y, 0.6f))
+                        : mix(env.skyHorizon, env.ground, std::min(-dir.y * 6, 1.0f));
+    const float s = std::max(glm::dot(dir, toSun), 0.0f);
+    c += Vec3(sun.color.r, sun.color.g, sun.color.b) * sun.intensity *
+         (std::pow(s, 800.0f) * 2 + std::pow(s, 12.0f) * 0.18f);
+    return glm::clamp(c, Vec3(0), Vec3(1)) * 255.0f;
+}
+
+TEST_F(ScreenshotTest, TheSkyIsTheGradientTheHaloAndTheSun) {
+    // A far clip short of everything leaves nothing but sky: along the horizon, up, into the sun
+    // (also rolled) and straight down, on every tier.
+    SceneObject* camera = app.scene().findWithTag("MainCamera");
+    SceneObject* sunObject = app.scene().find("Sun");
+    ASSERT_TRUE(camera && sunObject);
+    Camera& lens = *camera->getComponent<Camera>();
+    lens.farClipPlane = 0.5f;
+    const Light& sun = *sunObject->getComponent<Light>();
+    const Vec3 toSun = -glm::normalize(sunObject->transform().forward());
+    const EnvironmentSettings env;
+    for (RenderTier tier : {RenderTier::Low, RenderTier::High})
+        for (Vec3 euler : {Vec3(0, 10, 0), Vec3(-40, 120, 0), Vec3(-42, 255, 0), Vec3(-38, 250, 8), Vec3(90, 0, 0)}) {
+            camera->transform().setEulerAngles(euler);
+            RenderQuality::setOverride(RenderQuality::forTier(tier));
+            const FrameImage img = capture();
+            RenderQuality::setOverride(std::nullopt);
+            const float aspect = float(img.width) / float(img.height);
+            const Mat4 inv = glm::inverse(
+                Camera::projectionMatrix(lens.fieldOfView, aspect, lens.nearClipPlane, lens.farClipPlane) *
+                Camera::viewMatrix(camera->transform().position(), camera->transform().rotation()));
+            int worst = 0;
+            for (int y = 0; y < img.height; y += 3)
+                for (int x = 0; x < img.width; x += 3) {
+                    const Vec2 ndc((x + 0.5f) / float(img.width) * 2 - 1, 1 - (y + 0.5f) / float(img.height) * 2);
+                    const Vec4 a = inv * Vec4(ndc, -1, 1), b = inv * Vec4(ndc, 1, 1);
+                    const Vec3 want = skyAt(glm::normalize(Vec3(b) / b.w - Vec3(a) / a.w), toSun, env, sun);
+                    const uint8_t* got = img.pixel(x, y);
+                    for (int k = 0; k < 3; ++k) worst = std::max(worst, int(std::abs(float(got[k]) - want[k]) + 0.5f));
+                }
+            EXPECT_LE(worst, 3) << RenderQuality::tierName(tier) << " looking at " << euler.x << ", " << euler.y
+                                << ", " << euler.z;
+        }
 }
 
 TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {

@@ -187,7 +187,7 @@ TEST_F(GraphicsTest, ATextDrawnAgainFollowsEveryChangeToWhatItShows) {
 }
 
 TEST_F(GraphicsTest, DrawListFollowsHierarchyOrderWithTints) {
-    SceneObject& back = box("Back", nullptr, {0, 0}, {1280, 720});
+    SceneObject& back = box("Back", nullptr, {0, 0}, {1200, 720});  // short of the screen: no backdrop
     back.getComponent<Image>()->color = {0, 0, 1, 1};
     SceneObject& label = box("Label", &back, {10, 10}, {300, 50}, false);
     Text& text = label.addComponent<Text>();
@@ -219,6 +219,63 @@ TEST_F(GraphicsTest, DrawListFollowsHierarchyOrderWithTints) {
     EXPECT_EQ(front.u, kUiPlainWhiteUv);
     EXPECT_EQ(front.r, 255);  // the front box's own white
     EXPECT_EQ(list.cmds[0].indexCount, list.indices.size());
+}
+
+// A full-screen opaque quad hides what is under it, so the list starts there as a clear colour; a
+// full-screen see-through one over such a backdrop is folded into the colours under it (blending is
+// affine in the colour under), unless an image's own colours lie under it.
+TEST_F(GraphicsTest, FullScreenQuadsBecomeTheBackdropOrFoldIntoIt) {
+    struct Case {
+        const char* what;
+        Vec2 backSize;
+        float backAlpha;
+        float dimAlpha;  // 0: no dim layer
+        bool imageUnderDim;
+        bool backdrop;
+        uint8_t backdropRed;  // when there is one
+        size_t quads;         // left in the list: the mark, the dim, the image
+    };
+    const Case cases[] = {
+        {"opaque backdrop", {1280, 720}, 1, 0, false, true, 200, 1},
+        {"backdrop bigger than the screen", {1400, 800}, 1, 0, false, true, 200, 1},
+        {"short of the screen", {1279, 720}, 1, 0, false, false, 0, 2},
+        {"see-through backdrop", {1280, 720}, 0.5f, 0, false, false, 0, 2},
+        {"dim folded in", {1280, 720}, 1, 0.5f, false, true, 100, 1},
+        {"dim over an image's own colours", {1280, 720}, 1, 0.5f, true, true, 200, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& back = box("Back", nullptr, {0, 0}, c.backSize);
+        back.getComponent<Image>()->color = {200 / 255.0f, 0, 0, c.backAlpha};
+        SceneObject& mark = box("Mark", nullptr, {10, 10}, {20, 20});
+        mark.getComponent<Image>()->color = {0, 1, 0, 1};
+        auto picture = std::make_shared<UiTexture>(UiTexture{1, 1, {9, 9, 9, 255}, 1});
+        SceneObject* image = nullptr;
+        if (c.imageUnderDim) {
+            image = &box("Picture", nullptr, {40, 10}, {20, 20});
+            image->getComponent<Image>()->texture = picture;
+        }
+        SceneObject* dim = nullptr;
+        if (c.dimAlpha > 0) {
+            dim = &box("Dim", nullptr, {0, 0}, {1280, 720});
+            dim->getComponent<Image>()->color = {0, 0, 0, c.dimAlpha};
+        }
+        const UiDrawList& list = uiDrawSource()();
+        EXPECT_EQ(list.backdrop.has_value(), c.backdrop);
+        if (c.backdrop && list.backdrop) {
+            EXPECT_EQ(list.backdrop->r, c.backdropRed);
+            EXPECT_EQ(list.backdrop->width, 1280.0f);
+        }
+        EXPECT_EQ(list.indices.size(), c.quads * 6);
+        // The mark is drawn first in the list either way; dimmed when the dim was folded (its alpha
+        // is the byte 128: 255 x 127/255).
+        ASSERT_FALSE(list.indices.empty());
+        const UiVertex& first = list.vertices[list.indices[c.backdrop ? 0 : 6]];
+        EXPECT_EQ(first.g, c.dimAlpha > 0 && !c.imageUnderDim ? 127 : 255);
+        for (SceneObject* o : {&back, &mark, image, dim})
+            if (o) app.destroy(*o);
+        frame();
+    }
 }
 
 }  // namespace
