@@ -52,6 +52,24 @@ float MeshFilter::lodError(int level) const {
     return 0;
 }
 
+Vec3 MeshFilter::lodErrorAxes() const { return shape == "cylinder" ? Vec3(1, 0, 1) : Vec3(1); }
+
+bool MeshFilter::unitShape(MeshFilter& unit, Vec3& stretch) const {
+    if (shape == "box" || shape == "wedge") stretch = size;
+    else if (shape == "plane") stretch = {size.x, 1, size.z};
+    else if (shape == "cylinder") stretch = {2 * radius, height, 2 * radius};
+    else if (shape == "sphere") stretch = Vec3(2 * radius);
+    else return false;
+    // Not positive: a flat or mirrored shape keeps its own mesh; stretched from unit size, its normals
+    // would not survive the inverse the shader takes.
+    if (!(std::min({stretch.x, stretch.y, stretch.z}) > 1e-6f)) return false;
+    unit.copyShapeFrom(*this);
+    unit.size = Vec3(1);
+    unit.radius = 0.5f;
+    unit.height = 1;
+    return true;
+}
+
 int MeshFilter::segmentsAt(int level) const {
     level = std::clamp(level, 0, lodLevels() - 1);
     return segments >> level;

@@ -1,7 +1,8 @@
 #pragma once
 // Which mesh an object shows: a shape built in code by name, with its size parameters.
 // Objects with equal parameters share one mesh on the GPU, which is what lets the renderer draw
-// them in one instanced batch.
+// them in one instanced batch; shapes that are one mesh stretched (see unitShape) share it
+// whatever their sizes.
 #include <string>
 #include <vector>
 
@@ -62,9 +63,18 @@ public:
     static constexpr int kMaxLodLevels = 4;
     static constexpr int kMinLodSegments = 6;
     int lodLevels() const;
-    // (m) How far the facets of `level` fall inside the true round surface at most, unscaled: the
-    // sagitta of its coarsest arc. 0 for flat-faced shapes.
+    // (m) How far the facets of `level` fall inside the true round surface at most, unscaled. 0 for
+    // flat-faced shapes.
     float lodError(int level) const;
+    // The axes that error lies along (1) or not (0): a cylinder's facets stray only across its axis,
+    // so a tall one is judged by its width.
+    Vec3 lodErrorAxes() const;
+
+    // Boxes, wedges and planes of any size, and cylinders and spheres of one segment count, are one
+    // mesh stretched along its axes: this gives that shape at unit size and the stretch that takes
+    // it back to this one, so all of them share one mesh and one batch. False for shapes whose form
+    // changes with their proportions, and for sizes that are not positive (left as authored).
+    bool unitShape(MeshFilter& unit, Vec3& stretch) const;
 
 private:
     int segmentsAt(int level) const;

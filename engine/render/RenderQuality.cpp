@@ -13,6 +13,7 @@ RenderQuality RenderQuality::forTier(RenderTier tier) {
             q.drawDistanceScale = 0.6f;
             q.blobShadows = true;
             q.pixelLighting = false;
+            q.lodTolerance = 1.0f;
             break;
         case RenderTier::Medium:
             q.shadowMapSize = 1024;

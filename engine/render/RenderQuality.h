@@ -3,7 +3,7 @@
 // quality level (itself chosen from the device memory, and changeable in the settings):
 //   low    software GL and low-end phones: no shadow map, a soft blob under shadow casters that
 //          want one, the view cut short by the fog, light worked out at the corners of each
-//          triangle instead of at every pixel
+//          triangle instead of at every pixel, round shapes coarser sooner
 //   medium a smaller shadow map sampled once (the sampler's own 2x2 filter still softens it),
 //          light at the corners, the shadow per pixel
 //   high   the full shadow map with four filtered samples, everything per pixel
@@ -21,6 +21,7 @@ struct RenderQuality {
     float drawDistanceScale = 1;  // the cameras' far clip and the fog's end are multiplied by this
     bool blobShadows = false;     // dark discs under objects marked for them, when there is no map
     bool pixelLighting = true;    // else lit per vertex (with no shadow map or a one-tap one)
+    float lodTolerance = 0.5f;    // (px) how far a round mesh's facets may stray on screen
 
     static RenderQuality forTier(RenderTier tier);
     // The tier of a device quality level (an index into Device::qualityNames(), 0 = the lowest).

@@ -185,13 +185,15 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                 if (!r || !r->enabled()) continue;
                 const MeshFilter* filter = o.getComponent<MeshFilter>();
                 if (!filter) continue;
-                const uint32_t mesh = resolve(*filter);
+                const ResolvedMesh resolved = resolve(*filter);
+                const uint32_t mesh = resolved.id;
                 if (mesh == 0) continue;
                 const Material& m = r->material;
                 const bool transparent = m.transparent();
                 if (m.color.a <= 0.0f) continue;
                 InstanceData inst{o.transform().localToWorld(), m.color.vec(),
                                   Vec4(m.emissive.r, m.emissive.g, m.emissive.b, 0)};
+                for (int axis = 0; axis < 3; ++axis) inst.model[axis] *= resolved.stretch[axis];
                 const bool casts = r->castShadows && !transparent;
                 bool seen = true, shadowed = casts;
                 uint32_t seenMesh = mesh, castMesh = mesh;
@@ -199,14 +201,16 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                     const MeshBounds b = cull->bounds(mesh);
                     if (b.radius >= 0) {
                         const Vec3 centre = Vec3(inst.model * Vec4(b.center, 1));
-                        const float scale =
-                            std::max({glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
-                                      glm::length(Vec3(inst.model[2]))});
-                        const float radius = b.radius * scale;
+                        const Vec3 axes(glm::length(Vec3(inst.model[0])), glm::length(Vec3(inst.model[1])),
+                                        glm::length(Vec3(inst.model[2])));
+                        float radius = b.radius * std::max({axes.x, axes.y, axes.z});
+                        if (b.halfExtents.x >= 0) radius = std::min(radius, glm::length(b.halfExtents * axes));
                         seen = !camera.outside(centre, radius);
                         shadowed = casts && cull->shadows && !sunBox.outside(centre, radius);
                         if (lod && (seen || shadowed)) {
                             const MeshLods levels = cull->lods(mesh);
+                            const Vec3 along = axes * levels.errorAxes;
+                            const float scale = std::max({along.x, along.y, along.z});
                             if (seen && cull->pixelsAtOneMetre > 0) {
                                 const float nearest = std::max(glm::length(centre - view.position) - radius, cull->nearClip);
                                 seenMesh = coarsest(levels, scale * cull->pixelsAtOneMetre / nearest, cull->lodTolerance);

@@ -53,13 +53,22 @@ struct SunSetup {
     float shadowStrength = 0.75f;
 };
 
-// Gives the GPU mesh id of a filter (0 for none: the object is skipped).
-using MeshResolver = std::function<uint32_t(const MeshFilter&)>;
+// The GPU mesh a filter shows (0 for none: the object is skipped), and the stretch along its own
+// axes that takes that mesh to the filter's size: shapes that are one mesh stretched share a mesh
+// built at unit size (see MeshFilter::unitShape), and so a batch.
+struct ResolvedMesh {
+    uint32_t id = 0;
+    Vec3 stretch{1.0f};
+    ResolvedMesh(uint32_t mesh = 0, const Vec3& by = Vec3(1.0f)) : id(mesh), stretch(by) {}
+};
+using MeshResolver = std::function<ResolvedMesh(const MeshFilter&)>;
 
-// A mesh's bounding sphere in its own space; a negative radius is never culled.
+// A mesh's bounds in its own space: a sphere, and a box about the same centre when known (tighter
+// for a long or flat mesh stretched unevenly). A negative radius is never culled.
 struct MeshBounds {
     Vec3 center{0.0f};
-    float radius = -1;  // (m)
+    float radius = -1;             // (m)
+    Vec3 halfExtents{-1.0f};       // (m) negative: not known
 };
 
 // A mesh's coarser versions, finest first; level 0 is the mesh itself.
@@ -67,6 +76,7 @@ struct MeshLods {
     uint32_t count = 1;
     std::array<uint32_t, 4> mesh{};
     std::array<float, 4> error{};  // (m) how far each level's facets stray from the true surface, unscaled
+    Vec3 errorAxes{1.0f};          // the mesh's axes that error lies along (1) or not (0)
 };
 
 // What a view may leave out: objects wholly outside the camera's frustum are not drawn by it, and

@@ -66,6 +66,30 @@ GLuint link(const char* vs, const char* fs, bool es, std::string* error, const s
     return p;
 }
 
+// The cheap sky's dome: unit directions on rings of elevation, dense where the sky's gradient bends
+// at the horizon and with one where the ground colour takes over (sin = -1/6), 48 around;
+// triangles between neighbouring rings.
+std::vector<uint16_t> skyDome(std::vector<Vec3>& directions) {
+    constexpr float kRingsDeg[] = {-90, -9.594f, -6, -3.5f, -2, -1, -0.4f, 0, 0.4f, 1, 2, 3.5f, 6, 10,
+                                   15,  21,  28, 36,    45, 55, 66,   78, 90};
+    constexpr int kAround = 48;
+    directions.clear();
+    for (float e : kRingsDeg)
+        for (int k = 0; k <= kAround; ++k) {
+            const float elevation = glm::radians(e), azimuth = 2 * math::kPi * float(k) / kAround;
+            directions.emplace_back(std::cos(elevation) * std::sin(azimuth), std::sin(elevation),
+                                    std::cos(elevation) * std::cos(azimuth));
+        }
+    std::vector<uint16_t> indices;
+    constexpr int rings = int(std::size(kRingsDeg));
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int k = 0; k < kAround; ++k) {
+            const auto at = [&](int ring, int i) { return uint16_t(ring * (kAround + 1) + i); };
+            indices.insert(indices.end(), {at(r, k), at(r + 1, k), at(r + 1, k + 1), at(r, k), at(r + 1, k + 1), at(r, k + 1)});
+        }
+    return indices;
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
@@ -88,7 +112,7 @@ struct Renderer::Impl {
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
     GLuint scenePrograms[5] = {0, 0, 0, 0, 0};
-    GLuint shadowProgram = 0, skyProgram = 0, uiProgram = 0, uiPlainProgram = 0;
+    GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
     struct UniformKey {
@@ -108,6 +132,9 @@ struct Renderer::Impl {
     std::vector<MeshLods> lods{MeshLods{}};  // by mesh id, for the meshes filters ask for at level 0
     std::vector<bool> lodsKnown{false};
     uint32_t blobMesh = 0;
+    GLuint domeVao = 0, domeVbo = 0, domeIbo = 0;
+    GLsizei domeIndexCount = 0;
+    std::vector<Vec3> domeDirections;  // only while uploading
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     // One depth map holds the still casters, drawn again only when they, the light or the covered
@@ -156,13 +183,13 @@ struct Renderer::Impl {
         int segments = 0, columns = 0, rows = 0;
         const float* heights = nullptr;
         size_t heightCount = 0;
-        uint32_t mesh = 0;
+        ResolvedMesh mesh;
         bool same(const MeshFilter& f) const {
             return f.shape == shape && f.size == size && f.radius == radius && f.height == height &&
                    f.tubeRadius == tubeRadius && f.segments == segments && f.columns == columns && f.rows == rows &&
                    f.heights.data() == heights && f.heights.size() == heightCount;
         }
-        void take(const MeshFilter& f, uint32_t id) {
+        void take(const MeshFilter& f, const ResolvedMesh& id) {
             shape = f.shape;
             size = f.size;
             radius = f.radius;
@@ -178,10 +205,13 @@ struct Renderer::Impl {
     };
     std::unordered_map<const MeshFilter*, FilterSeen> filtersSeen;
 
-    uint32_t meshFor(const MeshFilter& f) {
+    ResolvedMesh meshFor(const MeshFilter& f) {
         auto [seen, added] = filtersSeen.try_emplace(&f);
         if (!added && seen->second.same(f)) return seen->second.mesh;
-        const uint32_t id = meshForKey(f);
+        MeshFilter unit;
+        Vec3 stretch(1.0f);
+        const ResolvedMesh id = f.unitShape(unit, stretch) ? ResolvedMesh(meshForKey(unit), stretch)
+                                                           : ResolvedMesh(meshForKey(f));
         seen->second.take(f, id);
         // Filters come and go with objects; a table that outgrows the live ones starts over.
         if (filtersSeen.size() > 4 * meshIds.size() + 4096) filtersSeen.clear();
@@ -195,6 +225,7 @@ struct Renderer::Impl {
         MeshLods& chain = lods[id];
         chain.mesh[0] = id;
         chain.error[0] = f.lodError(0);
+        chain.errorAxes = f.lodErrorAxes();
         const int levels = std::min(f.lodLevels(), int(chain.mesh.size()));
         for (int level = 1; level < levels; ++level) {
             const uint32_t coarser = meshAt(f, level);
@@ -233,6 +264,7 @@ struct Renderer::Impl {
         }
         MeshBounds b;
         b.center = (lo + hi) * 0.5f;
+        b.halfExtents = (hi - lo) * 0.5f;
         b.radius = 0;
         for (const Vec3& p : d.positions) b.radius = std::max(b.radius, glm::length(p - b.center));
         return b;
@@ -624,8 +656,11 @@ bool Renderer::init(std::string* error) {
         if (!m.scenePrograms[i]) return false;
     }
     m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
-    m.skyProgram = m.shadowProgram ? link(shaders::kSkyVertex, shaders::kSkyFragment, es, error) : 0;
-    m.uiProgram = m.skyProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
+    m.skyProgram = m.shadowProgram ? link(shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, es, error,
+                                          shaders::kSkyColor)
+                                   : 0;
+    m.sunDiscProgram = m.skyProgram ? link(shaders::kSunDiscVertex, shaders::kSunDiscFragment, es, error) : 0;
+    m.uiProgram = m.sunDiscProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
     if (!m.uiPlainProgram) return false;
     m.blobMesh = uint32_t(m.meshes.size());
@@ -635,6 +670,25 @@ bool Renderer::init(std::string* error) {
         m.bounds.push_back(Impl::boundsOf(disc));
         m.lods.emplace_back();
         m.lodsKnown.push_back(true);
+    }
+    {
+        const std::vector<uint16_t> indices = skyDome(m.domeDirections);
+        glGenVertexArrays(1, &m.domeVao);
+        glBindVertexArray(m.domeVao);
+        glGenBuffers(1, &m.domeVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.domeVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.domeDirections.size() * sizeof(Vec3)), m.domeDirections.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+        glGenBuffers(1, &m.domeIbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.domeIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        m.domeIndexCount = GLsizei(indices.size());
+        glBindVertexArray(0);
+        m.domeDirections.clear();
+        m.domeDirections.shrink_to_fit();
     }
     glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
@@ -819,6 +873,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         cull.shadowViewProj = lightViewProj;
         cull.pixelsAtOneMetre = float(height) / (2 * std::tan(glm::radians(view.fieldOfView) * 0.5f));
         cull.nearClip = view.nearClip;
+        cull.lodTolerance = q.lodTolerance;
         cull.shadowTexelsPerMetre = shadows ? shadowTexelsPerMetre(sun, q.shadowMapSize) : 0.0f;
         const auto q0 = Clock::now();
         queue_.buildDraws(scenes, view, resolve, &cull);
@@ -885,21 +940,32 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         endPass(RenderPass::Opaque);
 
         // --- sky, behind everything drawn so far --- (depth test on, no depth writes, no culling:
-        // the previous view's clockwise fronts would cull the triangle)
+        // the dome is seen from inside), then the sun's disc added on top
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glUseProgram(m.skyProgram);
-        m.stateChanges += 3;
-        glUniformMatrix4fv(m.u(m.skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+        glUniformMatrix4fv(m.u(m.skyProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setVec3(m.u(m.skyProgram, "uEye"), view.position);
         setVec3(m.u(m.skyProgram, "uToSun"), toSun);
         setColor(m.u(m.skyProgram, "uSunColor"), sun.color, sun.intensity);
         setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
         setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
         setColor(m.u(m.skyProgram, "uGround"), env.ground);
+        glBindVertexArray(m.domeVao);
+        glDrawElements(GL_TRIANGLES, m.domeIndexCount, GL_UNSIGNED_SHORT, nullptr);
         glBindVertexArray(m.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++m.drawCalls;
-        ++m.triangles;
+        glUseProgram(m.sunDiscProgram);
+        glUniformMatrix4fv(m.u(m.sunDiscProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        setVec3(m.u(m.sunDiscProgram, "uEye"), view.position);
+        setVec3(m.u(m.sunDiscProgram, "uToSun"), toSun);
+        setColor(m.u(m.sunDiscProgram, "uSunColor"), sun.color, sun.intensity);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisable(GL_BLEND);
+        m.drawCalls += 2;
+        m.triangles += m.domeIndexCount / 3 + 2;
+        m.stateChanges += 7;
         endPass(RenderPass::Sky);
 
         // --- transparent, back to front ---

@@ -169,34 +169,15 @@ inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// A triangle that covers the screen at the far plane (depth 1), drawn after the opaque geometry
-// with a less-or-equal depth test so only uncovered pixels pay for it; the sky colour comes from
-// the view direction.
-inline constexpr const char* kSkyVertex = R"(
-uniform mat4 uInvViewProj;
-out vec3 vRay;
-void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    // Near and far points of the pixel's ray. On a perspective view the far plane's w is the same
-    // everywhere, so the unnormalised ray varies linearly across the screen and can be
-    // interpolated instead of unprojected per pixel.
-    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vRay = b.xyz / b.w - a.xyz / a.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(
-in vec3 vRay;
+// The sky's colour for a view direction without the sun's disc: the gradient and the sun's halo,
+// which change slowly across the screen.
+inline constexpr const char* kSkyColor = R"(
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vRay);
+vec3 skyColor(vec3 dir) {
     vec3 c;
     if (dir.y >= 0.0)
         c = mix(uHorizon, uTop, pow(dir.y, 0.6));
@@ -205,13 +186,66 @@ void main() {
     // s^12 and s^800 by squaring: a software rasteriser pays two polynomials for every pow, and
     // the sky covers a third of the screen.
     float s = max(dot(dir, uToSun), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    return c + uSunColor * (s8 * s4 * 0.18);
+}
+)";
+
+// The sky, drawn after the opaque geometry: a dome of rings around the eye at the far plane with a
+// less-or-equal depth test, so only uncovered pixels pay for it, and coloured at its corners, so a
+// pixel costs an interpolated colour. The rings are dense at the horizon, where the gradient
+// bends. The sun's disc is too small for it; kSunDiscVertex draws it on top.
+inline constexpr const char* kSkyDomeVertex = R"(
+layout(location = 0) in vec3 aPos;  // a unit direction
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+out vec3 vColor;
+void main() {
+    vColor = skyColor(aPos);
+    gl_Position = (uViewProj * vec4(uEye + aPos, 1.0)).xyww;
+}
+)";
+
+inline constexpr const char* kSkyDomeFragment = R"(
+in vec3 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// The sun's disc as a square around the sun on the plane one metre from the eye, at the far
+// plane; its pixels add s^800 to the grid's colour. Half-angle 7 degrees: s^800 is gone by 6.
+inline constexpr const char* kSunDiscVertex = R"(
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec3 uToSun;
+out vec3 vRay;
+void main() {
+    vec3 side = normalize(cross(abs(uToSun.y) > 0.99 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 1.0, 0.0), uToSun));
+    vec3 up = cross(uToSun, side);
+    int corner = gl_VertexID;
+    float dx = (corner == 1 || corner == 2 || corner == 4) ? 1.0 : -1.0;
+    float dy = (corner == 2 || corner == 4 || corner == 5) ? 1.0 : -1.0;
+    vRay = uToSun + (side * dx + up * dy) * 0.1228;  // tan(7 degrees)
+    vec4 clip = uViewProj * vec4(uEye + vRay, 1.0);
+    gl_Position = clip.xyww;
+}
+)";
+
+inline constexpr const char* kSunDiscFragment = R"(
+in vec3 vRay;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float s = max(dot(normalize(vRay), uToSun), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s32 = s8 * s8 * s8 * s8;
     float s256 = s32 * s32;
     s256 *= s256;
     s256 *= s256;
     float s512 = s256 * s256;
-    c += uSunColor * (s512 * s256 * s32 * 2.0 + s8 * s4 * 0.18);
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(uSunColor * (s512 * s256 * s32 * 2.0), 1.0);
 }
 )";
 

@@ -193,4 +193,44 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const Vec3& p) { return 0.05f - glm::length(p - Vec3(0, std::clamp(p.y, -0.1f, 0.1f), 0)); }}),
     [](const auto& info) { return std::string(info.param.shape) + std::to_string(info.index); });
 
+// A shape that is one mesh stretched is drawn as the unit mesh with its stretch in the model matrix:
+// the stretched vertices must be the authored ones, and the normals the shader derives through
+// the inverse transpose must point where the authored ones do.
+TEST(MeshFilter, UnitShapesStretchedBackAreTheAuthoredMeshes) {
+    struct Row {
+        const char* shape;
+        Vec3 size;
+        float radius, height;
+        int segments;
+        bool shared;
+    };
+    const Row rows[] = {
+        {"box", {2, 0.02f, 7}, 0, 0, 0, true},        {"wedge", {14, 18, 30}, 0, 0, 0, true},
+        {"plane", {60, 0, 8}, 0, 0, 0, true},         {"cylinder", {}, 1.5f, 22, 12, true},
+        {"sphere", {}, 0.7f, 0, 24, true},            {"capsule", {}, 0.2f, 0.7f, 24, false},
+        {"torus", {}, 0.3f, 0, 28, false},            {"box", {2, 0, 7}, 0, 0, 0, false},  // flat: no inverse
+        {"cylinder", {}, -1.0f, 2, 12, false},
+    };
+    for (const Row& row : rows) {
+        MeshFilter f;
+        f.shape = row.shape;
+        f.size = row.size;
+        f.radius = row.radius;
+        f.height = row.height;
+        f.segments = row.segments;
+        MeshFilter unit;
+        Vec3 stretch(0.0f);
+        ASSERT_EQ(f.unitShape(unit, stretch), row.shared) << row.shape;
+        if (!row.shared) continue;
+        const MeshData want = f.build(), got = unit.build();
+        ASSERT_EQ(got.positions.size(), want.positions.size()) << row.shape;
+        ASSERT_EQ(got.indices, want.indices) << row.shape;
+        for (size_t i = 0; i < got.positions.size(); ++i) {
+            EXPECT_LT(glm::length(got.positions[i] * stretch - want.positions[i]), 1e-4f) << row.shape << " vertex " << i;
+            EXPECT_GT(glm::dot(glm::normalize(got.normals[i] / stretch), want.normals[i]), 0.9999f)
+                << row.shape << " normal " << i;
+        }
+    }
+}
+
 }  // namespace

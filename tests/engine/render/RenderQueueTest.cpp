@@ -214,6 +214,31 @@ TEST_F(RenderQueueTest, RoundMeshesFarAwayOrSmallInTheShadowMapAreDrawnCoarser) 
     }
 }
 
+// Boxes of any size are one unit box stretched: one batch, each instance at its own size, and culled
+// by the box it fills rather than by a sphere around its longest side.
+TEST_F(RenderQueueTest, BoxesOfAnySizeShareOneUnitMeshAndKeepTheirOwnBounds) {
+    MeshResolver unitBoxes = [](const MeshFilter& f) { return ResolvedMesh(1, f.size); };
+    auto box = [this](const Vec3& pos, const Vec3& size) {
+        add("box", pos, {1, 1, 1, 1}).object().getComponent<MeshFilter>()->size = size;
+    };
+    box({0, 0, 10}, {1, 2, 3});
+    box({2, 0, 12}, {90, 3, 100});  // the ground
+    box({0, 0, -60}, {100, 0.1f, 0.1f});  // a rod behind the camera: a sphere round it would reach into view
+    scene.setLive();
+    CullSetup cull;
+    cull.cameraViewProj = Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 1000) * Camera::viewMatrix(Vec3(0), Quat(1, 0, 0, 0));
+    cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.87f, Vec3(0.5f)}; };
+    queue.buildDraws({&scene}, ViewSetup{}, unitBoxes, &cull);
+    ASSERT_EQ(queue.opaque.size(), 1u);
+    ASSERT_EQ(queue.opaque[0].instanceCount, 2u);
+    EXPECT_EQ(queue.culled, 1);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const Mat4& model = queue.instances[i].model;
+        const Vec3 size(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])));
+        EXPECT_EQ(size, model[3].z == 10 ? Vec3(1, 2, 3) : Vec3(90, 3, 100));
+    }
+}
+
 TEST_F(RenderQueueTest, TheStrongestVirtualCameraDrivesTheMainCamera) {
     SceneObject& other = scene.createObject("Overlay");
     other.addComponent<Camera>().depth = 5;

@@ -10,9 +10,11 @@
 #include "engine/core/App.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/RenderEnvironment.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenFader.h"
 #include "engine/render/Screenshot.h"
@@ -263,6 +265,55 @@ TEST_F(ScreenshotTest, VirtualCameraDrivesTheMainCamera) {
         EXPECT_NEAR(p[1], below.g * 255, 3);
         EXPECT_NEAR(p[2], below.b * 255, 3);
     }
+}
+
+// The sky's colour for a view direction, worked out here per pixel: the dome is coloured at its
+// corners and the disc drawn apart, so their seams and rings show as differences from it.
+Vec3 skyAt(Vec3 dir, Vec3 toSun, const EnvironmentSettings& env, const Light& sun) {
+    const auto mix = [](const Color& a, const Color& b, float t) {
+        return Vec3(a.r, a.g, a.b) * (1 - t) + Vec3(b.r, b.g, b.b) * t;
+    };
+    Vec3 c = dir.y >= 0 ? mix(env.skyHorizon, env.skyTop, std::pow(dir.y, 0.6f))
+                        : mix(env.skyHorizon, env.ground, std::min(-dir.y * 6, 1.0f));
+    const float s = std::max(glm::dot(dir, toSun), 0.0f);
+    c += Vec3(sun.color.r, sun.color.g, sun.color.b) * sun.intensity *
+         (std::pow(s, 800.0f) * 2 + std::pow(s, 12.0f) * 0.18f);
+    return glm::clamp(c, Vec3(0), Vec3(1)) * 255.0f;
+}
+
+TEST_F(ScreenshotTest, TheSkyIsTheGradientTheHaloAndTheSun) {
+    // A far clip short of everything leaves nothing but sky: along the horizon, up, into the sun
+    // (also rolled) and straight down, on every tier.
+    SceneObject* camera = app.scene().findWithTag("MainCamera");
+    SceneObject* sunObject = app.scene().find("Sun");
+    ASSERT_TRUE(camera && sunObject);
+    Camera& lens = *camera->getComponent<Camera>();
+    lens.farClipPlane = 0.5f;
+    const Light& sun = *sunObject->getComponent<Light>();
+    const Vec3 toSun = -glm::normalize(sunObject->transform().forward());
+    const EnvironmentSettings env;
+    for (RenderTier tier : {RenderTier::Low, RenderTier::High})
+        for (Vec3 euler : {Vec3(0, 10, 0), Vec3(-40, 120, 0), Vec3(-42, 255, 0), Vec3(-38, 250, 8), Vec3(90, 0, 0)}) {
+            camera->transform().setEulerAngles(euler);
+            RenderQuality::setOverride(RenderQuality::forTier(tier));
+            const FrameImage img = capture();
+            RenderQuality::setOverride(std::nullopt);
+            const float aspect = float(img.width) / float(img.height);
+            const Mat4 inv = glm::inverse(
+                Camera::projectionMatrix(lens.fieldOfView, aspect, lens.nearClipPlane, lens.farClipPlane) *
+                Camera::viewMatrix(camera->transform().position(), camera->transform().rotation()));
+            int worst = 0;
+            for (int y = 0; y < img.height; y += 3)
+                for (int x = 0; x < img.width; x += 3) {
+                    const Vec2 ndc((x + 0.5f) / float(img.width) * 2 - 1, 1 - (y + 0.5f) / float(img.height) * 2);
+                    const Vec4 a = inv * Vec4(ndc, -1, 1), b = inv * Vec4(ndc, 1, 1);
+                    const Vec3 want = skyAt(glm::normalize(Vec3(b) / b.w - Vec3(a) / a.w), toSun, env, sun);
+                    const uint8_t* got = img.pixel(x, y);
+                    for (int k = 0; k < 3; ++k) worst = std::max(worst, int(std::abs(float(got[k]) - want[k]) + 0.5f));
+                }
+            EXPECT_LE(worst, 3) << RenderQuality::tierName(tier) << " looking at " << euler.x << ", " << euler.y
+                                << ", " << euler.z;
+        }
 }
 
 TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {
