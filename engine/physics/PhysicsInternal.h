@@ -88,7 +88,15 @@ struct WheelState {
     Vec3 top{0.0f};         // (m) world, top of travel at the last step
     Vec3 axis{0, 1, 0};     // suspension axis (node up), world
     Quat nodeRotation{1, 0, 0, 0};
+    // The inputs the last solve ran with: a change wakes a body that fell asleep on its wheels.
+    float solvedBrake = 0;  // (N·m)
+    float solvedSteer = 0;  // (degrees)
 };
+
+// True while a body that may sleep rests on its wheels with nothing asking them to move: its
+// wheels are not solved, as Bullet does not move a sleeping body. A motor torque, a change of
+// brake or steering, a push, a contact or a teleport wakes it.
+bool wheelsAsleep(BodyState& body);
 
 // Sets a body up to be simulated; implemented in PhysicsWorld.cpp, used by the wheel solver.
 void stepWheels(BodyState& body, btCollisionWorld& world, float dt);

@@ -498,7 +498,7 @@ void PhysicsWorld::simulate(float dt) {
     w.syncIn(dt);
     for (RigidBody* rb : w.bodies) {
         BodyState& bs = *rb->state_;
-        if (bs.inWorld && !bs.wheels.empty() && bs.handle.dynamic) stepWheels(bs, w.world, dt);
+        if (bs.inWorld && !bs.wheels.empty() && bs.handle.dynamic && !wheelsAsleep(bs)) stepWheels(bs, w.world, dt);
     }
     for (RigidBody* rb : w.bodies) {
         BodyState& bs = *rb->state_;

@@ -222,6 +222,11 @@ void RigidBody::addTorque(const Vec3& t, ForceMode mode) {
 
 void RigidBody::addRelativeTorque(const Vec3& t, ForceMode mode) { addTorque(rotation() * t, mode); }
 
+void RigidBody::setCanSleep(bool on) {
+    canSleep_ = on;
+    if (btRigidBody* b = live(state_)) b->forceActivationState(on ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+}
+
 bool RigidBody::isSleeping() const {
     btRigidBody* b = live(state_);
     return b && b->getActivationState() == ISLAND_SLEEPING;

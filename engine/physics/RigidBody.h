@@ -48,9 +48,11 @@ public:
     bool continuousCollision() const { return continuousCollision_; }
     void setContinuousCollision(bool on);
     // A body that may sleep stops being simulated once it has rested for a while (a ragdoll lying
-    // on the ground) and wakes when touched, pushed, moved or given a velocity. Off by default:
-    // the wheel solver works outside Bullet and would not wake a sleeping bike.
+    // on the ground, a parked car) and wakes when touched, pushed, moved or given a velocity; one
+    // on wheels also when a wheel gets a motor torque or its brake or steering changes. Off by
+    // default: a bike must answer a tilt or a weight shift at once.
     bool canSleep() const { return canSleep_; }
+    void setCanSleep(bool on);
 
     // (m) local to the object. Computed from the colliders until set; once set it stays fixed.
     Vec3 centerOfMass() const;

@@ -432,6 +432,8 @@ void publishOutputs(const Scratch& s, float dt) {
     ws.omega = math::clamp(ws.omega, -maxOmega, maxOmega);
     ws.spin = std::fmod(ws.spin + ws.omega * dt, 2.0f * math::kPi);
     ws.grounded = s.grounded;
+    ws.solvedBrake = s.wheel->brakeTorque;
+    ws.solvedSteer = s.wheel->steerAngle;
     ws.compression = s.grounded ? math::clamp(s.x, 0.0f, s.sd) : 0.0f;
     if (!s.grounded) return;
     ws.hit.point = s.hitPoint;
@@ -445,6 +447,19 @@ void publishOutputs(const Scratch& s, float dt) {
 }
 
 }  // namespace
+
+bool wheelsAsleep(BodyState& bs) {
+    btRigidBody& body = *bs.body;
+    if (body.isActive()) return false;
+    for (const WheelCollider* w : bs.wheels) {
+        const WheelState& ws = *w->state();
+        if (w->motorTorque != 0 || w->brakeTorque != ws.solvedBrake || w->steerAngle != ws.solvedSteer) {
+            body.activate();
+            return false;
+        }
+    }
+    return true;
+}
 
 void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
     btRigidBody& body = *bs.body;

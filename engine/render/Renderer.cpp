@@ -99,6 +99,7 @@ struct UiGlTexture {
     GLuint tex = 0;
     uint64_t version = ~0ull;
     const UiTexture* source = nullptr;
+    int width = 0, height = 0;  // (px) as uploaded
 };
 
 void setVec3(GLint loc, const Vec3& v) { glUniform3f(loc, v.x, v.y, v.z); }
@@ -491,12 +492,29 @@ struct Renderer::Impl {
             // An alpha-only image is one channel read as (1, 1, 1, value): the shader sees what an
             // RGBA atlas gave.
             const bool alpha = src->alphaOnly;
-            glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, src->width, src->height, 0,
-                         alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, src->rgba.data());
-            const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-            const GLint* swizzle = alpha ? white : rgba;
-            for (GLenum c = 0; c < 4; ++c)  // one channel at a time: GLES has no GL_TEXTURE_SWIZZLE_RGBA
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + c, swizzle[c]);
+            const GLenum format = alpha ? GL_RED : GL_RGBA;
+            const int rows = src->changedRowEnd - src->changedRowBegin;
+            if (t.source == src && t.version == src->changedSince && t.width == src->width &&
+                t.height == src->height && src->changedRowBegin >= 0 && src->changedRowEnd <= src->height) {
+                // Only some rows changed since the version held: a label laid down again.
+                if (rows > 0)
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, src->changedRowBegin, src->width, rows, format,
+                                    GL_UNSIGNED_BYTE,
+                                    src->rgba.data() + size_t(src->changedRowBegin) * size_t(src->width) *
+                                                           size_t(src->bytesPerPixel()));
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, src->width, src->height, 0, format,
+                             GL_UNSIGNED_BYTE, src->rgba.data());
+                const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+                const GLint* swizzle = alpha ? white : rgba;
+                for (GLenum c = 0; c < 4; ++c)  // one channel at a time: GLES has no GL_TEXTURE_SWIZZLE_RGBA
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + c, swizzle[c]);
+                const GLint filter = src->nearest ? GL_NEAREST : GL_LINEAR;
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                t.width = src->width;
+                t.height = src->height;
+            }
             t.version = src->version;
             t.source = src;
         }

@@ -39,6 +39,12 @@ struct UiTexture {
     std::vector<uint8_t> rgba;
     uint64_t version = 0;
     bool alphaOnly = false;
+    // Sampled at texel centres, one texel a pixel (the label image): drawn unfiltered.
+    bool nearest = false;
+    // The pixels differ from those of version `changedSince` only in rows [changedRowBegin,
+    // changedRowEnd): a renderer that holds that version uploads those rows alone.
+    uint64_t changedSince = 0;
+    int changedRowBegin = 0, changedRowEnd = 0;
     // A picture drawn in code may leave its pixels to its first draw: while `paint` is set they are
     // still owed (width and height already hold), and the renderer's look-up (uiTexture) runs it
     // once to fill them. A run that never draws never pays for painting.

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
@@ -157,6 +158,7 @@ const std::vector<Text::GlyphQuad>& Text::glyphQuads(const FontAtlas& atlas) {
     c.alignment = static_cast<int>(alignment);
     c.wrap = wrap;
     c.quads.clear();
+    ++layoutVersion_;
     Font* f = font();
     const float k = static_cast<float>(fontSize) / static_cast<float>(atlas.pixelSize);
     const float lineHeight = atlas.lineHeight() * k * lineSpacing;
@@ -176,14 +178,134 @@ const std::vector<Text::GlyphQuad>& Text::glyphQuads(const FontAtlas& atlas) {
     return c.quads;
 }
 
+namespace {
+
+// The atlas's coverage at (u, v) as the GPU's bilinear filter reads it (clamped to the edge).
+float sampleCoverage(const UiTexture& atlas, float u, float v) {
+    const float s = u * float(atlas.width) - 0.5f, t = v * float(atlas.height) - 0.5f;
+    const float fs = std::floor(s), ft = std::floor(t);
+    const float ws = s - fs, wt = t - ft;
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, atlas.width - 1);
+        y = std::clamp(y, 0, atlas.height - 1);
+        return float(atlas.alpha(x, y));
+    };
+    const int x = int(fs), y = int(ft);
+    const float top = at(x, y) + (at(x + 1, y) - at(x, y)) * ws;
+    const float bottom = at(x, y + 1) + (at(x + 1, y + 1) - at(x, y + 1)) * ws;
+    return (top + (bottom - top) * wt) / 255.0f;
+}
+
+// The first pixel whose centre is at or right of `edge` (px).
+int firstCentreFrom(float edge) { return int(std::ceil(edge - 0.5f)); }
+
+}  // namespace
+
+bool Text::addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const FontAtlas& atlas, const Affine2& toScreen,
+                      Vec2 offset, Color c, UiMesh& out) {
+    LabelCache& cache = LabelCache::shared();
+    const Vec2 scale(toScreen.axisX.x, toScreen.axisY.y);
+    const Vec2 origin = toScreen.apply(offset);  // (px) of the layer's local (0, 0)
+    const Vec2 whole(std::floor(origin.x), std::floor(origin.y));
+    const Vec2 phase = origin - whole;
+    if (p.layout != layoutVersion_ || p.scale != scale || p.phase != phase || (!p.empty && !cache.holds(p.slot))) {
+        // The glyph quads' corners from the pixel the origin is in, placed as the rasteriser places
+        // vertices (on a grid of 1/256 px): a quad edge on a pixel centre takes that pixel or not
+        // as it would have, and a label keeps its glyph-quad look.
+        struct Box {
+            float x0, y0, x1, y1;
+        };
+        static thread_local std::vector<Box> boxes;
+        boxes.clear();
+        auto snap = [](float v) { return std::round(v * 256.0f) / 256.0f; };
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const GlyphQuad& q : quads) {
+            const Vec2 a = toScreen.apply(q.a + offset) - whole, b = toScreen.apply(q.b + offset) - whole;
+            const Box box{snap(a.x), snap(a.y), snap(b.x), snap(b.y)};
+            boxes.push_back(box);
+            x0 = std::min(x0, box.x0);
+            y0 = std::min(y0, box.y0);
+            x1 = std::max(x1, box.x1);
+            y1 = std::max(y1, box.y1);
+        }
+        const int left = firstCentreFrom(x0), bottom = firstCentreFrom(y0);
+        const int width = firstCentreFrom(x1) - left, height = firstCentreFrom(y1) - bottom;
+        p.layout = layoutVersion_;
+        p.scale = scale;
+        p.phase = phase;
+        p.left = left;
+        p.bottom = bottom;
+        p.empty = width <= 0 || height <= 0;
+        if (!p.empty) {
+            const std::optional<LabelCache::Slot> slot = cache.place(width, height, &p.slot);
+            if (!slot) {
+                p.layout = 0;
+                return false;
+            }
+            p.slot = *slot;
+            // Coverage of overlapping glyphs is laid over each other, as blending them one by one
+            // in one colour would give.
+            static thread_local std::vector<float> coverage;
+            coverage.assign(size_t(width) * size_t(height), 0.0f);
+            const UiTexture& tex = *atlas.texture;
+            for (size_t k = 0; k < quads.size(); ++k) {
+                const GlyphQuad& q = quads[k];
+                const Box& box = boxes[k];
+                if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
+                const int i0 = firstCentreFrom(box.x0) - left, i1 = firstCentreFrom(box.x1) - left;
+                const int j0 = firstCentreFrom(box.y0) - bottom, j1 = firstCentreFrom(box.y1) - bottom;
+                for (int j = std::max(j0, 0); j < std::min(j1, height); ++j) {
+                    const float cy = float(bottom + j) + 0.5f;
+                    // The quad's bottom edge has the glyph's last atlas row (uvMax.y).
+                    const float v = q.uvMax.y + (cy - box.y0) / (box.y1 - box.y0) * (q.uvMin.y - q.uvMax.y);
+                    float* row = coverage.data() + size_t(height - 1 - j) * size_t(width);
+                    for (int i = std::max(i0, 0); i < std::min(i1, width); ++i) {
+                        const float cx = float(left + i) + 0.5f;
+                        const float u = q.uvMin.x + (cx - box.x0) / (box.x1 - box.x0) * (q.uvMax.x - q.uvMin.x);
+                        const float a = sampleCoverage(tex, u, v);
+                        row[i] = a + row[i] * (1.0f - a);
+                    }
+                }
+            }
+            uint8_t* texels = cache.texels(p.slot);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    texels[size_t(y) * LabelCache::kWidth + size_t(x)] =
+                        uint8_t(std::lround(math::clamp01(coverage[size_t(y) * size_t(width) + size_t(x)]) * 255.0f));
+        }
+    }
+    if (p.empty) return true;
+    const UiTexture& image = *cache.image();
+    const float x0 = whole.x + float(p.left), y0 = whole.y + float(p.bottom);
+    const float x1 = x0 + float(p.slot.width), y1 = y0 + float(p.slot.height);
+    const float u0 = float(p.slot.x) / float(image.width), u1 = float(p.slot.x + p.slot.width) / float(image.width);
+    const float v0 = float(p.slot.y) / float(image.height), v1 = float(p.slot.y + p.slot.height) / float(image.height);
+    out.addQuad({{x0, y0}, {u0, v1}, c}, {{x1, y0}, {u1, v1}, c}, {{x1, y1}, {u1, v0}, c}, {{x0, y1}, {u0, v0}, c});
+    return true;
+}
+
 void Text::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
     Font* f = font();
     const RectTransform* rt = rectTransformOrNull();
     if (!f || !rt || text.empty()) return;
     const FontAtlas& atlas = f->atlas(pixelSize());
-    tex = atlas.texture;
     const Affine2 toScreen = rt->localToScreen();
     const std::vector<GlyphQuad>& quads = glyphQuads(atlas);
+    const Color main = drawnColor();
+    Color s = shadowColor;
+    s.a *= main.a;
+    // An upright label is drawn as its pictures; a turned or mirrored one glyph by glyph.
+    if (usePictures && toScreen.axisX.y == 0 && toScreen.axisY.x == 0 && toScreen.axisX.x > 0 && toScreen.axisY.y > 0) {
+        const size_t vertices = out.vertices.size(), indices = out.indices.size();
+        if ((!shadow || addPicture(pictures_[0], quads, atlas, toScreen, shadowOffset, s, out)) &&
+            addPicture(pictures_[1], quads, atlas, toScreen, {0, 0}, main, out)) {
+            tex = LabelCache::shared().image();
+            return;
+        }
+        out.vertices.resize(vertices);
+        out.indices.resize(indices);
+    }
+    tex = atlas.texture;
     auto emit = [&](Vec2 offset, Color c) {
         for (const GlyphQuad& q : quads) {
             const Vec2 a = q.a + offset, b = q.b + offset;
@@ -193,12 +315,7 @@ void Text::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
                         {toScreen.apply({a.x, b.y}), {q.uvMin.x, q.uvMin.y}, c});
         }
     };
-    const Color main = drawnColor();
-    if (shadow) {
-        Color s = shadowColor;
-        s.a *= main.a;
-        emit(shadowOffset, s);
-    }
+    if (shadow) emit(shadowOffset, s);
     emit({0, 0}, main);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LabelCache.h"
 #include "engine/ui/UiMath.h"
 
 namespace engine {
@@ -63,6 +64,10 @@ public:
 
     Text() { raycastTarget = false; }
 
+    // Upright labels are drawn as pictures (see LabelCache); off, every glyph is a quad of its own,
+    // as turned labels always are (for comparing the two).
+    static inline bool usePictures = true;
+
     // One laid-out line: its text (UTF-8) and its box in local coordinates.
     struct Line {
         std::string text;
@@ -96,7 +101,22 @@ private:
         std::vector<GlyphQuad> quads;
     };
     LaidOut laidOut_;
+    uint64_t layoutVersion_ = 0;  // counts the layouts glyphQuads made
     const std::vector<GlyphQuad>& glyphQuads(const FontAtlas& atlas);
+
+    // The label's picture in the shared label image, per layer (the shadow, then the text).
+    struct Picture {
+        LabelCache::Slot slot;
+        uint64_t layout = 0;  // the layout it shows
+        Vec2 scale{0.0f};     // (px per canvas unit) it was made for
+        Vec2 phase{-1.0f};    // (px) where the layer's origin falls between pixels
+        int left = 0, bottom = 0;  // (px) its corner from the pixel the origin is in
+        bool empty = false;        // nothing to draw (every glyph a space)
+    };
+    Picture pictures_[2];
+    // Appends one layer as its picture; false when it cannot have one.
+    bool addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const FontAtlas& atlas, const Affine2& toScreen,
+                    Vec2 offset, Color c, UiMesh& out);
 };
 
 }  // namespace engine

@@ -5,12 +5,15 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/GlobalState.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LabelCache.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -69,6 +72,10 @@ void visitDrawn(SceneObject& o, Canvas& canvas, const std::function<void(Graphic
 
 UiSystem::UiSystem() {
     setUiDrawSource([this]() -> const UiDrawList& { return buildDrawList(); });
+    addGlobalReset("label pictures", [] {
+        Text::usePictures = true;
+        LabelCache::shared().clear();
+    });
 }
 
 UiSystem::~UiSystem() {
@@ -116,6 +123,15 @@ uint8_t blendOver(uint8_t over, uint8_t under, float alpha) {
 }  // namespace
 
 const UiDrawList& UiSystem::buildDrawList() {
+    LabelCache& labels = LabelCache::shared();
+    labels.beginFrame();
+    buildDrawListOnce();
+    // The label image grew or started again while the list was built: the earlier labels' places moved.
+    if (labels.takeRebuildRequest()) buildDrawListOnce();
+    return drawList_;
+}
+
+void UiSystem::buildDrawListOnce() {
     drawList_.clear();
     UiMesh& mesh = mesh_;
     // Whether every colour drawn over the backdrop so far is a vertex colour (plain shapes, text
@@ -181,7 +197,6 @@ const UiDrawList& UiSystem::buildDrawList() {
     // Through a closure of one reference: std::function holds that without a heap allocation.
     visitGraphics([&add](Graphic& g, Canvas&) { add(g); });
     navigation.appendFrame(drawList_);
-    return drawList_;
 }
 
 SceneObject* UiSystem::Hit::object() const { return graphic ? &graphic->object() : nullptr; }
@@ -242,6 +257,7 @@ void UiSystem::dispatchUi() {
 }
 
 void UiSystem::sceneUnloading(Scene&) {
+    LabelCache::shared().clear();
     for (auto& [id, p] : pointers_) {
         p.current.reset();
         p.hovered.reset();

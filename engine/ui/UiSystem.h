@@ -92,6 +92,7 @@ private:
     void refresh(Pointer& p);  // copies the pointer's refs into its event data
 
     uint32_t textureId(const std::shared_ptr<UiTexture>& tex);
+    void buildDrawListOnce();
 
     std::vector<Queued> queue_;
     UiDrawList drawList_;

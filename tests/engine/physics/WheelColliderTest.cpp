@@ -190,6 +190,41 @@ TEST(WheelRest, BrakedOnFifteenDegreeSlopeCreepsLessThanFiveMillimetres) {
     EXPECT_TRUE(tw.front->isGrounded() && tw.rear->isGrounded());
 }
 
+// A parked car that may sleep stops costing its wheel solves, stays on its wheels, and answers each
+// thing that should wake it.
+TEST(WheelRest, AParkedBodyThatMaySleepRestsOnItsWheelsUntilSomethingWakesIt) {
+    struct Row {
+        const char* wake;
+        void (*act)(TwoWheeler&);
+        bool moves;  // forward at least a few centimetres within a second
+    } rows[] = {
+        {"motor torque", [](TwoWheeler& tw) { tw.setMotor(300.0f); }, true},
+        {"a push", [](TwoWheeler& tw) { tw.body->addForce(Vec3(0, 0, 4000.0f)); }, true},
+        {"steering", [](TwoWheeler& tw) { tw.front->steerAngle = 20.0f; }, false},
+        {"the brake", [](TwoWheeler& tw) { tw.setBrake(500.0f); }, false},
+    };
+    for (const Row& r : rows) {
+        PhysicsTestContext ctx;
+        ctx.createFloor();
+        TwoWheeler tw = ctx.createTwoWheeler(Vec3(0));
+        tw.body->setCanSleep(true);
+        ctx.simulate(4.0f);
+        ASSERT_TRUE(tw.body->isSleeping()) << r.wake;
+        const Vec3 parked = tw.root->transform().position();
+        ctx.simulate(2.0f);
+        EXPECT_EQ(tw.root->transform().position(), parked) << r.wake;
+        EXPECT_TRUE(tw.front->isGrounded() && tw.rear->isGrounded()) << r.wake;
+        EXPECT_NEAR(parked.y, tw.restHeight, 0.01f) << r.wake << ": it sleeps at its ride height";
+
+        r.act(tw);
+        ctx.simulate(0.02f);
+        EXPECT_FALSE(tw.body->isSleeping()) << r.wake;
+        ctx.simulate(1.0f);
+        EXPECT_EQ(tw.root->transform().position().z > parked.z + 0.05f, r.moves) << r.wake;
+        EXPECT_NEAR(tw.root->transform().position().y, tw.restHeight, 0.02f) << r.wake;
+    }
+}
+
 // --- drive and brake -------------------------------------------------------------------------------------
 
 TEST(WheelDrive, MotorTorqueDrivesForwardAndFreeRollingRpmMatchesSpeed) {
