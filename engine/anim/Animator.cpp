@@ -214,8 +214,8 @@ void Animator::bind() {
         }
     }
     for (const auto& comp : object().components())
-        if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b != this && dynamic_cast<AnimatorIKHandler*>(b))
-            ikHandlers_.emplace_back(b);
+        if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b != this)
+            if (auto* h = dynamic_cast<AnimatorIKHandler*>(b)) ikHandlers_.push_back({Ref<Behaviour>(b), h});
 }
 
 // --- evaluation --------------------------------------------------------------------------------
@@ -366,9 +366,8 @@ void Animator::evaluate(float dt) {
     for (size_t li = 0; li < controller->layers.size(); ++li) {
         if (!controller->layers[li].ikPass) continue;
         ik = true;
-        for (const Ref<Behaviour>& h : ikHandlers_)
-            if (Behaviour* b = h.get(); b && b->isActiveAndEnabled())
-                dynamic_cast<AnimatorIKHandler*>(b)->onAnimatorIK(static_cast<int>(li));
+        for (const IKHandler& h : ikHandlers_)
+            if (Behaviour* b = h.behaviour.get(); b && b->isActiveAndEnabled()) h.handler->onAnimatorIK(static_cast<int>(li));
     }
     if (ik) {
         for (Goal& g : goals_) solveLimb(g);

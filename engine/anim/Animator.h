@@ -123,7 +123,11 @@ private:
     std::vector<LayerState> layers_;
     std::vector<float> params_;
     std::vector<float> layerWeights_;
-    std::vector<Ref<Behaviour>> ikHandlers_;  // behaviours on this object that are AnimatorIKHandlers
+    struct IKHandler {
+        Ref<Behaviour> behaviour;  // tells whether it is still alive
+        AnimatorIKHandler* handler = nullptr;
+    };
+    std::vector<IKHandler> ikHandlers_;  // behaviours on this object that are AnimatorIKHandlers
     Goal goals_[kIKGoalCount];
     int head_ = -1;
     Vec3 lookAt_{0.0f};

@@ -15,8 +15,24 @@
 
 namespace engine {
 
+namespace {
+// The system last found and its app. A system goes with its app, so the pair is cleared when the
+// system goes and can never name another app's system at the same address.
+const App* gLastApp = nullptr;
+PhysicsSystem* gLastSystem = nullptr;
+}  // namespace
+
 PhysicsSystem::PhysicsSystem() = default;
-PhysicsSystem::~PhysicsSystem() = default;
+PhysicsSystem::~PhysicsSystem() {
+    if (gLastSystem == this) gLastApp = nullptr, gLastSystem = nullptr;
+}
+
+PhysicsSystem* PhysicsSystem::of(const App& app) {
+    if (gLastApp == &app) return gLastSystem;
+    PhysicsSystem* sys = app.system<PhysicsSystem>();
+    if (sys) gLastApp = &app, gLastSystem = sys;
+    return sys;
+}
 
 PhysicsWorld* PhysicsSystem::worldFor(Scene& scene, bool create) {
     for (auto& [s, w] : worlds_)

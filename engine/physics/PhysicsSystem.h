@@ -23,6 +23,9 @@ public:
     void sceneUnloading(Scene& scene) override;
 
     PhysicsWorld* worldFor(Scene& scene, bool create);
+    // The app's physics system, or null. Kept from the last look-up: ray casts ask for it several
+    // times a step, and finding it by type is a cast per system.
+    static PhysicsSystem* of(const App& app);
     void destroyWorld(Scene& scene);
 
 private:

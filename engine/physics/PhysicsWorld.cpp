@@ -99,7 +99,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::of(Scene& scene, bool create) {
     App* app = App::currentOrNull();
-    PhysicsSystem* sys = app ? app->system<PhysicsSystem>() : nullptr;
+    PhysicsSystem* sys = app ? PhysicsSystem::of(*app) : nullptr;
     return sys ? sys->worldFor(scene, create) : nullptr;
 }
 
