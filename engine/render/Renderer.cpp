@@ -527,6 +527,9 @@ struct Renderer::Impl {
     // is split into runs of one kind, in order, and big opaque stretches of plain shapes are drawn
     // without blending, which gives the same pixels.
     static constexpr float kOpaqueRunArea = 4096;  // (px) a 64 x 64 tile of the rasteriser
+    // Plain stretches smaller than this go in the textured draw around them (white texels): a
+    // draw and two program changes cost more than the texture reads they would save.
+    static constexpr float kPlainRunArea = 16384;  // (px)
     void drawUi(const UiDrawList& list, int width, int height) {
         if (list.cmds.empty() || list.vertices.empty()) return;
         glBindVertexArray(uiVao);
@@ -570,6 +573,30 @@ struct Renderer::Impl {
             ++drawCalls;
             triangles += long((last - first) / 3);
         };
+        // A stretch of plain triangles, its big opaque parts without blending.
+        auto drawPlain = [&](uint32_t first, uint32_t last) {
+            use(uiPlainProgram);
+            uint32_t pending = first;  // first triangle not drawn yet
+            for (uint32_t at = first; at < last;) {
+                uint32_t stretch = at;
+                float covered = 0;
+                while (stretch < last && opaque(stretch)) covered += area(stretch), stretch += 3;
+                if (covered >= kOpaqueRunArea) {
+                    if (pending < at) {
+                        blend(true);
+                        draw(pending, at);
+                    }
+                    blend(false);
+                    draw(at, stretch);
+                    pending = stretch;
+                }
+                at = stretch == at ? at + 3 : stretch;
+            }
+            if (pending < last) {
+                blend(true);
+                draw(pending, last);
+            }
+        };
         GLuint boundUiTexture = ~0u;
         for (const UiDrawCmd& c : list.cmds) {
             if (c.indexCount == 0 || size_t(c.firstIndex) + c.indexCount > list.indices.size()) continue;
@@ -577,47 +604,37 @@ struct Renderer::Impl {
             bool valid = true;
             for (uint32_t i = c.firstIndex; i < end && valid; ++i) valid = list.indices[i] < list.vertices.size();
             if (!valid) continue;
-            for (uint32_t runStart = c.firstIndex; runStart < end;) {
-                const bool tex = textured(runStart);
-                uint32_t runEnd = runStart + 3;
-                while (runEnd < end && textured(runEnd) == tex) runEnd += 3;
-                if (tex) {
-                    use(uiProgram);
-                    blend(true);
-                    const GLuint t = uiTexture(c.texture);
-                    if (t != boundUiTexture) {
-                        glBindTexture(GL_TEXTURE_2D, t);
-                        boundUiTexture = t;
-                        ++stateChanges;
-                    }
-                    draw(runStart, runEnd);
-                    runStart = runEnd;
+            // Triangles from `pending` on go in one draw of the textured program (plain ones read
+            // as white there), up to a plain stretch big enough to be worth the plain program.
+            uint32_t pending = c.firstIndex;
+            auto drawTextured = [&](uint32_t last) {
+                if (pending >= last) return;
+                use(uiProgram);
+                blend(true);
+                const GLuint t = uiTexture(c.texture);
+                if (t != boundUiTexture) {
+                    glBindTexture(GL_TEXTURE_2D, t);
+                    boundUiTexture = t;
+                    ++stateChanges;
+                }
+                draw(pending, last);
+            };
+            for (uint32_t at = c.firstIndex; at < end;) {
+                if (textured(at)) {
+                    at += 3;
                     continue;
                 }
-                use(uiPlainProgram);
-                // Opaque stretches too small to pay for a draw of their own blend with the rest.
-                uint32_t pending = runStart;  // first triangle not drawn yet
-                for (uint32_t at = runStart; at < runEnd;) {
-                    uint32_t stretch = at;
-                    float covered = 0;
-                    while (stretch < runEnd && opaque(stretch)) covered += area(stretch), stretch += 3;
-                    if (covered >= kOpaqueRunArea) {
-                        if (pending < at) {
-                            blend(true);
-                            draw(pending, at);
-                        }
-                        blend(false);
-                        draw(at, stretch);
-                        pending = stretch;
-                    }
-                    at = stretch == at ? at + 3 : stretch;
+                uint32_t stretchEnd = at;
+                float covered = 0;
+                while (stretchEnd < end && !textured(stretchEnd)) covered += area(stretchEnd), stretchEnd += 3;
+                if (covered >= kPlainRunArea) {
+                    drawTextured(at);
+                    drawPlain(at, stretchEnd);
+                    pending = stretchEnd;
                 }
-                if (pending < runEnd) {
-                    blend(true);
-                    draw(pending, runEnd);
-                }
-                runStart = runEnd;
+                at = stretchEnd;
             }
+            drawTextured(end);
         }
         blend(true);
     }

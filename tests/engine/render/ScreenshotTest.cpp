@@ -129,7 +129,8 @@ TEST_F(ScreenshotTest, PlainShapesAndTextureRunsOfOneDrawKeepTheirOrder) {
     auto quad = [this](float x0, float x1, bool plain, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         const auto base = uint32_t(ui.vertices.size());
         const float uv = plain ? kUiPlainWhiteUv : 0.5f;
-        for (Vec2 p : {Vec2(x0, 100), Vec2(x1, 100), Vec2(x1, 160), Vec2(x0, 160)})
+        // Tall enough that the plain ones get their own draws (opaque ones unblended).
+        for (Vec2 p : {Vec2(x0, 100), Vec2(x1, 100), Vec2(x1, 300), Vec2(x0, 300)})
             ui.vertices.push_back({p.x, p.y, uv, uv, r, g, b, a});
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) ui.indices.push_back(base + i);
     };
