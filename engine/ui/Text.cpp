@@ -275,6 +275,7 @@ bool Text::addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const Fon
         }
     }
     if (p.empty) return true;
+    cache.use(p.slot);
     const UiTexture& image = *cache.image();
     const float x0 = whole.x + float(p.left), y0 = whole.y + float(p.bottom);
     const float x1 = x0 + float(p.slot.width), y1 = y0 + float(p.slot.height);
