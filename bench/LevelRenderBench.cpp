@@ -17,12 +17,16 @@
 // peak resident memory from before the window opened to the end of the run (give a filter that
 // picks one case for a figure of that case alone), "privateMB" its own memory at the end (no
 // library code pages); "allocs" the C++ heap allocations per frame (game logic, UI, renderer).
+// "p95Ms" and "maxMs" are the plain frames' 95th percentile and slowest: hitches (a redrawn shadow
+// map, a texture upload) show there and not in the frame rate.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/GameApp.h"
 #include "bench/AllocationCounter.h"
@@ -131,6 +135,8 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     const double loadPeakMB = bench::peakMemoryMB();
     engine::RenderStats sum;
     double presentMs = 0, plainMs = 0;
+    std::vector<double> plainFrames;  // for the slowest frames: a hitch shows there, not in the mean
+    plainFrames.reserve(120);
     int frames = 0, timed = 0, plain = 0, shadowRedraws = 0;
     double movingTexels = 0;
     const double cpu0 = bench::processCpuMs();
@@ -152,7 +158,8 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
         shadowRedraws += r.stats().stillShadowsDrawn ? 1 : 0;
         movingTexels += double(r.stats().movingShadowTexels);
         if (!r.timePasses) {
-            plainMs += std::chrono::duration<double, std::milli>(p1 - f0).count();
+            plainFrames.push_back(std::chrono::duration<double, std::milli>(p1 - f0).count());
+            plainMs += plainFrames.back();
             ++plain;
             continue;
         }
@@ -178,6 +185,12 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     }
     const double n = timed > 0 ? double(timed) : 1.0;
     state.counters["fps"] = plain > 0 && plainMs > 0 ? 1000.0 * plain / plainMs : 0.0;
+    if (!plainFrames.empty()) {
+        // The frame time 95 % of the plain frames stay under, and the slowest.
+        std::sort(plainFrames.begin(), plainFrames.end());
+        state.counters["p95Ms"] = plainFrames[std::min(plainFrames.size() - 1, plainFrames.size() * 95 / 100)];
+        state.counters["maxMs"] = plainFrames.back();
+    }
     state.counters["draws"] = double(sum.drawCalls) / n;
     state.counters["tris"] = double(sum.triangles) / n;
     state.counters["states"] = double(sum.stateChanges) / n;

@@ -111,6 +111,7 @@ public:
         v.property("inertiaTensor", &RigidBody::inertiaTensor, &RigidBody::setInertiaTensor);
         v.property("velocity", &RigidBody::velocity, &RigidBody::setVelocity);
         v.property("angularVelocity", &RigidBody::angularVelocity, &RigidBody::setAngularVelocity);
+        v.property("isSleeping", &RigidBody::isSleeping);
     }
 
     // --- engine side ---

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/render/EpoxyLibrary.h"
+
 namespace engine {
 
 bool GlContext::offscreenRequested() {
@@ -51,6 +53,11 @@ std::unique_ptr<GlContext> GlContext::create(const GlContextOptions& o, std::str
     if (!c->context_) return fail("OpenGL 3.3 core context");
     c->fullscreen_ = o.fullscreen;
     SDL_GL_MakeCurrent(c->window_, c->context_);
+    std::string why;
+    if (!openEpoxy(why)) {
+        if (error) *error = "OpenGL functions: " + why;
+        return nullptr;
+    }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
     return c;
 }

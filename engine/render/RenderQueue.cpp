@@ -1,6 +1,7 @@
 #include "engine/render/RenderQueue.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -32,21 +33,38 @@ void RenderQueue::gatherScene(const std::vector<const Scene*>& scenes) {
     auto visit = [&](SceneObject& o) {
             for (auto& c : o.components()) {
                 Component* comp = c.get();
-                if (auto* cam = dynamic_cast<Camera*>(comp)) {
-                    if (!cam->enabled()) continue;
-                    cameras.push_back(cam);
-                    if (!tagged && o.compareTag("MainCamera")) tagged = cam;
-                } else if (auto* v = dynamic_cast<VirtualCamera*>(comp)) {
-                    if (v->enabled() && (!vcam || v->priority > vcam->priority)) vcam = v;
-                } else if (auto* l = dynamic_cast<Light*>(comp)) {
-                    if (!light && l->enabled()) light = l;
-                } else if (auto* e = dynamic_cast<RenderEnvironment*>(comp)) {
-                    if (!envFound && e->enabled()) {
-                        environment = e->settings;
-                        envFound = true;
+                switch (roleOf(*comp)) {
+                    case Role::Camera: {
+                        auto* cam = static_cast<Camera*>(comp);
+                        if (!cam->enabled()) continue;
+                        cameras.push_back(cam);
+                        if (!tagged && o.compareTag("MainCamera")) tagged = cam;
+                        break;
                     }
-                } else if (auto* f = dynamic_cast<ScreenFader*>(comp)) {
-                    if (f->enabled()) fadeAlpha = std::max(fadeAlpha, f->alpha());
+                    case Role::VirtualCamera: {
+                        auto* v = static_cast<VirtualCamera*>(comp);
+                        if (v->enabled() && (!vcam || v->priority > vcam->priority)) vcam = v;
+                        break;
+                    }
+                    case Role::Light: {
+                        auto* l = static_cast<Light*>(comp);
+                        if (!light && l->enabled()) light = l;
+                        break;
+                    }
+                    case Role::Environment: {
+                        auto* e = static_cast<RenderEnvironment*>(comp);
+                        if (!envFound && e->enabled()) {
+                            environment = e->settings;
+                            envFound = true;
+                        }
+                        break;
+                    }
+                    case Role::Fader: {
+                        auto* f = static_cast<ScreenFader*>(comp);
+                        if (f->enabled()) fadeAlpha = std::max(fadeAlpha, f->alpha());
+                        break;
+                    }
+                    default: break;
                 }
             }
             return true;
@@ -82,6 +100,31 @@ void RenderQueue::gatherScene(const std::vector<const Scene*>& scenes) {
         sun.shadowDistance = light->shadowDistance;
         sun.shadowStrength = light->shadowStrength;
     }
+}
+
+RenderQueue::Role RenderQueue::roleOf(const Component& c) {
+    const void* type = &typeid(c);
+    auto it = roles_.find(type);
+    if (it != roles_.end()) return it->second;
+    const Component* p = &c;
+    Role role = Role::Other;
+    if (dynamic_cast<const Camera*>(p)) role = Role::Camera;
+    else if (dynamic_cast<const VirtualCamera*>(p)) role = Role::VirtualCamera;
+    else if (dynamic_cast<const Light*>(p)) role = Role::Light;
+    else if (dynamic_cast<const RenderEnvironment*>(p)) role = Role::Environment;
+    else if (dynamic_cast<const ScreenFader*>(p)) role = Role::Fader;
+    else if (dynamic_cast<const MeshRenderer*>(p)) role = Role::Renderer;
+    else if (dynamic_cast<const MeshFilter*>(p)) role = Role::Filter;
+    else if (dynamic_cast<const BlobShadow*>(p)) role = Role::Blob;
+    roles_.emplace(type, role);
+    return role;
+}
+
+// The first mesh filter on the object, as getComponent would find it.
+const MeshFilter* RenderQueue::filterOf(const SceneObject& o) {
+    for (auto& c : o.components())
+        if (roleOf(*c) == Role::Filter) return static_cast<const MeshFilter*>(c.get());
+    return nullptr;
 }
 
 namespace {
@@ -176,14 +219,16 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
     if (tracking) ++frame_;
     auto visit = [&](SceneObject& o) {
             for (auto& c : o.components()) {
-                if (blobMesh != 0)
-                    if (auto* blob = dynamic_cast<BlobShadow*>(c.get()); blob && blob->enabled() && blob->visible()) {
-                        addBlob(*blob, view);
-                        continue;
-                    }
-                auto* r = dynamic_cast<MeshRenderer*>(c.get());
-                if (!r || !r->enabled()) continue;
-                const MeshFilter* filter = o.getComponent<MeshFilter>();
+                const Role role = roleOf(*c);
+                if (role == Role::Blob) {
+                    auto* blob = static_cast<BlobShadow*>(c.get());
+                    if (blobMesh != 0 && blob->enabled() && blob->visible()) addBlob(*blob, view);
+                    continue;
+                }
+                if (role != Role::Renderer) continue;
+                auto* r = static_cast<MeshRenderer*>(c.get());
+                if (!r->enabled()) continue;
+                const MeshFilter* filter = filterOf(o);
                 if (!filter) continue;
                 const ResolvedMesh resolved = resolve(*filter);
                 const uint32_t mesh = resolved.id;

@@ -17,6 +17,8 @@
 namespace engine {
 
 class Scene;
+class SceneObject;
+class Component;
 class Camera;
 class MeshFilter;
 class BlobShadow;
@@ -127,6 +129,14 @@ public:
     int culled = 0;                        // objects the camera's frustum left out
 
 private:
+    // What a component is to the renderer. A frame visits every component of the scenes twice, and
+    // a chain of dynamic casts on each cost more than the rest of the queue: the casts run once per
+    // concrete type, and the answer is kept.
+    enum class Role : uint8_t { Other, Camera, VirtualCamera, Light, Environment, Fader, Renderer, Filter, Blob };
+    Role roleOf(const Component& c);
+    const MeshFilter* filterOf(const SceneObject& o);
+    std::unordered_map<const void*, Role> roles_;  // by the component's type_info
+
     struct Item {
         uint64_t key;
         float distance;  // (m^2) squared, from the camera

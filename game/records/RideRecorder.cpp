@@ -73,7 +73,12 @@ void RideRecorder::start() {
     controller_ = object().getComponent<ZLT_GameController>();
     const GameManager& gm = GameManager::Instance();
     std::optional<platform::BestRun> ghostRun;
-    if (platform::RecordsStore* s = store()) {
+    // Without a records file there is no best run to race and none imported: the first finished
+    // run makes the file, not every level start (opening makes the schema and a writer thread).
+    const auto file = engine::dataPath(platform::RecordsStore::kFileName);
+    std::error_code ec;
+    const bool kept = file && ((openStore && openStorePath == *file) || std::filesystem::exists(*file, ec));
+    if (platform::RecordsStore* s = kept ? store() : nullptr) {
         best_ = s->best(gm.CurrentLevel, gm.CurrentPlayer);
         // A replay imported from another player is raced in place of our own best.
         ghostRun = s->imported(gm.CurrentLevel, gm.CurrentPlayer);

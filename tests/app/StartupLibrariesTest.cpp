@@ -61,7 +61,7 @@ TEST(StartupLibraries, AHeadlessScenarioRunOpensNoLibraryLoadedOnDemand) {
         loaderRecord(dir, {MOTOSTUNT_EXE, "scenario", scenario.string(), "--data-dir", (dir / "save").string()}, status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the scenario run failed";
     ASSERT_NE(record.find("libstdc++"), std::string::npos) << "no loader record:\n" << record;
-    for (const char* library : {"libSDL2", "libopenal", "libcurl", "libnotify", "libX11", "libpulse"})
+    for (const char* library : {"libSDL2", "libepoxy", "libopenal", "libcurl", "libnotify", "libX11", "libpulse"})
         EXPECT_EQ(record.find(library), std::string::npos) << library << " was loaded:\n" << record;
 }
 
