@@ -66,28 +66,53 @@ GLuint link(const char* vs, const char* fs, bool es, std::string* error, const s
     return p;
 }
 
-// The cheap sky's dome: unit directions on rings of elevation, dense where the sky's gradient bends
-// at the horizon and with one where the ground colour takes over (sin = -1/6), 48 around;
-// triangles between neighbouring rings.
+// The sky's dome: unit directions on rings of elevation, dense where the sky's gradient bends at
+// the horizon and with one where the ground colour takes over (sin = -1/6), kSkyAround columns
+// around. The bands between the lowest and highest ring but one come first, slice by slice (the
+// triangles between two columns), so a frame draws only the slices in view; the two caps around
+// the poles, which every slice touches, come last and are always drawn.
+constexpr float kSkyRingsDeg[] = {-90, -9.594f, -6, -3.5f, -2, -1, -0.4f, 0, 0.4f, 1, 2, 3.5f, 6, 10,
+                                  15,  21,  28, 36,    45, 55, 66,   78, 90};
+constexpr int kSkyRings = int(std::size(kSkyRingsDeg));
+constexpr int kSkyAround = 48;
+constexpr int kSkySliceIndices = (kSkyRings - 3) * 6;
+constexpr int kSkyCapIndices = 2 * kSkyAround * 6;
+
 std::vector<uint16_t> skyDome(std::vector<Vec3>& directions) {
-    constexpr float kRingsDeg[] = {-90, -9.594f, -6, -3.5f, -2, -1, -0.4f, 0, 0.4f, 1, 2, 3.5f, 6, 10,
-                                   15,  21,  28, 36,    45, 55, 66,   78, 90};
-    constexpr int kAround = 48;
     directions.clear();
-    for (float e : kRingsDeg)
-        for (int k = 0; k <= kAround; ++k) {
-            const float elevation = glm::radians(e), azimuth = 2 * math::kPi * float(k) / kAround;
+    for (int k = 0; k <= kSkyAround; ++k)
+        for (float e : kSkyRingsDeg) {
+            const float elevation = glm::radians(e), azimuth = 2 * math::kPi * float(k) / kSkyAround;
             directions.emplace_back(std::cos(elevation) * std::sin(azimuth), std::sin(elevation),
                                     std::cos(elevation) * std::cos(azimuth));
         }
     std::vector<uint16_t> indices;
-    constexpr int rings = int(std::size(kRingsDeg));
-    for (int r = 0; r + 1 < rings; ++r)
-        for (int k = 0; k < kAround; ++k) {
-            const auto at = [&](int ring, int i) { return uint16_t(ring * (kAround + 1) + i); };
-            indices.insert(indices.end(), {at(r, k), at(r + 1, k), at(r + 1, k + 1), at(r, k), at(r + 1, k + 1), at(r, k + 1)});
-        }
+    const auto band = [&](int k, int r) {
+        const auto at = [](int column, int ring) { return uint16_t(column * kSkyRings + ring); };
+        indices.insert(indices.end(), {at(k, r), at(k, r + 1), at(k + 1, r + 1), at(k, r), at(k + 1, r + 1), at(k + 1, r)});
+    };
+    for (int k = 0; k < kSkyAround; ++k)
+        for (int r = 1; r + 2 < kSkyRings; ++r) band(k, r);
+    for (int k = 0; k < kSkyAround; ++k) {
+        band(k, 0);
+        band(k, kSkyRings - 2);
+    }
     return indices;
+}
+
+// Per column of the dome, the sides of the view all its points off the poles lie beyond (bits:
+// left, right, bottom, top); a slice whose two columns share a bit is out of sight, as the clipper
+// would find.
+void skyColumnsOutside(const std::vector<Vec3>& directions, const Mat4& viewProj, const Vec3& eye,
+                       std::array<uint8_t, kSkyAround + 1>& outside) {
+    for (int k = 0; k <= kSkyAround; ++k) {
+        uint8_t all = 0xf;
+        for (int r = 1; r + 1 < kSkyRings && all; ++r) {
+            const Vec4 p = viewProj * Vec4(eye + directions[size_t(k * kSkyRings + r)], 1);
+            all &= uint8_t((p.x < -p.w ? 1 : 0) | (p.x > p.w ? 2 : 0) | (p.y < -p.w ? 4 : 0) | (p.y > p.w ? 8 : 0));
+        }
+        outside[size_t(k)] = all;
+    }
 }
 
 struct GpuMesh {
@@ -133,8 +158,7 @@ struct Renderer::Impl {
     std::vector<bool> lodsKnown{false};
     uint32_t blobMesh = 0;
     GLuint domeVao = 0, domeVbo = 0, domeIbo = 0;
-    GLsizei domeIndexCount = 0;
-    std::vector<Vec3> domeDirections;  // only while uploading
+    std::vector<Vec3> domeDirections;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     // One depth map holds the still casters, drawn again only when they, the light or the covered
@@ -702,10 +726,7 @@ bool Renderer::init(std::string* error) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.domeIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
                      GL_STATIC_DRAW);
-        m.domeIndexCount = GLsizei(indices.size());
         glBindVertexArray(0);
-        m.domeDirections.clear();
-        m.domeDirections.shrink_to_fit();
     }
     glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
@@ -969,7 +990,29 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
         setColor(m.u(m.skyProgram, "uGround"), env.ground);
         glBindVertexArray(m.domeVao);
-        glDrawElements(GL_TRIANGLES, m.domeIndexCount, GL_UNSIGNED_SHORT, nullptr);
+        {
+            // The slices in view, as runs of consecutive slices (at most two: one may wrap past 0),
+            // then the caps.
+            std::array<uint8_t, kSkyAround + 1> outside{};
+            skyColumnsOutside(m.domeDirections, viewProj, view.position, outside);
+            const auto seen = [&](int k) { return (outside[size_t(k)] & outside[size_t(k + 1)]) == 0; };
+            for (int k = 0; k < kSkyAround;) {
+                if (!seen(k)) {
+                    ++k;
+                    continue;
+                }
+                const int first = k;
+                while (k < kSkyAround && seen(k)) ++k;
+                glDrawElements(GL_TRIANGLES, (k - first) * kSkySliceIndices, GL_UNSIGNED_SHORT,
+                               reinterpret_cast<void*>(size_t(first) * kSkySliceIndices * sizeof(uint16_t)));
+                ++m.drawCalls;
+                m.triangles += (k - first) * kSkySliceIndices / 3;
+            }
+            glDrawElements(GL_TRIANGLES, kSkyCapIndices, GL_UNSIGNED_SHORT,
+                           reinterpret_cast<void*>(size_t(kSkyAround) * kSkySliceIndices * sizeof(uint16_t)));
+            ++m.drawCalls;
+            m.triangles += kSkyCapIndices / 3;
+        }
         glBindVertexArray(m.emptyVao);
         glUseProgram(m.sunDiscProgram);
         glUniformMatrix4fv(m.u(m.sunDiscProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -980,8 +1023,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glBlendFunc(GL_ONE, GL_ONE);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glDisable(GL_BLEND);
-        m.drawCalls += 2;
-        m.triangles += m.domeIndexCount / 3 + 2;
+        ++m.drawCalls;
+        m.triangles += 2;
         m.stateChanges += 7;
         endPass(RenderPass::Sky);
 

@@ -50,6 +50,8 @@ void LabelCache::beginFrame() {
     t.changedRowBegin = t.changedRowEnd = 0;
     rebuild_ = false;
     restartedThisFrame_ = false;
+    inUseLastFrame_ = inUse_;
+    inUse_ = 0;
 }
 
 bool LabelCache::takeRebuildRequest() {
@@ -60,8 +62,8 @@ bool LabelCache::takeRebuildRequest() {
 
 std::optional<LabelCache::Slot> LabelCache::place(int width, int height, const Slot* old) {
     if (width <= 0 || height <= 0 || width + kGap > kWidth || height + kGap > kLargestHeight) return std::nullopt;
-    if (old && holds(*old) && old->width >= width && old->height >= height)
-        return Slot{old->x, old->y, width, height, generation_};
+    if (old && holds(*old) && old->roomWidth >= width && old->roomHeight >= height)
+        return Slot{old->x, old->y, width, height, old->roomWidth, old->roomHeight, generation_};
     const int w = width + kGap, h = height + kGap;
     for (int attempt = 0; attempt < 2; ++attempt) {
         // The lowest shelf that takes it without wasting more than a quarter of its height.
@@ -84,13 +86,14 @@ std::optional<LabelCache::Slot> LabelCache::place(int width, int height, const S
             best = &shelves_.back();
         }
         if (best) {
-            const Slot s{best->used, best->y, width, height, generation_};
+            const Slot s{best->used, best->y, width, height, width, height, generation_};
             best->used += w;
             return s;
         }
-        // Full of pictures, many of them stale: start again, once a frame (if this frame's labels
-        // alone overflow it, the rest of them go without a picture).
-        if (restartedThisFrame_) break;
+        // Full of pictures, many of them stale: start again, once a frame, and only when the ones
+        // in use would fit in half of it; else the labels that find no room go without a picture.
+        const long needed = std::max(inUse_, inUseLastFrame_) + long(w) * long(h);
+        if (restartedThisFrame_ || needed > long(kWidth) * long(kLargestHeight) / 2) break;
         restartedThisFrame_ = true;
         restart();
     }

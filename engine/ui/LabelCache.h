@@ -27,7 +27,8 @@ public:
     static constexpr int kLargestHeight = 1024;  // (texels) 2 MB, and as much in the driver
 
     struct Slot {
-        int x = 0, y = 0, width = 0, height = 0;  // (texels) y counts rows from the top
+        int x = 0, y = 0, width = 0, height = 0;  // (texels) the picture; y counts rows from the top
+        int roomWidth = 0, roomHeight = 0;        // (texels) what was set aside for it
         uint64_t generation = 0;                  // of the image it was handed out from
     };
 
@@ -44,11 +45,15 @@ public:
 
     // Whether a slot still holds what was laid down in it.
     bool holds(const Slot& s) const { return s.generation == generation_ && s.width > 0; }
-    // A place for a width x height picture; the old one when it is still held and big enough.
+    // A place for a width x height picture; the old one when it is still held and has room (a label
+    // that moves by fractions of a pixel grows and shrinks by one).
     // Empty when the picture cannot have one (too big, or the image is full of this frame's labels).
     std::optional<Slot> place(int width, int height, const Slot* old = nullptr);
     // The slot's first texel; rows are kWidth apart. Marks its rows as changed.
     uint8_t* texels(const Slot& s);
+    // Counts a picture drawn this frame (from `place` or kept from before): when the image is full
+    // it starts again only if the pictures in use would then fit with room to spare.
+    void use(const Slot& s) { inUse_ += long(s.roomWidth + 1) * long(s.roomHeight + 1); }
 
     // Drops every picture (the scene whose texts they were unloads).
     void clear();
@@ -66,6 +71,7 @@ private:
     uint64_t generation_ = 1;
     bool rebuild_ = false;
     bool restartedThisFrame_ = false;
+    long inUse_ = 0, inUseLastFrame_ = 0;  // (texels) room of the pictures drawn
 };
 
 }  // namespace engine

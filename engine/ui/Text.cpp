@@ -275,6 +275,7 @@ bool Text::addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const Fon
         }
     }
     if (p.empty) return true;
+    cache.use(p.slot);
     const UiTexture& image = *cache.image();
     const float x0 = whole.x + float(p.left), y0 = whole.y + float(p.bottom);
     const float x1 = x0 + float(p.slot.width), y1 = y0 + float(p.slot.height);
@@ -297,8 +298,10 @@ void Text::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
     // An upright label is drawn as its pictures; a turned or mirrored one glyph by glyph.
     if (usePictures && toScreen.axisX.y == 0 && toScreen.axisY.x == 0 && toScreen.axisX.x > 0 && toScreen.axisY.y > 0) {
         const size_t vertices = out.vertices.size(), indices = out.indices.size();
-        if ((!shadow || addPicture(pictures_[0], quads, atlas, toScreen, shadowOffset, s, out)) &&
-            addPicture(pictures_[1], quads, atlas, toScreen, {0, 0}, main, out)) {
+        if (!pictures_) pictures_ = std::make_unique<std::array<Picture, 2>>();
+        auto& pictures = *pictures_;
+        if ((!shadow || addPicture(pictures[0], quads, atlas, toScreen, shadowOffset, s, out)) &&
+            addPicture(pictures[1], quads, atlas, toScreen, {0, 0}, main, out)) {
             tex = LabelCache::shared().image();
             return;
         }

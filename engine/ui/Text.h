@@ -1,6 +1,8 @@
 #pragma once
 // A UI text: string, colour, size, alignment, optional drop shadow. Lines wrap at word
 // boundaries to the rectangle's width and may overflow it vertically.
+#include <array>
+#include <memory>
 #include <string>
 
 #include "engine/core/Reflect.h"
@@ -113,7 +115,8 @@ private:
         int left = 0, bottom = 0;  // (px) its corner from the pixel the origin is in
         bool empty = false;        // nothing to draw (every glyph a space)
     };
-    Picture pictures_[2];
+    // Made on the first draw: headless runs never draw, and keep their texts small.
+    std::unique_ptr<std::array<Picture, 2>> pictures_;
     // Appends one layer as its picture; false when it cannot have one.
     bool addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const FontAtlas& atlas, const Affine2& toScreen,
                     Vec2 offset, Color c, UiMesh& out);

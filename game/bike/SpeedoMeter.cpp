@@ -5,6 +5,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/SceneNames.h"
@@ -72,8 +73,20 @@ int SpeedoMeter::dialPixels() const {
     return static_cast<int>(std::lround(std::min(r.width, r.height) * scale));
 }
 
+SpeedoMeter::DialScreen SpeedoMeter::dialScreen() {
+    if (!canvas_)
+        if (engine::SceneObject* dial = meterImage.get()) canvas_ = dial->getComponentInParent<engine::Canvas>();
+    DialScreen s{engine::Screen::width, engine::Screen::height, engine::Screen::safeInsets(), engine::Canvas::uiScale};
+    if (const engine::Canvas* c = canvas_.get()) {
+        s.referenceResolution = c->referenceResolution;
+        s.matchWidthOrHeight = c->matchWidthOrHeight;
+    }
+    return s;
+}
+
 void SpeedoMeter::drawPictures() {
     const int px = dialPixels();
+    if (px > 0) drawnFor_ = dialScreen();
     if (px <= 0 || px == drawnAt_) return;
     drawnAt_ = px;
     speedoArt::DialLayout layout;
@@ -96,7 +109,7 @@ void SpeedoMeter::onGUI() {
         return;
     }
     dial->setActive(true);
-    drawPictures();  // again only when the screen size changed
+    if (!(dialScreen() == drawnFor_)) drawPictures();  // again only when the screen changed
     if (engine::Image* needle = img.get())
         needle->transform().setRotation(engine::math::angleAxis(needleAngle(), engine::Vec3(0, 0, 1)));
 }

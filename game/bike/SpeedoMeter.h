@@ -10,9 +10,11 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/SafeArea.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Sequence.h"
 #include "engine/render/UiDrawList.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/bike/BikeController.h"
 #include "game/bike/SpeedoDialArt.h"
@@ -80,6 +82,19 @@ private:
     std::shared_ptr<engine::UiTexture> dialArt_ = std::make_shared<engine::UiTexture>();
     std::shared_ptr<engine::UiTexture> needleArt_ = std::make_shared<engine::UiTexture>();
     int drawnAt_ = 0;  // (px) size the pictures were drawn at
+    // What the dial's size on screen follows. Working the size out walks the UI's layout, so the
+    // GUI pass does it again only when the screen, its safe area or the UI's scale changed.
+    struct DialScreen {
+        int width = -1, height = -1;  // (px)
+        engine::SafeInsets insets;
+        float uiScale = 0;
+        engine::Vec2 referenceResolution{0.0f};
+        float matchWidthOrHeight = 0;
+        bool operator==(const DialScreen&) const = default;
+    };
+    DialScreen dialScreen();
+    DialScreen drawnFor_;
+    engine::Ref<engine::Canvas> canvas_;  // the dial's, found once
 };
 
 }  // namespace game

@@ -32,6 +32,10 @@ TEST(LabelCache, PlacesDoNotOverlapAndAChangedLabelKeepsItsPlaceWhenItFits) {
     EXPECT_EQ(same->x, slots[0].x);
     EXPECT_EQ(same->y, slots[0].y);
     EXPECT_EQ(same->width, 90);
+    const auto back = cache.place(100, 20, &*same);  // as big as it was: the room is still there
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->x, slots[0].x);
+    EXPECT_EQ(back->y, slots[0].y);
     const auto bigger = cache.place(400, 20, &slots[0]);
     ASSERT_TRUE(bigger);
     for (const auto& other : slots) EXPECT_FALSE(overlap(*bigger, other));
@@ -66,6 +70,23 @@ TEST(LabelCache, GrowsKeepingItsPicturesThenStartsAgainOnceAFrame) {
     const auto later = cache.place(2000, 200);
     ASSERT_TRUE(later);
     EXPECT_TRUE(cache.holds(*later));
+}
+
+TEST(LabelCache, DoesNotStartAgainWhenThePicturesInUseWouldNotFitAnyway) {
+    LabelCache cache;
+    std::vector<LabelCache::Slot> shown;
+    for (int frame = 0; frame < 2; ++frame) {  // placed in the first frame, kept in the second
+        SCOPED_TRACE(frame);
+        cache.beginFrame();
+        for (int i = 0; frame == 0 && i < 5; ++i) {
+            const auto s = cache.place(2000, 200);
+            ASSERT_TRUE(s);
+            shown.push_back(*s);
+        }
+        for (const auto& s : shown) cache.use(s);
+        EXPECT_FALSE(cache.place(2000, 200)) << "full, and starting again would not make room";
+        for (const auto& s : shown) EXPECT_TRUE(cache.holds(s));
+    }
 }
 
 TEST(LabelCache, AFrameReportsTheRowsItChangedSinceTheVersionTheRendererHolds) {

@@ -143,6 +143,28 @@ Pixel at(const engine::UiTexture& t, float degrees, float radiusShare) {
     return {p[0], p[1], p[2], p[3]};
 }
 
+// The dial's size is worked out again only when what it follows changes: the window, then the
+// player's UI scale, each repaint it at the new size on the next GUI pass.
+TEST_F(SpeedoMeterTest, AWindowOrUiScaleChangeRepaintsTheLiveDialAtItsNewSize) {
+    placeDial();
+    frame();
+    const auto& face = dial->getComponent<engine::Image>()->texture;
+    ASSERT_TRUE(face);
+    const engine::Canvas& c = *canvas->getComponent<engine::Canvas>();
+    auto expected = [&] { return static_cast<int>(std::lround(172 * c.scaleFactor())); };
+    EXPECT_EQ(face->width, expected());
+    engine::Screen::width = 2400;
+    engine::Screen::height = 1080;
+    frame();
+    EXPECT_EQ(face->width, expected()) << "the window grew";
+    const int wide = face->width;
+    engine::Canvas::uiScale = 1.5f;
+    frame();
+    EXPECT_EQ(face->width, expected()) << "the UI scale grew";
+    EXPECT_GT(face->width, wide);
+    engine::Canvas::uiScale = 1.0f;
+}
+
 TEST(SpeedoDialArtTest, NeedleAndScaleAgreeWithTheNeedleRule) {
     speedoArt::DialLayout layout;  // 0 .. 210 km/h over 215 degrees
     EXPECT_FLOAT_EQ(speedoArt::scaleAngle(layout, 0), 197.5f);
