@@ -14,10 +14,10 @@ LabelCache& LabelCache::shared() {
     return cache;
 }
 
+// The image is made with the first picture placed: a headless run never draws one.
 LabelCache::LabelCache() : image_(std::make_shared<UiTexture>()) {
     image_->alphaOnly = true;
     image_->nearest = true;
-    resize(kFirstHeight);
 }
 
 void LabelCache::resize(int height) {
@@ -40,8 +40,9 @@ void LabelCache::restart() {
 void LabelCache::clear() {
     restart();
     rebuild_ = false;
-    image_->rgba.clear();
-    resize(kFirstHeight);
+    image_->rgba = {};
+    image_->width = image_->height = 0;
+    ++image_->version;
 }
 
 void LabelCache::beginFrame() {
@@ -62,6 +63,7 @@ bool LabelCache::takeRebuildRequest() {
 
 std::optional<LabelCache::Slot> LabelCache::place(int width, int height, const Slot* old) {
     if (width <= 0 || height <= 0 || width + kGap > kWidth || height + kGap > kLargestHeight) return std::nullopt;
+    if (image_->height == 0) resize(kFirstHeight);
     if (old && holds(*old) && old->roomWidth >= width && old->roomHeight >= height)
         return Slot{old->x, old->y, width, height, old->roomWidth, old->roomHeight, generation_};
     const int w = width + kGap, h = height + kGap;
