@@ -154,8 +154,8 @@ struct Renderer::Impl {
     std::unordered_map<std::string, uint32_t> meshIds;
     std::vector<GpuMesh> meshes{GpuMesh{}};  // index 0 = none
     std::vector<MeshBounds> bounds{MeshBounds{}};
-    std::vector<MeshLods> lods{MeshLods{}};  // by mesh id, for the meshes filters ask for at level 0
-    std::vector<bool> lodsKnown{false};
+    // By mesh id, for the meshes filters ask for at level 0; a chain not made yet lists mesh 0.
+    std::vector<MeshLods> lods{MeshLods{}};
     uint32_t blobMesh = 0;
     GLuint domeVao = 0, domeVbo = 0, domeIbo = 0;
     std::vector<Vec3> domeDirections;
@@ -245,7 +245,7 @@ struct Renderer::Impl {
     // The filter's mesh at level 0, with its coarser levels made and listed the first time.
     uint32_t meshForKey(const MeshFilter& f) {
         const uint32_t id = meshAt(f, 0);
-        if (id == 0 || lodsKnown[id]) return id;
+        if (id == 0 || lods[id].mesh[0] != 0) return id;
         MeshLods& chain = lods[id];
         chain.mesh[0] = id;
         chain.error[0] = f.lodError(0);
@@ -258,7 +258,6 @@ struct Renderer::Impl {
             lods[id].error[size_t(level)] = f.lodError(level);
             lods[id].count = uint32_t(level) + 1;
         }
-        lodsKnown[id] = true;
         return id;
     }
 
@@ -273,7 +272,6 @@ struct Renderer::Impl {
             meshes.push_back(upload(data));
             bounds.push_back(boundsOf(data));
             lods.emplace_back();
-            lodsKnown.push_back(false);
         }
         meshIds.emplace(std::move(key), id);
         return id;
@@ -710,7 +708,6 @@ bool Renderer::init(std::string* error) {
         m.meshes.push_back(m.upload(disc));
         m.bounds.push_back(Impl::boundsOf(disc));
         m.lods.emplace_back();
-        m.lodsKnown.push_back(true);
     }
     {
         const std::vector<uint16_t> indices = skyDome(m.domeDirections);
@@ -892,7 +889,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     cull.lods = [&m](uint32_t mesh) {
         MeshLods none;
         none.mesh[0] = mesh;
-        return mesh < m.lods.size() && m.lodsKnown[mesh] ? m.lods[mesh] : none;
+        return mesh < m.lods.size() && m.lods[mesh].mesh[0] != 0 ? m.lods[mesh] : none;
     };
     for (const ViewSetup& view : queue_.views) {
         const float aspect = float(width) / float(height);
