@@ -171,6 +171,12 @@ uint32_t ShadowMap::update(const RenderQueue& queue, const ShadowView& view, con
                            const DrawFn& draw, RenderStats& stats) {
     if (map_.width != view.size) {
         makeDepthMap(map_, view.size, view.size, true);
+        // A scissored clear (a strip's) is a quad to the software driver, whose shader it builds
+        // on first use, a few milliseconds: at the map's making, not in the middle of a ride.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
         valid_ = false;
         patches_.clear();
     }
