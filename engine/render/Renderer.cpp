@@ -169,7 +169,8 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint whiteTex = 0;
     std::unordered_map<uint32_t, UiGlTexture> uiTextures;
-    UiDrawList overlay;  // debug text and fader, drawn after the UI
+    UiDrawList overlay;  // debug text, drawn after the UI
+    float uiBrightness = 1;  // the screen fade's scale of the UI's colours
     const ShadowMap::DrawFn drawCaster = [this](const DrawBatch& b) { drawBatch(b); };
     int drawCalls = 0;
     long triangles = 0;
@@ -416,6 +417,7 @@ struct Renderer::Impl {
             program = next;
             glUseProgram(program);
             glUniform2f(u(program, "uScreen"), float(width), float(height));
+            glUniform1f(u(program, "uBrightness"), uiBrightness);
             if (program == uiProgram) glUniform1i(u(program, "uTexture"), 0);
             ++stateChanges;
         };
@@ -608,6 +610,26 @@ float shadowTexelsPerMetre(const SunSetup& sun, int mapSize) {
     return float(mapSize) / std::max(sun.shadowDistance, 1e-3f);
 }
 
+Mat4 viewProjOf(const ViewSetup& view, int width, int height) {
+    return Camera::projectionMatrix(view.fieldOfView, float(width) / float(height), view.nearClip, view.farClip) *
+           Camera::viewMatrix(view.position, view.rotation);
+}
+
+// Whether any of the sun's disc (the square kSunDiscVertex draws) may fall on the screen.
+bool sunDiscInView(const Mat4& viewProj, const Vec3& toSun) {
+    const Vec3 side = glm::normalize(glm::cross(std::abs(toSun.y) > 0.99f ? Vec3(1, 0, 0) : Vec3(0, 1, 0), toSun));
+    const Vec3 up = glm::cross(toSun, side);
+    uint8_t all = 0x1f;
+    for (const float dx : {-1.0f, 1.0f})
+        for (const float dy : {-1.0f, 1.0f}) {
+            // Relative to the eye: only the view's rotation and the projection matter.
+            const Vec4 p = viewProj * Vec4(toSun + (side * dx + up * dy) * 0.1228f, 0.0f);
+            all &= uint8_t((p.x < -p.w ? 1 : 0) | (p.x > p.w ? 2 : 0) | (p.y < -p.w ? 4 : 0) | (p.y > p.w ? 8 : 0) |
+                           (p.w <= 0 ? 16 : 0));
+        }
+    return all == 0;
+}
+
 void appendQuad(UiDrawList& list, float x0, float y0, float x1, float y1, const uint8_t rgba[4]) {
     const auto base = static_cast<uint32_t>(list.vertices.size());
     list.vertices.push_back({x0, y0, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3]});
@@ -676,6 +698,19 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     }
     const SunSetup& sun = queue_.sun;
     const Vec3 toSun = -glm::normalize(sun.direction);
+    // A screen fade leaves `keep` of every pixel (a black overlay of the fader's alpha, in 8 bits
+    // as a blend takes it). The programs scale what they write by it, after the clamp a blend
+    // would apply first, and the clear colour is scaled: blending is linear in what lies under,
+    // so the picture is the overlay's without a full-screen blend that reads every pixel back.
+    // The sun's disc is added over the sky and would saturate at white, not at the fade's grey:
+    // with it in view the overlay is drawn instead. Fully black, nothing is drawn at all.
+    const float keep = 1.0f - float(std::lround(math::clamp01(queue_.fadeAlpha) * 255)) / 255.0f;
+    if (keep <= 0) queue_.views.clear();
+    bool fadeOverlay = false;
+    if (keep < 1)
+        for (const ViewSetup& view : queue_.views)
+            fadeOverlay = fadeOverlay || sunDiscInView(viewProjOf(view, width, height), toSun);
+    const float brightness = fadeOverlay ? 1.0f : keep;
 
     // The target is cleared once the shadow map is drawn: cleared first, a software rasteriser
     // would run the clear on its own when the shadow framebuffer is bound, a whole extra pass.
@@ -695,9 +730,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glDepthMask(GL_TRUE);
         if (uiBackdrop) {
             const UiBackdrop& b = *ui->backdrop;
-            glClearColor(float(b.r) / 255.0f, float(b.g) / 255.0f, float(b.b) / 255.0f, 1);
+            const float k = brightness / 255.0f;
+            glClearColor(float(b.r) * k, float(b.g) * k, float(b.b) * k, 1);
         } else {
-            glClearColor(env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
+            glClearColor(env.skyHorizon.r * brightness, env.skyHorizon.g * brightness, env.skyHorizon.b * brightness, 1);
         }
         // Without a camera nothing reads the depth buffer this frame.
         glClear(queue_.views.empty() ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -715,9 +751,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         return mesh < m.lods.size() && m.lods[mesh].mesh[0] != 0 ? m.lods[mesh] : none;
     };
     for (const ViewSetup& view : queue_.views) {
-        const float aspect = float(width) / float(height);
-        const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, aspect, view.nearClip, view.farClip) *
-                              Camera::viewMatrix(view.position, view.rotation);
+        const Mat4 viewProj = viewProjOf(view, width, height);
         // --- shadow map, from the first view only ---
         const bool shadows =
             first && shadowsEnabled && q.shadowMap && q.shadowSamples > 0 && sun.shadows && sun.shadowStrength > 0;
@@ -775,6 +809,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         setColor(m.u(p, "uAmbientBottom"), env.ground, 0.8f);
         setVec3(m.u(p, "uCameraPos"), view.position);
         setColor(m.u(p, "uFogColor"), env.fogColor);
+        glUniform1f(m.u(p, "uBrightness"), brightness);
         glUniform2f(m.u(p, "uFogRange"), env.fogStart, env.fogEnd);
         glUniform1f(m.u(p, "uFogOn"), env.fog ? 1.0f : 0.0f);
         glUniform1f(m.u(p, "uShadowOn"), shadows ? 1.0f : 0.0f);
@@ -820,6 +855,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
         setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
         setColor(m.u(m.skyProgram, "uGround"), env.ground);
+        glUniform1f(m.u(m.skyProgram, "uBrightness"), brightness);
         glBindVertexArray(m.domeVao);
         {
             // The slices in view, as runs of consecutive slices (at most two: one may wrap past 0),
@@ -879,13 +915,14 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     }
     clearTarget();  // no camera: the UI draws over the cleared target
 
-    // --- UI, debug readout, fader: straight alpha over everything ---
+    // --- UI and debug readout, faded with the rest: straight alpha over everything ---
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (ui) {
+    m.uiBrightness = brightness;
+    if (ui && keep > 0) {
         if (ui->backdrop && !uiBackdrop) {  // laid out for a smaller screen: its part as a quad
             const UiBackdrop& b = *ui->backdrop;
             const uint8_t rgba[4] = {b.r, b.g, b.b, 255};
@@ -897,9 +934,9 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         m.drawUi(*ui, width, height);
     }
     m.overlay.clear();
-    appendText(m.overlay, debugText, height);
-    if (queue_.fadeAlpha > 0) {
-        const uint8_t black[4] = {0, 0, 0, uint8_t(std::lround(math::clamp01(queue_.fadeAlpha) * 255))};
+    if (keep > 0) appendText(m.overlay, debugText, height);
+    if (fadeOverlay) {
+        const uint8_t black[4] = {0, 0, 0, uint8_t(std::lround((1 - keep) * 255))};
         appendQuad(m.overlay, 0, 0, float(width), float(height), black);
     }
     if (!m.overlay.indices.empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 // The screen-fade package: a full-screen black overlay. fadeOut(t) starts fully black and clears
 // over t seconds of real time (so it also runs while the game is paused or in slow motion);
-// fadeIn(t) goes the other way. The renderer draws the overlay above the scene and the UI.
+// fadeIn(t) goes the other way. The renderer darkens the scene and the UI by it as such an
+// overlay would.
 #include "engine/core/Behaviour.h"
 
 namespace engine {

@@ -102,6 +102,7 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uFogOn;
+uniform float uBrightness;  // 1, or what a screen fade leaves
 layout(location = 0) out vec4 fragColor;
 
 // SHADOW_TAPS (0, 1 or 4) is defined by the renderer per program: with no shadow map there is
@@ -151,7 +152,8 @@ void main() {
 #endif
     float d = length(vWorld - uCameraPos);
     float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0) * uFogOn;
-    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+    // Clamped before the fade scales it, as the target would clamp it before a fade's blend.
+    fragColor = vec4(min(mix(color, uFogColor, fog), vec3(1.0)) * uBrightness, vColor.a);
 }
 )";
 
@@ -210,9 +212,10 @@ void main() {
 
 inline constexpr const char* kSkyDomeFragment = R"(
 in vec3 vColor;
+uniform float uBrightness;  // as in the scene's program
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = vec4(vColor, 1.0);
+    fragColor = vec4(min(vColor, vec3(1.0)) * uBrightness, 1.0);
 }
 )";
 
@@ -256,11 +259,12 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
+uniform float uBrightness;  // 1 as drawn, 0 black: the screen fade
 out vec2 vUv;
 flat out vec4 vColor;  // one colour per triangle (see UiVertex)
 void main() {
     vUv = aUv;
-    vColor = aColor;
+    vColor = vec4(aColor.rgb * uBrightness, aColor.a);
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";

@@ -263,6 +263,43 @@ TEST_F(ScreenshotTest, FaderCoversEverythingThenClears) {
     EXPECT_EQ(uiPixel(img, 70, 45)[0], 230);
 }
 
+// Half way through a fade every pixel is what a black overlay of the fader's alpha makes of it:
+// the lit scene, an emissive ring brighter than white, the sky and the UI, plain, see-through and
+// textured; also looking into the sun, whose disc is added over the sky.
+TEST_F(ScreenshotTest, AFadeDarkensEverythingAsABlackOverlayWould) {
+    UiTexture checker{2, 1, {0, 255, 0, 255, 0, 0, 255, 180}, 1};
+    registerUiTexture(7, &checker);
+    uiRect(20, 20, 120, 70, 230, 20, 30, 255);
+    uiRect(300, 100, 340, 140, 255, 255, 255, 128);
+    uiRect(400, 100, 480, 140, 255, 255, 255, 255, 7);
+    auto& fader = app.scene().createObject("Fader").addComponent<ScreenFader>();
+    fader.fadeOut(1.0f);
+    app.runFrames(25, 1.0 / 60);
+    const float alpha = fader.alpha();
+    ASSERT_GT(alpha, 0.2f);
+    ASSERT_LT(alpha, 0.8f);
+    const float keep = 1.0f - float(std::lround(alpha * 255)) / 255.0f;
+    SceneObject* camera = app.scene().findWithTag("MainCamera");
+    ASSERT_TRUE(camera);
+    const Vec3 asBuilt = camera->transform().eulerAngles();
+    for (Vec3 euler : {asBuilt, Vec3(-42, 255, 0)}) {
+        camera->transform().setEulerAngles(euler);
+        fader.setEnabled(true);
+        const FrameImage faded = capture();
+        fader.setEnabled(false);
+        const FrameImage clear = capture();
+        int worst = 0;
+        for (int y = 0; y < clear.height; y += 2)
+            for (int x = 0; x < clear.width; x += 2) {
+                const uint8_t *a = clear.pixel(x, y), *b = faded.pixel(x, y);
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(std::lround(a[c] * keep)) - int(b[c])));
+            }
+        EXPECT_LE(worst, 2) << "levels off the overlay's look, camera at " << euler.x << "," << euler.y;
+    }
+    unregisterUiTexture(7);
+}
+
 TEST_F(ScreenshotTest, VirtualCameraDrivesTheMainCamera) {
     // Straight down from 40 m above the track: track grey in the middle, grass at the sides.
     SceneObject& rig = app.scene().createObject("Rig");
