@@ -30,6 +30,7 @@ struct RenderStats {
     int culled = 0;        // objects outside a camera's frustum
     bool stillShadowsDrawn = false;  // the still casters' shadow map was drawn again (not reused)
     long movingShadowTexels = 0;     // shadow map texels the moving casters were drawn in
+    int cornerLitBatches = 0;        // opaque batches of flat-faced meshes lit at their corners
     double cpuMs = 0;      // (ms) wall time of the last renderFrame call, driver work included
     double queueMs = 0;    // (ms) our own CPU work in it: gathering, batching, sorting
     // (ms) per pass, all views summed; only measured with Renderer::timePasses, which waits for
@@ -63,6 +64,9 @@ public:
     std::string debugText;
     bool shadowsEnabled = true;
     bool timePasses = false;  // benchmarks and the F3 readout: finish and time every pass
+    // Where lighting is per pixel, meshes whose faces are flat are lit at their corners (the same
+    // picture for less); off: per pixel too, for comparison.
+    bool flatCornerLighting = true;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }
