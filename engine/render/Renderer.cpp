@@ -167,7 +167,6 @@ struct Renderer::Impl {
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     ShadowMap shadowMap;
-    bool copyImage = false;  // glCopyImageSubData is there (else a framebuffer blit copies)
     GLuint emptyVao = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint whiteTex = 0;
@@ -543,7 +542,6 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
-    m.copyImage = es ? epoxy_gl_version() >= 32 : epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     // Per pixel with no, one or four shadow taps; then lit per vertex with no, one or four taps.
     const char* variants[6] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
                                "#define VERTEX_LIT 0\n#define SHADOW_TAPS 4\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n",
@@ -553,7 +551,7 @@ bool Renderer::init(std::string* error) {
         if (!m.scenePrograms[i]) return false;
     }
     m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
-    if (m.shadowProgram) m.shadowMap.init(m.shadowProgram, m.u(m.shadowProgram, "uLightViewProj"), m.copyImage);
+    if (m.shadowProgram) m.shadowMap.init(m.shadowProgram, m.u(m.shadowProgram, "uLightViewProj"));
     m.skyProgram = m.shadowProgram ? link(shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, es, error,
                                           shaders::kSkyColor)
                                    : 0;

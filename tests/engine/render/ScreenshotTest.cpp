@@ -201,15 +201,16 @@ TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceThenOnlyWhereACasterChang
         whole.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn);
         texels.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowTexels);
     }
-    // Drawn whole for the first frame and when the sandbox's casters join the still map; then only
-    // around the crate, once it has held still long enough to join and once more when it moves out
-    // of it; reused in between.
+    // Drawn whole while the sandbox's casters count as moving (the ground among them) and once
+    // more when they join the still map. Then only around the crate: while it moves (where it was
+    // last frame is drawn again), when it joins, and from its push on; reused in between.
     const int join = int(RenderQueue::kStillFrames);
-    EXPECT_EQ(std::count(whole.begin(), whole.end(), true), 2) << ::testing::PrintToString(whole);
-    EXPECT_TRUE(whole[size_t(join)]);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), true), join + 1) << ::testing::PrintToString(whole);
     const long all = texels[size_t(join)];
     for (int i = join + 1; i < 26; ++i) {
-        if (i == arrives + join || i == pushed) {
+        EXPECT_FALSE(whole[size_t(i)]) << "frame " << i;
+        const bool aroundCrate = (i > arrives && i <= arrives + join) || i >= pushed;
+        if (aroundCrate) {
             EXPECT_GT(texels[size_t(i)], 0) << "frame " << i;
             EXPECT_LT(texels[size_t(i)] * 20, all) << "frame " << i << ": only around the crate";
         } else {
