@@ -3,7 +3,9 @@
 // of a headless game run: input, UI, physics, camera, audio silenced).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -25,6 +27,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/Game.h"
 #include "game/bike/BikeController.h"
+#include "game/level_objects/BikeWatchdog.h"
 #include "tests/game/bike/BikeRig.h"
 
 namespace {
@@ -91,7 +94,36 @@ BENCHMARK(BM_BikePhysicsStepStanding)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BikePhysicsStepRiding)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 // 60 seconds of game time in frames of 1/60 s on the BikeSandbox scene: full throttle with the
-// "2" key, steering waves on the axis, stick braking. Reported as game seconds per real second.
+// "2" key, stick braking, steering waves on the axis over a steer that keeps the bike on the
+// ground. Ridden straight, the bike left the ground's far end after 27 s and fell for four seconds
+// before the watchdog put it back: the figure held a fall and a restart instead of riding.
+// Reported as game seconds per real second.
+//
+// The steer follows a loop of the open ground, clear of the ramps, kickers and barriers, with the
+// start on it: the full-throttle start is a wheelie that cannot steer, so the bike first runs
+// across the loop and joins it from inside. It aims at a point of the loop ahead (pure pursuit:
+// the arc through that point, made a steering angle by the wheelbase and the axis by the bike's
+// steering range at its speed). At full throttle the tyres slide and the bike runs wide, up to
+// 45 m, still 100 m inside the ground.
+constexpr float kLoopRadius = 200.0f;                   // (m)
+constexpr Vec3 kLoopCentre{0.0f, 0.0f, kLoopRadius};  // (m) the start (the origin) on the loop
+constexpr float kLoopLookAhead = 40.0f;                 // (m) along the loop
+
+// The axis that turns the bike onto the loop (before the clamp to ±1).
+float loopSteer(const game::BikeController& bike) {
+    const engine::Transform& t = bike.transform();
+    const Vec3 p = t.position() - kLoopCentre;
+    const float around = std::atan2(p.z, p.x) + kLoopLookAhead / kLoopRadius;
+    const Vec3 aim = kLoopCentre + kLoopRadius * Vec3(std::cos(around), 0.0f, std::sin(around)) - t.position();
+    const Vec3 f = t.forward();
+    const float alpha = std::atan2(f.z * aim.x - f.x * aim.z, f.x * aim.x + f.z * aim.z);  // (rad) > 0: to the right
+    const float curvature = 2.0f * std::sin(alpha) / std::max(std::hypot(aim.x, aim.z), 1.0f);  // (1/m)
+    const float wheelbase = glm::length(bike.coll_frontWheel->transform().position() -
+                                        bike.coll_rearWheel->transform().position());  // (m)
+    const float steer = std::atan(wheelbase * curvature) * engine::math::kRad2Deg;  // (degrees)
+    return bike.steeringRange() > 0 ? steer / bike.steeringRange() : 0.0f;
+}
+
 void BM_BikeRide60s(benchmark::State& state) {
     engine::Device::overrideMemoryMB(4096);
     game::registerAllTypes();  // the scene holds every kind of component the game has
@@ -105,6 +137,8 @@ void BM_BikeRide60s(benchmark::State& state) {
             state.SkipWithError("BikeSandbox does not load");
             return;
         }
+        engine::SceneObject* bike = app.find("rigid_bike");
+        const game::BikeController* bc = bike ? bike->getComponent<game::BikeController>() : nullptr;
         state.ResumeTiming();
         bool throttle = false;
         for (int n = 0; n < 3600; ++n) {
@@ -115,15 +149,20 @@ void BM_BikeRide60s(benchmark::State& state) {
                 throttle ? drive.pressKey("2") : drive.releaseKey("2");
                 drive.forceAxis("Vertical", throttle ? std::nullopt : std::optional<float>(-1.0f));
             }
-            drive.forceAxis("Horizontal", 0.3f * std::sin(t * 0.7f));
+            const float wave = 0.3f * std::sin(t * 0.7f);
+            drive.forceAxis("Horizontal", std::clamp(wave + (bc ? loopSteer(*bc) : 0.0f), -1.0f, 1.0f));
             app.frame(1.0 / 60.0);
         }
         state.PauseTiming();
         drive.releaseKey("2");
         drive.forceAxis("Vertical", std::nullopt);
         drive.forceAxis("Horizontal", std::nullopt);
-        engine::SceneObject* bike = app.find("rigid_bike");
-        benchmark::DoNotOptimize(bike ? bike->getComponent<game::BikeController>()->bikeSpeed : 0.0f);
+        benchmark::DoNotOptimize(bc ? bc->bikeSpeed : 0.0f);
+        const game::BikeWatchdog* watchdog = bike ? bike->getComponent<game::BikeWatchdog>() : nullptr;
+        if (watchdog && watchdog->catches() > 0) {
+            state.SkipWithError("the watchdog caught the bike: the ride left riding");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["x_real_time"] =

@@ -138,7 +138,7 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     std::vector<double> plainFrames;  // for the slowest frames: a hitch shows there, not in the mean
     plainFrames.reserve(120);
     int frames = 0, timed = 0, plain = 0, shadowRedraws = 0;
-    double movingTexels = 0;
+    double movingTexels = 0, stillTexels = 0;
     const double cpu0 = bench::processCpuMs();
     const double mainCpu0 = bench::threadCpuMs();
     const long allocs0 = bench::countedAllocations();
@@ -157,6 +157,7 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
         ++frames;
         shadowRedraws += r.stats().stillShadowsDrawn ? 1 : 0;
         movingTexels += double(r.stats().movingShadowTexels);
+        stillTexels += double(r.stats().stillShadowTexels);
         if (!r.timePasses) {
             plainFrames.push_back(std::chrono::duration<double, std::milli>(p1 - f0).count());
             plainMs += plainFrames.back();
@@ -205,6 +206,8 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     state.counters["stillShadowRedraws"] = double(shadowRedraws) / (frames > 0 ? frames : 1);
     // Texels of the shadow map redrawn for the moving casters each frame (the rest is kept).
     state.counters["movingShadowTexels"] = movingTexels / (frames > 0 ? frames : 1);
+    // Texels of the still casters' map drawn again a frame: strips the sun's box moved onto, casters that changed.
+    state.counters["stillShadowTexels"] = stillTexels / (frames > 0 ? frames : 1);
     state.counters["peakMB"] = bench::peakMemoryMB();
     state.counters["privateMB"] = bench::privateMemoryMB();
     state.counters["residentMB"] = bench::residentMemoryMB();

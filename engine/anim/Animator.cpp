@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/Assets.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -467,16 +466,12 @@ template <class T> std::shared_ptr<T> loadJsonAsset(const std::filesystem::path&
                                                     bool (*parse)(std::string_view, std::string_view, T&,
                                                                   std::vector<std::string>&, std::string&)) {
     constexpr std::uintmax_t kMaxBytes = 8u << 20;  // clips and controllers are a few kilobytes
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in || size > kMaxBytes) {
-        error = ec || !in ? "could not be read" : "is too large";
-        return nullptr;
+    std::string text;
+    switch (readSmallFile(file, kMaxBytes, text)) {
+        case FileRead::Ok: break;
+        case FileRead::Unreadable: error = "could not be read"; return nullptr;
+        case FileRead::TooLarge: error = "is too large"; return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
     auto out = std::make_shared<T>();
     std::vector<std::string> warnings;
     if (!parse(text, file.filename().string(), *out, warnings, error)) return nullptr;

@@ -1,5 +1,9 @@
 #include "engine/audio/AudioClip.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -47,17 +51,33 @@ std::shared_ptr<AudioClip> AudioClip::silence(std::string name, float seconds, i
     return fromSamples(std::move(name), frequency, 1, std::vector<int16_t>(frames, 0));
 }
 
+namespace {
+
+// The file's descriptor for the header walk: a clip is read a few bytes at a time, at offsets, and
+// a stream would read (and drop) a buffer's worth at every seek.
+struct FileHandle {
+    int fd;
+    explicit FileHandle(const std::filesystem::path& file) : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool read(void* out, size_t n, uint64_t at) const {
+        return ::pread(fd, out, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
+    }
+};
+
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const FileHandle in(file);
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
         error = "cannot open " + file.string();
         return nullptr;
     }
-    in.seekg(0, std::ios::end);
-    const auto fileSize = static_cast<uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
-    in.seekg(0);
+    const auto fileSize = static_cast<uint64_t>(std::max<off_t>(st.st_size, 0));
     unsigned char head[12] = {};
-    if (fileSize < 12 || !in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+    if (fileSize < 12 || !in.read(head, 12, 0) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0) {
         error = file.filename().string() + " is not a WAVE file";
         return nullptr;
@@ -69,13 +89,12 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file,
     // Walk the chunk headers only; the data chunk's body is read when the samples are wanted.
     for (uint64_t at = 12; at + 8 <= fileSize;) {
         unsigned char chunk[8];
-        in.seekg(static_cast<std::streamoff>(at));
-        if (!in.read(reinterpret_cast<char*>(chunk), 8)) break;
+        if (!in.read(chunk, 8, at)) break;
         const uint32_t size = u32(chunk + 4);
         const uint64_t available = std::min<uint64_t>(size, fileSize - at - 8);
         if (std::memcmp(chunk, "fmt ", 4) == 0 && available >= 16) {
             unsigned char body[26] = {};
-            in.read(reinterpret_cast<char*>(body), static_cast<std::streamsize>(std::min<uint64_t>(available, 26)));
+            if (!in.read(body, static_cast<size_t>(std::min<uint64_t>(available, 26)), at + 8)) break;
             format = u16(body);
             channels = u16(body + 2);
             rate = u32(body + 4);

@@ -44,14 +44,15 @@ std::vector<std::string>& instanceStack() {
     return stack;
 }
 
-const char* const kObjectKeys[] = {"name",       "tag",      "layer",      "active", "position",  "rotation", "scale",
+// Views, so a key is told apart by its length before any byte is compared.
+constexpr std::string_view kObjectKeys[] = {"name",       "tag",      "layer",      "active", "position",  "rotation", "scale",
                                    "components", "children", "persistent", "prefab", "overrides", "_comment"};
 
 // A note for whoever edits the file next; the game never reads it.
 constexpr const char* kComment = "_comment";
 
-bool isOneOf(const std::string& key, std::initializer_list<const char*> keys) {
-    for (const char* k : keys)
+bool isOneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
+    for (std::string_view k : keys)
         if (key == k) return true;
     return false;
 }
@@ -441,7 +442,7 @@ private:
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool known = false;
-            for (const char* k : kObjectKeys) known |= it.key() == k;
+            for (std::string_view k : kObjectKeys) known |= it.key() == k;
             if (!known)
                 fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
         }

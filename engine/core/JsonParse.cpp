@@ -67,7 +67,12 @@ public:
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(json::array()); }
+    bool start_array(std::size_t elements) override {
+        json empty = json::array();
+        // Sized up front where the reader knows the count (nlohmann's parser passes -1).
+        if (elements != std::size_t(-1)) empty.get_ref<json::array_t&>().reserve(std::min(elements, limits_.maxItems));
+        return open(std::move(empty));
+    }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
         errorByte = position;
@@ -188,8 +193,9 @@ private:
         using simdjson::dom::element_type;
         switch (e.type()) {
             case element_type::ARRAY: {
-                if (!b.start_array(std::size_t(-1))) return false;
                 const simdjson::dom::array items = e.get_array().value_unsafe();
+                // simdjson's count saturates at 2^24 - 1; that only makes the reservation short.
+                if (!b.start_array(items.size())) return false;
                 for (simdjson::dom::element item : items)
                     if (!replay(item, b)) return false;
                 return b.end_array();

@@ -2,12 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -16,6 +11,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ContentLoader.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -585,33 +581,17 @@ bool contentRelative(std::string_view ref, std::string_view prefix, std::string&
 }
 
 bool readContentJson(const std::string& relative, json& out, std::string& error) {
-    const auto file = contentPath(relative);
-    // One open, one status and one read: a scene pulls in dozens of small files. Non-blocking, so
-    // a pipe left where a file should be is refused rather than waited on.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0) ::close(fd);
-        error = "missing file";
-        return false;
-    }
     // Checked before reading: a content file far larger than any we ship is refused unread.
     const JsonLimits limits;
-    if (static_cast<uint64_t>(st.st_size) > limits.maxBytes) {
-        ::close(fd);
-        error = fmt::format("a file of {} bytes is over the limit of {}", st.st_size, limits.maxBytes);
-        return false;
+    std::string text;
+    std::uint64_t size = 0;
+    switch (readSmallFile(contentPath(relative), limits.maxBytes, text, &size)) {
+        case FileRead::Ok: break;
+        case FileRead::Unreadable: error = "missing file"; return false;
+        case FileRead::TooLarge:
+            error = fmt::format("a file of {} bytes is over the limit of {}", size, limits.maxBytes);
+            return false;
     }
-    std::string text(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    text.resize(got);
     return parseJson(text, out, error, limits);
 }
 

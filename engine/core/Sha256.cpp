@@ -1,33 +1,23 @@
 #include "engine/core/Sha256.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+// OpenSSL's low-level SHA-256 calls are marked deprecated in favour of EVP, but EVP's first digest
+// sets up the provider machinery and fetches the algorithm by name: about a millisecond, more than
+// the rest of loading a save. The low-level calls are the same digest code with none of that, and
+// link only the digest itself from the static archive.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 namespace engine {
-namespace {
-
-// Fetched once, not on every digest. OpenSSL starts without reading its configuration file or
-// loading its error texts (neither changes a digest) and without a clean-up at exit: on a
-// scenario run those were a third of the time the save's stamp took.
-const EVP_MD* sha256() {
-    static const EVP_MD* const md = [] {
-        OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_ATEXIT,
-                            nullptr);
-        return EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    }();
-    return md;
-}
-
-}  // namespace
 
 std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    const EVP_MD* md = sha256();
-    if (!md || EVP_Digest(bytes.data(), bytes.size(), digest, &length, md, nullptr) != 1) return {};
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256_CTX context;
+    if (SHA256_Init(&context) != 1 || SHA256_Update(&context, bytes.data(), bytes.size()) != 1 ||
+        SHA256_Final(digest, &context) != 1)
+        return {};
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out(static_cast<size_t>(length) * 2, '0');
-    for (unsigned int i = 0; i < length; ++i) {
+    std::string out(sizeof digest * 2, '0');
+    for (size_t i = 0; i < sizeof digest; ++i) {
         out[2 * i] = kHex[digest[i] >> 4];
         out[2 * i + 1] = kHex[digest[i] & 0xF];
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
+#include "engine/math/Lanes.h"
 
 namespace engine {
 
@@ -42,12 +43,12 @@ Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
     if (positionDirty_) {
         // The same steps as parent_->transformPoint(localPosition_), leaf first.
-        Vec3 p = localPosition_;
+        lanes::F4 p = lanes::of(localPosition_);
         for (const Transform* t = parent_; t; t = t->parent_) {
-            p = t->localPosition_ + t->localRotation_ * (t->localScale_ * p);
+            p = lanes::of(t->localPosition_) + lanes::rotate(t->localRotation_, lanes::of(t->localScale_) * p);
             t->belowPositionDirty_ = false;
         }
-        worldPosition_ = p;
+        worldPosition_ = lanes::vec3(p);
         positionDirty_ = false;
     }
     return worldPosition_;
@@ -89,8 +90,10 @@ Mat4 Transform::localToWorld() const {
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
-    return parent_ ? parent_->transformPoint(p) : p;
+    lanes::F4 p = lanes::of(local);
+    for (const Transform* t = this; t; t = t->parent_)
+        p = lanes::of(t->localPosition_) + lanes::rotate(t->localRotation_, lanes::of(t->localScale_) * p);
+    return lanes::vec3(p);
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {

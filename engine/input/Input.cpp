@@ -67,6 +67,8 @@ struct State {
     std::set<std::string, std::less<>> padDown;          // ... as seen this frame
     std::optional<Vec3> forcedAccel, sensorAccel;
     std::vector<PointerEvent> pendingPointers;
+    std::vector<PointerEvent> deliveredPointers;  // update()'s own buffers, kept so a frame allocates nothing
+    std::vector<uint8_t> touchedKeys;
     std::map<int, Vec2> pointerPositions;
     std::set<int> pointersHeld;
     std::function<void(const PointerEvent&)> listener;
@@ -214,6 +216,18 @@ bool Input::getKey(std::string_view name) {
 bool Input::getKeyDown(std::string_view name) {
     if (quiet()) return false;
     return getKeyDownUnblocked(name);
+}
+
+bool Input::getKey(int key) {
+    const State& s = state();
+    if (s.blocked || s.capturing || key < 0 || static_cast<size_t>(key) >= s.keys.size()) return false;
+    return s.keys[static_cast<size_t>(key)].held;
+}
+
+bool Input::getKeyDown(int key) {
+    const State& s = state();
+    if (s.blocked || s.capturing || key < 0 || static_cast<size_t>(key) >= s.keys.size()) return false;
+    return s.keys[static_cast<size_t>(key)].downAt == s.frame;
 }
 
 bool Input::getKeyDownUnblocked(std::string_view name) {
@@ -477,12 +491,13 @@ void Input::update(float dt) {
     s.keyboardDown.swap(s.keyboardPressedSince);
     // A tap between two frames is held for exactly one frame: it comes down here and, with no
     // source left, goes up at the next update.
-    std::vector<bool> touched(s.keys.size(), false);
+    std::vector<uint8_t>& touched = s.touchedKeys;
+    touched.assign(s.keys.size(), 0);
     for (const auto& [owner, held] : s.touchKeys)
-        for (int k : held) touched[static_cast<size_t>(k)] = true;
+        for (int k : held) touched[static_cast<size_t>(k)] = 1;
     for (size_t i = 0; i < s.keys.size(); ++i) {
         KeyState& k = s.keys[i];
-        const bool want = k.sources != 0 || touched[i];
+        const bool want = k.sources != 0 || touched[i] != 0;
         if (!k.held && (want || k.pressedSince)) {
             k.held = true;
             k.downAt = s.frame;
@@ -503,7 +518,9 @@ void Input::update(float dt) {
     stepAxis(s.tiltY, s.bindings.tiltY, s.tiltYTerms, dt);
     Device::setAcceleration(acceleration());
 
-    std::vector<PointerEvent> events;
+    // Delivered from a buffer of its own: a listener may push new events, or reset the input.
+    std::vector<PointerEvent> events = std::move(s.deliveredPointers);
+    events.clear();
     events.swap(s.pendingPointers);
     for (const PointerEvent& e : events) {
         s.pointerPositions[e.id] = e.position;
@@ -511,6 +528,8 @@ void Input::update(float dt) {
         if (e.phase == PointerPhase::Up) s.pointersHeld.erase(e.id);
         if (s.listener) s.listener(e);
     }
+    events.clear();
+    s.deliveredPointers = std::move(events);
 }
 
 int64_t Input::frame() { return state().frame; }

@@ -37,6 +37,9 @@ public:
     static bool getKey(std::string_view name);      // held
     static bool getKeyDown(std::string_view name);  // went down this frame
     static bool getKeyUp(std::string_view name);    // went up this frame
+    // The same by index (keys::index), for code that asks every frame: the name is looked up once.
+    static bool getKey(int key);
+    static bool getKeyDown(int key);
     static bool anyKey();
     // --- axes (unknown names log a warning once and read 0) ---
     static float getAxis(std::string_view name);     // smoothed, -1 .. 1

@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/math/Lanes.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/RigidBody.h"
 
@@ -73,6 +74,14 @@ btScalar response(const btRigidBody& b, const btVector3& rel, const btVector3& d
     return response(b, rel, dir, dir);
 }
 
+// The solver's inner loop runs on lanes (engine/math/Lanes.h): Bullet's btVector3 and btMatrix3x3
+// formulas lane by lane, the same numbers in a fraction of the instructions.
+using lanes::F4;
+F4 lanesOf(const btVector3& v) { return F4{v.x(), v.y(), v.z(), 0.0f}; }
+btVector3 vectorOf(F4 v) { return btVector3(v[0], v[1], v[2]); }
+using lanes::cross;
+using lanes::dot;
+
 struct Scratch {
     WheelCollider* wheel;
     WheelState* state;
@@ -95,6 +104,10 @@ struct Scratch {
     float slipF = 0, slipS = 0;
     Collider* collider = nullptr;
     Vec3 hitPoint{0.0f}, hitNormal{0.0f};
+    // The solver's copies of rel, push, rate, fwd, side and the ground's velocity.
+    struct {
+        F4 rel, push, rate, fwd, side, groundVelocity;
+    } in;
 };
 
 // The body's velocities while its wheels solve: Bullet's own impulse and velocity formulas, term
@@ -102,32 +115,37 @@ struct Scratch {
 // trip to memory. Written back before anything else reads the body.
 struct SolverBody {
     explicit SolverBody(const btRigidBody& b)
-        : lin(b.getLinearVelocity()),
-          ang(b.getAngularVelocity()),
-          linearFactor(b.getLinearFactor()),
-          angularFactor(b.getAngularFactor()),
-          invInertia(b.getInvInertiaTensorWorld()),
-          invMass(b.getInvMass()) {}
-    btVector3 lin, ang;  // (m/s), (rad/s)
-    btVector3 linearFactor, angularFactor;
-    btMatrix3x3 invInertia;
+        : lin(lanesOf(b.getLinearVelocity())),
+          ang(lanesOf(b.getAngularVelocity())),
+          linearFactor(lanesOf(b.getLinearFactor())),
+          angularFactor(lanesOf(b.getAngularFactor())),
+          invMass(b.getInvMass()) {
+        const btMatrix3x3& m = b.getInvInertiaTensorWorld();
+        for (int c = 0; c < 3; ++c) invInertiaColumn[c] = F4{m[0][c], m[1][c], m[2][c], 0.0f};
+    }
+    F4 lin, ang;  // (m/s), (rad/s)
+    F4 linearFactor, angularFactor;
+    F4 invInertiaColumn[3];
     btScalar invMass;
 
-    btVector3 velocityAt(const btVector3& rel) const { return lin + ang.cross(rel); }
-    void applyImpulse(const btVector3& impulse, const btVector3& rel) {
+    F4 velocityAt(F4 rel) const { return lin + cross(ang, rel); }
+    void applyImpulse(F4 impulse, F4 rel) {
         if (invMass == btScalar(0)) return;
         lin += impulse * linearFactor * invMass;
-        ang += invInertia * rel.cross(impulse * linearFactor) * angularFactor;
+        const F4 torque = cross(rel, impulse * linearFactor);
+        const F4 turned = invInertiaColumn[0] * torque[0] + invInertiaColumn[1] * torque[1] +
+                             invInertiaColumn[2] * torque[2];
+        ang += turned * angularFactor;
     }
     void storeTo(btRigidBody& b) const {
-        b.setLinearVelocity(lin);
-        b.setAngularVelocity(ang);
+        b.setLinearVelocity(vectorOf(lin));
+        b.setAngularVelocity(vectorOf(ang));
     }
 };
 
-btVector3 contactVelocity(const SolverBody& body, const Scratch& s) {
-    btVector3 v = body.velocityAt(s.rel);
-    if (s.ground) v -= s.groundVelocity;
+F4 contactVelocity(const SolverBody& body, const Scratch& s) {
+    F4 v = body.velocityAt(s.in.rel);
+    if (s.ground) v -= s.in.groundVelocity;
     return v;
 }
 
@@ -168,8 +186,8 @@ void sprungMasses(const Vec2* p, int n, const Vec2& com, float mass, float* out)
     for (int i = 0; i < n; ++i) out[i] = sum > 0 ? out[i] * mass / sum : mass / float(n);
 }
 
-void applyImpulse(SolverBody& body, const Scratch& s, const btVector3& dir, float impulse) {
-    if (impulse != 0) body.applyImpulse(dir * impulse, s.rel);
+void applyImpulse(SolverBody& body, const Scratch& s, F4 dir, float impulse) {
+    if (impulse != 0) body.applyImpulse(dir * impulse, s.in.rel);
 }
 
 // Suspension: push only, backward Euler in the compression, then the hard stop at full travel.
@@ -187,14 +205,14 @@ void prepareSpring(Scratch& s, float h, float g) {
 }
 
 void solveSpring(SolverBody& body, Scratch& s, float h) {
-    float u = -float(contactVelocity(body, s).dot(s.rate));
+    float u = -dot(contactVelocity(body, s), s.in.rate);
     const float target = h * (s.springLoad + s.soft * u);
     const float np = std::max(s.ps + (target - s.ps) / s.softDivisor, 0.0f);
-    applyImpulse(body, s, s.push, np - s.ps);
+    applyImpulse(body, s, s.in.push, np - s.ps);
     s.ps = np;
-    u = -float(contactVelocity(body, s).dot(s.rate));
+    u = -dot(contactVelocity(body, s), s.in.rate);
     const float nb = std::max(s.pb + (u - s.stopSpeed) / s.ka, 0.0f);
-    applyImpulse(body, s, s.push, nb - s.pb);
+    applyImpulse(body, s, s.in.push, nb - s.pb);
     s.pb = nb;
 }
 
@@ -303,6 +321,7 @@ void castWheel(Scratch& s, WheelCollider& w, const BodyFrame& f, btRigidBody& bo
     s.kb = std::max(float(response(body, s.rel, s.fwd)), 1e-6f);
     s.kf = s.kb + s.r * s.r / s.inertia;
     s.ks = std::max(float(response(body, s.rel, s.side)), 1e-6f);
+    s.in = {lanesOf(s.rel), lanesOf(s.push), lanesOf(s.rate), lanesOf(s.fwd), lanesOf(s.side), lanesOf(s.groundVelocity)};
 }
 
 // Motor torque and spin damping on the wheel alone, at the start of a substep.
@@ -317,8 +336,8 @@ void driveSpin(Scratch& s, float h) {
 // tyre holds with its peak grip, so a parked bike does not creep.
 void measureGrip(const SolverBody& body, Scratch& s) {
     const WheelCollider& w = *s.wheel;
-    const btVector3 v = contactVelocity(body, s);
-    const float vf = float(v.dot(s.fwd)), vl = float(v.dot(s.side));
+    const F4 v = contactVelocity(body, s);
+    const float vf = dot(v, s.in.fwd), vl = dot(v, s.in.side);
     const float wr = s.state->omega * s.r;
     s.slipF = (wr - vf) / std::max({std::fabs(vf), std::fabs(wr), kMinSlipSpeed});
     s.slipS = vl / std::max(std::fabs(vf), kMinSlipSpeed);
@@ -349,14 +368,13 @@ void solveBrake(Scratch& s, float brakeLimit) {
 void solveRolling(SolverBody& body, Scratch& s, float brakeLimit, float load) {
     float& omega = s.state->omega;
     const float capF = s.muF * load;
-    const btVector3 v = contactVelocity(body, s);
-    const float slide = float(v.dot(s.fwd)) - omega * s.r;
+    const float slide = dot(contactVelocity(body, s), s.in.fwd) - omega * s.r;
     s.held = false;
     if (brakeLimit > 0 && omega == 0) {
         const float nf = math::clamp(s.jf - slide / s.kb, -capF, capF);
         const float nl = s.lb + (nf - s.jf) * s.r;
         if (std::fabs(nl) <= brakeLimit) {
-            applyImpulse(body, s, s.fwd, nf - s.jf);
+            applyImpulse(body, s, s.in.fwd, nf - s.jf);
             s.jf = nf;
             s.lb = nl;
             s.held = true;
@@ -364,7 +382,7 @@ void solveRolling(SolverBody& body, Scratch& s, float brakeLimit, float load) {
     }
     if (!s.held) {
         const float nf = math::clamp(s.jf - slide / s.kf, -capF, capF);
-        applyImpulse(body, s, s.fwd, nf - s.jf);
+        applyImpulse(body, s, s.in.fwd, nf - s.jf);
         omega -= (nf - s.jf) * s.r / s.inertia;
         s.jf = nf;
     }
@@ -372,9 +390,8 @@ void solveRolling(SolverBody& body, Scratch& s, float brakeLimit, float load) {
 
 void solveSideways(SolverBody& body, Scratch& s, float load) {
     const float capS = s.muS * load;
-    const btVector3 v = contactVelocity(body, s);
-    const float ns = math::clamp(s.js - float(v.dot(s.side)) / s.ks, -capS, capS);
-    applyImpulse(body, s, s.side, ns - s.js);
+    const float ns = math::clamp(s.js - dot(contactVelocity(body, s), s.in.side) / s.ks, -capS, capS);
+    applyImpulse(body, s, s.in.side, ns - s.js);
     s.js = ns;
 }
 
@@ -389,10 +406,10 @@ void limitCombinedGrip(SolverBody& body, Scratch& s, float load) {
     if (!(e > 1.0f)) return;
     const float scale = 1.0f / std::sqrt(e);
     const float df = s.jf * scale - s.jf, ds = s.js * scale - s.js;
-    applyImpulse(body, s, s.fwd, df);
+    applyImpulse(body, s, s.in.fwd, df);
     if (s.held) s.lb += df * s.r;  // the brake gives back what it held
     else s.state->omega -= df * s.r / s.inertia;
-    applyImpulse(body, s, s.side, ds);
+    applyImpulse(body, s, s.in.side, ds);
     s.jf += df;
     s.js += ds;
 }
@@ -491,8 +508,8 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
     const int substeps = std::max(1, static_cast<int>(std::ceil(dt / length - 1e-3f)));
     const float h = dt / float(substeps);
 
-    const btVector3 gravityStep = rb.useGravity() ? toBt(Physics::gravity()) * h : btVector3(0, 0, 0);
-    btVector3 path(0, 0, 0), turn(0, 0, 0);  // the body's motion through the substeps
+    const F4 gravityStep = lanesOf(rb.useGravity() ? toBt(Physics::gravity()) * h : btVector3(0, 0, 0));
+    F4 path{0, 0, 0, 0}, turn{0, 0, 0, 0};  // the body's motion through the substeps
     SolverBody sb(body);
     for (int step = 0; step < substeps; ++step) {
         sb.lin = sb.lin + gravityStep * sb.linearFactor;
@@ -531,14 +548,14 @@ void stepWheels(BodyState& bs, btCollisionWorld& world, float dt) {
         for (int i = 0; i < n; ++i) {
             Scratch& s = sc[i];
             if (!s.grounded) continue;
-            s.x += -float(contactVelocity(sb, s).dot(s.rate)) * h;
+            s.x += -dot(contactVelocity(sb, s), s.in.rate) * h;
             s.normalTotal += s.ps + s.pb;
         }
         path += sb.lin * h;
         turn += sb.ang * h;
     }
     sb.storeTo(body);
-    moveAlongSubstepPath(body, path, turn, dt);
+    moveAlongSubstepPath(body, vectorOf(path), vectorOf(turn), dt);
     for (int i = 0; i < n; ++i) publishOutputs(sc[i], dt);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #define STB_EASY_FONT_IMPLEMENTATION
 #include <stb_easy_font.h>
@@ -18,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/ShadowMap.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/UiDrawList.h"
 
@@ -161,30 +163,14 @@ struct Renderer::Impl {
     std::vector<Vec3> domeDirections;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
-    // One depth map holds the still casters, drawn again only when they, the light or the covered
-    // region change. Moving casters are drawn into it each frame, inside a scissor rectangle around
-    // them; what that rectangle held is kept in a small patch map first and written back at the
-    // start of the next frame, so a frame copies a few thousand texels, not the whole map.
-    struct ShadowMap {
-        GLuint fbo = 0, tex = 0;
-        int width = 0, height = 0;
-    };
-    struct TexelRect {
-        int x = 0, y = 0, width = 0, height = 0;
-        bool empty() const { return width <= 0 || height <= 0; }
-    };
-    ShadowMap stillMap, patchMap;
-    int shadowSize = 0;
-    bool copyImage = false;  // glCopyImageSubData is there (else a framebuffer blit copies)
-    uint64_t stillKey = 0;   // what stillMap holds: the casters' key, mixed with the light's box
-    bool stillValid = false;
-    TexelRect dirty;  // where stillMap holds moving casters; patchMap holds what was there
+    ShadowMap shadowMap;
     GLuint emptyVao = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint whiteTex = 0;
     std::unordered_map<uint32_t, UiGlTexture> uiTextures;
     UiDrawList overlay;  // debug text, drawn after the UI
     float uiBrightness = 1;  // the screen fade's scale of the UI's colours
+    const ShadowMap::DrawFn drawCaster = [this](const DrawBatch& b) { drawBatch(b); };
     int drawCalls = 0;
     long triangles = 0;
     int stateChanges = 0;
@@ -353,145 +339,6 @@ struct Renderer::Impl {
         ++drawCalls;
         ++stateChanges;  // the vertex array
         triangles += long(m.indexCount / 3) * long(b.instanceCount);
-    }
-
-    static void makeDepthMap(ShadowMap& map, int width, int height) {
-        if (map.tex) glDeleteTextures(1, &map.tex);
-        if (!map.fbo) glGenFramebuffers(1, &map.fbo);
-        glGenTextures(1, &map.tex);
-        glBindTexture(GL_TEXTURE_2D, map.tex);
-        // 16 bits: over the sun box's few hundred metres a step is millimetres, far under the
-        // bias, and the software rasteriser clears, fills, copies and samples half the bytes.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_SHORT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.tex, 0);
-        // Depth only: without this a desktop core context calls the framebuffer incomplete.
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            log::warning("Shadow map framebuffer incomplete; shadows off");
-        map.width = width;
-        map.height = height;
-    }
-
-    void ensureShadowMaps(int size) {
-        if (stillMap.tex && shadowSize == size) return;
-        makeDepthMap(stillMap, size, size);
-        shadowSize = size;
-        stillValid = false;
-        dirty = {};
-    }
-
-    // Copies a rectangle of texels between depth maps of the one format.
-    void copyDepth(const ShadowMap& from, int fromX, int fromY, const ShadowMap& to, int toX, int toY, int width,
-                   int height) {
-        if (copyImage) {
-            glCopyImageSubData(from.tex, GL_TEXTURE_2D, 0, fromX, fromY, 0, to.tex, GL_TEXTURE_2D, 0, toX, toY, 0,
-                               width, height, 1);
-            return;
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.fbo);
-        glBlitFramebuffer(fromX, fromY, fromX + width, fromY + height, toX, toY, toX + width, toY + height,
-                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    }
-
-    // The texels the moving casters can touch: each instance's bounding sphere through the sun's
-    // orthographic view, plus a texel for the filtering and the slope offset. The whole map for a
-    // mesh without bounds.
-    TexelRect movingCasterRect(const RenderQueue& queue, const Mat4& lightViewProj) const {
-        // An orthographic view scales each axis by the length of its matrix row.
-        const float sx = glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0]));
-        const float sy = glm::length(Vec3(lightViewProj[0][1], lightViewProj[1][1], lightViewProj[2][1]));
-        float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
-        for (const DrawBatch& b : queue.movingShadowCasters) {
-            const MeshBounds mb = b.mesh < bounds.size() ? bounds[b.mesh] : MeshBounds{};
-            if (mb.radius < 0) return {0, 0, shadowSize, shadowSize};
-            for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
-                const Mat4& model = queue.instances[i].model;
-                const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                              glm::length(Vec3(model[2]))});
-                const Vec4 c = lightViewProj * (model * Vec4(mb.center, 1));
-                const float r = mb.radius * scale;
-                x0 = std::min(x0, c.x - r * sx);
-                x1 = std::max(x1, c.x + r * sx);
-                y0 = std::min(y0, c.y - r * sy);
-                y1 = std::max(y1, c.y + r * sy);
-            }
-        }
-        if (x1 < x0) return {};
-        auto texel = [this](float clip) { return (clip * 0.5f + 0.5f) * float(shadowSize); };
-        const int left = std::max(0, int(std::floor(texel(x0))) - 1);
-        const int bottom = std::max(0, int(std::floor(texel(y0))) - 1);
-        const int right = std::min(shadowSize, int(std::ceil(texel(x1))) + 1);
-        const int top = std::min(shadowSize, int(std::ceil(texel(y1))) + 1);
-        return {left, bottom, right - left, top - bottom};
-    }
-
-    void drawCasters(const std::vector<DrawBatch>& casters, const ShadowMap& map, bool clear,
-                     const Mat4& lightViewProj, const TexelRect* scissor = nullptr) {
-        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
-        glViewport(0, 0, shadowSize, shadowSize);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        if (clear) glClear(GL_DEPTH_BUFFER_BIT);
-        if (scissor) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(scissor->x, scissor->y, scissor->width, scissor->height);
-        }
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        // The units term counts steps of the depth format: 3 steps of a 24-bit map, kept in 16 bits.
-        glPolygonOffset(1.5f, 3.0f / 256.0f);
-        glUseProgram(shadowProgram);
-        stateChanges += 3;
-        glUniformMatrix4fv(u(shadowProgram, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        for (const DrawBatch& b : casters) drawBatch(b);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        if (scissor) glDisable(GL_SCISSOR_TEST);
-    }
-
-    // The frame's shadow map: the still casters' map, with the moving casters drawn in where they
-    // are this frame. Returns the texture to sample.
-    GLuint shadowMapFor(const RenderQueue& queue, const Mat4& lightViewProj, RenderStats& stats) {
-        uint64_t key = queue.stillCasterKey;
-        const float* m = glm::value_ptr(lightViewProj);
-        for (int i = 0; i < 16; ++i) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &m[i], 4);
-            key = (key ^ bits) * 1099511628211ull;
-        }
-        if (!stillValid || key != stillKey) {
-            drawCasters(queue.stillShadowCasters, stillMap, true, lightViewProj);
-            stats.batches += int(queue.stillShadowCasters.size());
-            stats.stillShadowsDrawn = true;
-            stillKey = key;
-            stillValid = true;
-        } else if (!dirty.empty()) {
-            copyDepth(patchMap, 0, 0, stillMap, dirty.x, dirty.y, dirty.width, dirty.height);
-        }
-        dirty = {};
-        if (queue.movingShadowCasters.empty()) return stillMap.tex;
-        const TexelRect rect = movingCasterRect(queue, lightViewProj);
-        stats.movingShadowTexels = long(rect.width) * long(rect.height);
-        if (rect.empty()) return stillMap.tex;  // every moving caster is outside the sun's box
-        if (patchMap.width < rect.width || patchMap.height < rect.height)
-            makeDepthMap(patchMap, std::max(patchMap.width, rect.width), std::max(patchMap.height, rect.height));
-        copyDepth(stillMap, rect.x, rect.y, patchMap, 0, 0, rect.width, rect.height);
-        drawCasters(queue.movingShadowCasters, stillMap, false, lightViewProj, &rect);
-        stats.batches += int(queue.movingShadowCasters.size());
-        dirty = rect;
-        return stillMap.tex;
     }
 
     GLuint uiTexture(uint32_t id) {
@@ -687,7 +534,6 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
-    m.copyImage = es ? epoxy_gl_version() >= 32 : epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     // Per pixel with no, one or four shadow taps; then lit per vertex with no or one tap.
     const char* variants[5] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
                                "#define VERTEX_LIT 0\n#define SHADOW_TAPS 4\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n",
@@ -697,6 +543,7 @@ bool Renderer::init(std::string* error) {
         if (!m.scenePrograms[i]) return false;
     }
     m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
+    if (m.shadowProgram) m.shadowMap.init(m.shadowProgram, m.u(m.shadowProgram, "uLightViewProj"));
     m.skyProgram = m.shadowProgram ? link(shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, es, error,
                                           shaders::kSkyColor)
                                    : 0;
@@ -755,34 +602,8 @@ bool Renderer::init(std::string* error) {
 
 namespace {
 
-// The sun's orthographic view: a square of `mapSize` texels around the part of the camera's view
-// nearest to it, plus kShadowStepTexels. Its centre moves in steps of kShadowStepTexels (whole
-// texels, so shadows do not crawl as the camera moves), and the margin keeps the part wanted
-// inside it between steps: most frames reuse the still casters' map as it was drawn.
-constexpr int kShadowStepTexels = 128;
-
-Mat4 sunViewProj(const SunSetup& sun, const ViewSetup& view, int mapSize) {
-    const float radius = sun.shadowDistance * 0.5f;  // (m)
-    const Vec3 forward = view.rotation * Vec3(0, 0, 1);
-    Vec3 centre = view.position + forward * radius;
-    const Vec3 dir = glm::normalize(sun.direction);
-    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 lightView = glm::lookAt(Vec3(0), dir, up);
-    Vec4 c = lightView * Vec4(centre, 1);
-    const float texel = 2 * radius / float(mapSize);
-    const float step = texel * kShadowStepTexels;
-    c.x = std::round(c.x / step) * step;
-    c.y = std::round(c.y / step) * step;
-    c.z = std::round(c.z / step) * step;
-    const float half = radius + step * 0.5f;
-    const float depthRange = 300.0f;  // (m) casters behind the view region up to this far still count
-    const Mat4 proj = glm::ortho(c.x - half, c.x + half, c.y - half, c.y + half, -c.z - depthRange - step * 0.5f,
-                                 -c.z + radius * 2 + step * 0.5f);
-    return proj * lightView;
-}
-
-// (1/m) The sun's view above spans shadowDistance in mapSize texels (its margin has texels of the
-// same size).
+// (1/m) The sun's box spans shadowDistance in mapSize texels (its margin has texels of the same
+// size).
 float shadowTexelsPerMetre(const SunSetup& sun, int mapSize) {
     return float(mapSize) / std::max(sun.shadowDistance, 1e-3f);
 }
@@ -933,9 +754,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         const bool shadows =
             first && shadowsEnabled && q.shadowMap && q.shadowSamples > 0 && sun.shadows && sun.shadowStrength > 0;
         Mat4 lightViewProj(1.0f);
+        ShadowView shadowView;
         if (shadows) {
-            m.ensureShadowMaps(q.shadowMapSize + kShadowStepTexels);
-            lightViewProj = sunViewProj(sun, view, q.shadowMapSize);
+            shadowView = shadowViewFor(sun, view, q.shadowMapSize);
+            lightViewProj = shadowView.boxViewProj();
         }
         cull.cameraViewProj = viewProj;
         cull.shadows = shadows;
@@ -951,7 +773,9 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
 
         GLuint shadowTex = 0;
         if (shadows) {
-            shadowTex = m.shadowMapFor(queue_, lightViewProj, stats_);
+            m.shadowMap.reuse = keepShadowMap;
+            shadowTex = m.shadowMap.update(queue_, shadowView, m.bounds, m.drawCaster, stats_);
+            m.stateChanges += std::exchange(m.shadowMap.stateChanges, 0);
             endPass(RenderPass::Shadow);
         }
         const bool clearedBefore = cleared;
@@ -975,7 +799,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glUseProgram(p);
         m.stateChanges += 3;
         glUniformMatrix4fv(m.u(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(m.u(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        const Mat4 sampleViewProj = shadows ? shadowView.sampleViewProj() : lightViewProj;
+        glUniformMatrix4fv(m.u(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(sampleViewProj));
         setVec3(m.u(p, "uToSun"), toSun);
         setColor(m.u(p, "uSunColor"), sun.color, sun.intensity);
         setColor(m.u(p, "uAmbientTop"), env.ambient);
@@ -987,8 +812,15 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glUniform1f(m.u(p, "uFogOn"), env.fog ? 1.0f : 0.0f);
         glUniform1f(m.u(p, "uShadowOn"), shadows ? 1.0f : 0.0f);
         glUniform1f(m.u(p, "uShadowStrength"), sun.shadowStrength);
-        glUniform2f(m.u(p, "uShadowTexel"), 1.0f / float(std::max(m.shadowSize, 1)),
-                    1.0f / float(std::max(m.shadowSize, 1)));
+        const float shadowTexel = 1.0f / float(std::max(m.shadowMap.size(), 1));
+        glUniform2f(m.u(p, "uShadowTexel"), shadowTexel, shadowTexel);
+        {
+            // The map wraps around (see ShadowView): the box is [low, low + 1) of it, less the
+            // border texels whose filtering would reach across to the box's other side.
+            const Vec2 low = shadows ? shadowView.sampleLow() : Vec2(0);
+            const float inset = shadowTexel * (q.shadowSamples >= 4 ? 1.0f : 0.5f);
+            glUniform4f(m.u(p, "uShadowBounds"), low.x + inset, low.y + inset, low.x + 1 - inset, low.y + 1 - inset);
+        }
         if (shadows) {
             glUniform1i(m.u(p, "uShadowMap"), 1);
             glActiveTexture(GL_TEXTURE1);
@@ -1123,6 +955,11 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
 }
 
 void Renderer::finish() const { glFinish(); }
+
+std::vector<uint16_t> Renderer::shadowMapTexels(int* size) const {
+    if (size) *size = impl_->shadowMap.size();
+    return impl_->shadowMap.readDepth();
+}
 
 std::vector<uint8_t> Renderer::readPixels(int width, int height, uint32_t framebuffer) const {
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);

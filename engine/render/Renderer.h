@@ -28,7 +28,8 @@ struct RenderStats {
     int batches = 0;       // instanced scene draws, shadow pass included
     int instances = 0;     // instances uploaded (camera passes and shadow casters)
     int culled = 0;        // objects outside a camera's frustum
-    bool stillShadowsDrawn = false;  // the still casters' shadow map was drawn again (not reused)
+    bool stillShadowsDrawn = false;  // the still casters' shadow map was drawn again whole (not reused)
+    long stillShadowTexels = 0;      // shadow map texels drawn again for still casters (strips, changes)
     long movingShadowTexels = 0;     // shadow map texels the moving casters were drawn in
     double cpuMs = 0;      // (ms) wall time of the last renderFrame call, driver work included
     double queueMs = 0;    // (ms) our own CPU work in it: gathering, batching, sorting
@@ -63,6 +64,9 @@ public:
     std::string debugText;
     bool shadowsEnabled = true;
     bool timePasses = false;  // benchmarks and the F3 readout: finish and time every pass
+    bool keepShadowMap = true;  // false: the shadow map is drawn whole every frame, for comparing
+    // The shadow map's depth texels as last drawn (rows bottom to top) and its side; desktop GL only.
+    std::vector<uint16_t> shadowMapTexels(int* size) const;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }

@@ -80,6 +80,7 @@ in vec3 vShadow;
 uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
+uniform vec4 uShadowBounds;  // the sun's box in the map, which wraps around: low x, y, high x, y
 uniform sampler2DShadow uShadowMap;
 #endif
 #if VERTEX_LIT
@@ -111,7 +112,8 @@ float sunVisibility(float bias) {
     return 1.0;
 #else
     vec3 p = vShadow * 0.5 + 0.5;
-    if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
+    if (uShadowOn < 0.5 || any(lessThanEqual(p.xy, uShadowBounds.xy)) || any(greaterThanEqual(p.xy, uShadowBounds.zw)) ||
+        p.z >= 1.0)
         return 1.0;
     p.z -= bias;
 #if SHADOW_TAPS == 1

@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyNames.h"
 #include "engine/render/UiDrawList.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -36,8 +37,14 @@ bool isUnder(const SceneObject& candidate, const SceneObject& ancestor) {
     return &candidate == &ancestor || candidate.transform().isChildOf(ancestor.transform());
 }
 
+// Asked every frame: the names are looked up once.
+const int kReturnKey = keys::index("Return"), kKeypadEnterKey = keys::index("KeypadEnter"),
+          kSpaceKey = keys::index("Space"), kUpKey = keys::index("Up"), kDownKey = keys::index("Down"),
+          kLeftKey = keys::index("Left"), kRightKey = keys::index("Right"), kTabKey = keys::index("Tab"),
+          kLeftShiftKey = keys::index("LeftShift"), kRightShiftKey = keys::index("RightShift");
+
 bool submitPressed() {
-    return Input::getKeyDown("Return") || Input::getKeyDown("KeypadEnter") || Input::getKeyDown("Space") ||
+    return Input::getKeyDown(kReturnKey) || Input::getKeyDown(kKeypadEnterKey) || Input::getKeyDown(kSpaceKey) ||
            Input::getGamepadButtonDown("a");
 }
 
@@ -80,12 +87,12 @@ std::vector<Selectable*> UiNavigation::candidates(const UiSystem& ui) const {
 
 UiNavigation::Move UiNavigation::readMove() {
     Move move = Move::None;
-    if (Input::getKeyDown("Up") || Input::getGamepadButtonDown("dpup")) move = Move::Up;
-    else if (Input::getKeyDown("Down") || Input::getGamepadButtonDown("dpdown")) move = Move::Down;
-    else if (Input::getKeyDown("Left") || Input::getGamepadButtonDown("dpleft")) move = Move::Left;
-    else if (Input::getKeyDown("Right") || Input::getGamepadButtonDown("dpright")) move = Move::Right;
-    else if (Input::getKeyDown("Tab"))
-        move = Input::getKey("LeftShift") || Input::getKey("RightShift") ? Move::Previous : Move::Next;
+    if (Input::getKeyDown(kUpKey) || Input::getGamepadButtonDown("dpup")) move = Move::Up;
+    else if (Input::getKeyDown(kDownKey) || Input::getGamepadButtonDown("dpdown")) move = Move::Down;
+    else if (Input::getKeyDown(kLeftKey) || Input::getGamepadButtonDown("dpleft")) move = Move::Left;
+    else if (Input::getKeyDown(kRightKey) || Input::getGamepadButtonDown("dpright")) move = Move::Right;
+    else if (Input::getKeyDown(kTabKey))
+        move = Input::getKey(kLeftShiftKey) || Input::getKey(kRightShiftKey) ? Move::Previous : Move::Next;
     // The stick moves once per deflection: back near the middle before it moves again.
     const Vec2 stick{Input::getGamepadAxis("leftx"), -Input::getGamepadAxis("lefty")};
     Vec2 now{0, 0};

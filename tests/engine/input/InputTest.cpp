@@ -152,7 +152,13 @@ struct Edge {
     bool held, down, up;
     bool operator==(const Edge&) const = default;
 };
-Edge edge(const char* key) { return {Input::getKey(key), Input::getKeyDown(key), Input::getKeyUp(key)}; }
+// Read by name; the reads by index must agree with them.
+Edge edge(const char* key) {
+    const Edge e{Input::getKey(key), Input::getKeyDown(key), Input::getKeyUp(key)};
+    EXPECT_EQ(Input::getKey(keys::index(key)), e.held) << key;
+    EXPECT_EQ(Input::getKeyDown(keys::index(key)), e.down) << key;
+    return e;
+}
 
 TEST_F(InputTest, KeyEdgesAcrossFrames) {
     Input::pressKey("F");
@@ -201,6 +207,10 @@ TEST_F(InputTest, KeyNamesIgnoreCaseAndUnknownNamesAreRefused) {
     EXPECT_FALSE(Input::getKey("Rigth"));
     EXPECT_FALSE(Input::getKeyDown("Rigth"));
     EXPECT_EQ(log.count(LogLevel::Warning, "Input: unknown key \"Rigth\""), 1);
+    for (int outside : {-1, keys::count()}) {
+        EXPECT_FALSE(Input::getKey(outside));
+        EXPECT_FALSE(Input::getKeyDown(outside));
+    }
 }
 
 TEST_F(InputTest, EscapeIsTheBackKey) {
@@ -324,6 +334,7 @@ TEST_F(RemapTest, CaptureTakesTheNextPressAndNothingElseSeesIt) {
     ASSERT_TRUE(Input::captured());
     EXPECT_EQ(keys::name(Input::captured()->key), "G") << "the keyboard key, before its bindings";
     EXPECT_FALSE(Input::getKey("2") || Input::getKeyDown("G") || Input::anyKey());
+    EXPECT_FALSE(Input::getKey(keys::index("2")) || Input::getKeyDown(keys::index("G")));
     EXPECT_EQ(Input::getAxis("Horizontal"), 0.0f);
     Input::endCapture();
     EXPECT_FALSE(Input::getKeyDown("G")) << "the key that ended the capture does not act too";
@@ -360,6 +371,20 @@ TEST_F(InputTest, PointerEventsReachTheListenerAtUpdateInOrder) {
     Input::pointerUp(0, {12, 22});
     frames(1);
     EXPECT_EQ(Input::heldPointers(), (std::vector<int>{1}));
+    // An event pushed while the listener is being told waits for the next update.
+    Input::setPointerListener([&](const PointerEvent& e) {
+        seen.push_back(e);
+        if (e.phase == PointerPhase::Up) Input::pointerDown(2, {5, 5});
+    });
+    seen.clear();
+    Input::pointerUp(1, {610, 110});
+    frames(1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(Input::heldPointers(), (std::vector<int>{}));
+    frames(1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].id, 2);
+    EXPECT_EQ(Input::heldPointers(), (std::vector<int>{2}));
 }
 
 TEST_F(InputTest, InputSystemKeepsAListenerRegisteredBeforeIt) {

@@ -179,26 +179,44 @@ TEST_F(ScreenshotTest, ABackdropHidesTheSceneAndCoversTheScreenItWasLaidOutFor) 
     }
 }
 
-TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceAndAgainWhenOneMoves) {
-    SceneObject& crate = box("StillCrate", {0, 0.5f, 4});
+TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceThenOnlyWhereACasterChanges) {
     std::string error;
-    std::vector<bool> drawn;
+    std::vector<bool> whole;
+    std::vector<long> texels;
     FrameImage first;
-    for (int i = 0; i < 14; ++i) {
-        if (i == 12) crate.transform().setPosition({0.5f, 0.5f, 4});
+    SceneObject* crate = nullptr;
+    // The sandbox's casters hold still from the renderer's first frame on; the crate comes later,
+    // holds still, and is pushed.
+    const int arrives = 10, pushed = 22;
+    for (int i = 0; i < 26; ++i) {
+        if (i == arrives) crate = &box("StillCrate", {0, 0.5f, 4});
+        if (i == pushed) crate->transform().setPosition({0.5f, 0.5f, 4});
         app.frame(1.0 / 60);
         FrameImage img = captureFrame(app, 640, 360, &error);
         ASSERT_FALSE(img.rgba.empty()) << error;
-        if (i == 0) first = img;
-        if (i == 11) {
+        if (i == arrives + int(RenderQueue::kStillFrames)) first = img;
+        if (i == pushed - 1) {
             EXPECT_EQ(img.rgba, first.rgba) << "a kept map shades as the drawn one did";
         }
-        drawn.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn);
+        whole.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn);
+        texels.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowTexels);
     }
-    // Drawn for the first frame, for the frame the crate has held still long enough to join the
-    // still map, and once more when it moves out of it; reused in between.
-    EXPECT_TRUE(drawn.front());
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), 3) << ::testing::PrintToString(drawn);
+    // Drawn whole while the sandbox's casters count as moving (the ground among them) and once
+    // more when they join the still map. Then only around the crate: while it moves (where it was
+    // last frame is drawn again), when it joins, and from its push on; reused in between.
+    const int join = int(RenderQueue::kStillFrames);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), true), join + 1) << ::testing::PrintToString(whole);
+    const long all = texels[size_t(join)];
+    for (int i = join + 1; i < 26; ++i) {
+        EXPECT_FALSE(whole[size_t(i)]) << "frame " << i;
+        const bool aroundCrate = (i > arrives && i <= arrives + join) || i >= pushed;
+        if (aroundCrate) {
+            EXPECT_GT(texels[size_t(i)], 0) << "frame " << i;
+            EXPECT_LT(texels[size_t(i)] * 20, all) << "frame " << i << ": only around the crate";
+        } else {
+            EXPECT_EQ(texels[size_t(i)], 0) << "frame " << i;
+        }
+    }
 }
 
 TEST_F(ScreenshotTest, AMovingCastersShadowLeavesNoTraceInTheKeptMap) {

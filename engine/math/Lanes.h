@@ -1,0 +1,40 @@
+#pragma once
+// Four floats in one register, for the few inner loops the headless game spends its time in (a
+// transform's walk up its parents, the wheel solver). Each lane does the very operation, in the
+// very order, that GLM (and Bullet) do on that component: a cross product's two products and
+// their difference, a dot product summed x, y, then z, a quaternion's turn of a vector as
+// glm::operator* writes it. IEEE arithmetic is the same in a lane as in a scalar, so the results
+// are the libraries' own to the bit, in a fraction of the instructions; the recorded rides depend
+// on that. The fourth lane of a vector is kept 0.
+//
+// Pitfall: a formula rewritten here must keep the library's order of operations term for term;
+// (a * b) * c is not a * (b * c) in floating point.
+#include "engine/math/Math.h"
+
+namespace engine::lanes {
+
+using F4 = float __attribute__((vector_size(16)));
+
+inline F4 of(const Vec3& v) { return F4{v.x, v.y, v.z, 0.0f}; }
+inline Vec3 vec3(F4 v) { return Vec3(v[0], v[1], v[2]); }
+
+inline F4 cross(F4 a, F4 b) {
+    const F4 ayzx = __builtin_shufflevector(a, a, 1, 2, 0, 3), azxy = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const F4 byzx = __builtin_shufflevector(b, b, 1, 2, 0, 3), bzxy = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    return ayzx * bzxy - azxy * byzx;
+}
+
+inline float dot(F4 a, F4 b) {
+    const F4 m = a * b;
+    return m[0] + m[1] + m[2];
+}
+
+// q * v as GLM turns a vector by a unit quaternion: v + ((uv * w) + uuv) * 2, u the vector part.
+inline F4 rotate(const Quat& q, F4 v) {
+    const F4 u{q.x, q.y, q.z, 0.0f};
+    const F4 uv = cross(u, v);
+    const F4 uuv = cross(u, uv);
+    return v + ((uv * q.w) + uuv) * 2.0f;
+}
+
+}  // namespace engine::lanes

@@ -1,0 +1,159 @@
+#include "engine/render/ShadowView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/RenderQueue.h"
+
+namespace engine {
+namespace {
+
+int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+
+}  // namespace
+
+TexelRect TexelRect::intersect(const TexelRect& o) const {
+    const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const int x1 = std::min(x + width, o.x + o.width), y1 = std::min(y + height, o.y + o.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TexelRect TexelRect::unite(const TexelRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    const int x1 = std::max(x + width, o.x + o.width), y1 = std::max(y + height, o.y + o.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Mat4 ShadowView::boxViewProj() const {
+    return glm::ortho(float(originX) * texel, float(originX + size) * texel, float(originY) * texel,
+                      float(originY + size) * texel, zNear, zFar) *
+           lightView;
+}
+
+Mat4 ShadowView::tileViewProj(int tileX, int tileY) const {
+    const int x = tileX * size, y = tileY * size;
+    return glm::ortho(float(x) * texel, float(x + size) * texel, float(y) * texel, float(y + size) * texel, zNear,
+                      zFar) *
+           lightView;
+}
+
+Vec2 ShadowView::sampleLow() const {
+    return Vec2(float(originX - tileOf(originX) * size), float(originY - tileOf(originY) * size)) / float(size);
+}
+
+int ShadowView::tileOf(int texelIndex) const { return floorDiv(texelIndex, std::max(size, 1)); }
+
+bool ShadowView::sameGrid(const ShadowView& o) const {
+    return lightView == o.lightView && texel == o.texel && size == o.size && zNear == o.zNear && zFar == o.zFar;
+}
+
+ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize) {
+    ShadowView v;
+    const float radius = sun.shadowDistance * 0.5f;  // (m)
+    const Vec3 forward = view.rotation * Vec3(0, 0, 1);
+    const Vec3 centre = view.position + forward * radius;
+    const Vec3 dir = glm::normalize(sun.direction);
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    v.lightView = glm::lookAt(Vec3(0), dir, up);
+    const Vec4 c = v.lightView * Vec4(centre, 1);
+    v.texel = 2 * radius / float(mapSize);
+    v.size = mapSize + kShadowStepTexels;
+    const float step = v.texel * kShadowStepTexels;
+    v.originX = int(std::lround(c.x / step)) * kShadowStepTexels - v.size / 2;
+    v.originY = int(std::lround(c.y / step)) * kShadowStepTexels - v.size / 2;
+    // Casters toward the sun up to this far behind the box's centre still count, and receivers up
+    // to the box's depth beyond it; the range is as deep as one that followed the camera in
+    // single steps (the same depth resolution), but it steps a kShadowDepthSteps-th as often.
+    const float depthStep = step * kShadowDepthSteps;
+    const float depthRange = 300.0f;  // (m)
+    const float z = std::round(c.z / depthStep) * depthStep;
+    v.zFar = -z + radius * 2 + depthStep * 0.5f;
+    v.zNear = v.zFar - (depthRange + radius * 2 + step);
+    return v;
+}
+
+int wrapPieces(const TexelRect& grid, int size, std::array<MapPiece, 4>& pieces) {
+    if (grid.empty() || size <= 0) return 0;
+    struct Span {
+        int from, length, tile;
+    };
+    auto split = [size](int start, int length, std::array<Span, 2>& spans) {
+        int n = 0;
+        for (int at = start, end = start + std::min(length, size); at < end && n < 2;) {
+            const int tile = floorDiv(at, size);
+            const int stop = std::min(end, (tile + 1) * size);
+            spans[size_t(n++)] = {at - tile * size, stop - at, tile};
+            at = stop;
+        }
+        return n;
+    };
+    std::array<Span, 2> xs{}, ys{};
+    const int nx = split(grid.x, grid.width, xs), ny = split(grid.y, grid.height, ys);
+    int n = 0;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            pieces[size_t(n++)] = {{xs[size_t(i)].from, ys[size_t(j)].from, xs[size_t(i)].length, ys[size_t(j)].length},
+                                   xs[size_t(i)].tile,
+                                   ys[size_t(j)].tile};
+    return n;
+}
+
+TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const ShadowView& view) {
+    if (bounds.radius < 0) return view.region();
+    // The sun's view only turns: a length in the world is as long seen from it.
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const Vec4 c = view.lightView * (model * Vec4(bounds.center, 1));
+    const float r = bounds.radius * scale;
+    const float x0 = std::floor((c.x - r) / view.texel) - 1, x1 = std::ceil((c.x + r) / view.texel) + 1;
+    const float y0 = std::floor((c.y - r) / view.texel) - 1, y1 = std::ceil((c.y + r) / view.texel) + 1;
+    // Far outside the box a caster is out of it whatever its size: keep the integers in range.
+    const TexelRect box = view.region();
+    const float limit = float(std::max(view.size, 1)) * 4;
+    auto clampTo = [limit](float v, int around) {
+        return int(std::clamp(v, float(around) - limit, float(around) + limit));
+    };
+    const int left = clampTo(x0, box.x), right = clampTo(x1, box.x);
+    const int bottom = clampTo(y0, box.y), top = clampTo(y1, box.y);
+    return {left, bottom, right - left, top - bottom};
+}
+
+int uncovered(const TexelRect& now, const TexelRect& before, std::array<TexelRect, 4>& out) {
+    const TexelRect kept = now.intersect(before);
+    if (kept.empty()) {
+        out[0] = now;
+        return now.empty() ? 0 : 1;
+    }
+    // Columns beside what is kept, then rows above or below it, between those columns.
+    const std::array<TexelRect, 4> parts{{{now.x, now.y, kept.x - now.x, now.height},
+                                          {kept.x + kept.width, now.y, now.x + now.width - kept.x - kept.width, now.height},
+                                          {kept.x, now.y, kept.width, kept.y - now.y},
+                                          {kept.x, kept.y + kept.height, kept.width, now.y + now.height - kept.y - kept.height}}};
+    int n = 0;
+    for (const TexelRect& p : parts)
+        if (!p.empty()) out[size_t(n++)] = p;
+    return n;
+}
+
+void mergeRects(std::vector<TexelRect>& rects, long slack) {
+    std::erase_if(rects, [](const TexelRect& r) { return r.empty(); });
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                const TexelRect both = rects[i].unite(rects[j]);
+                if (rects[i].overlaps(rects[j]) || both.area() <= rects[i].area() + rects[j].area() + slack) {
+                    rects[i] = both;
+                    rects.erase(rects.begin() + long(j));
+                    merged = true;
+                }
+            }
+    }
+}
+
+}  // namespace engine
