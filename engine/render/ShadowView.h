@@ -78,7 +78,8 @@ ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize
 int wrapPieces(const TexelRect& grid, int size, std::array<MapPiece, 4>& pieces);
 
 // The grid texels a mesh instance can shade: its bounding sphere seen from the sun, plus a texel for
-// the filtering and the slope offset. The whole box for a mesh without bounds.
+// the filtering and the slope offset. The whole box for a mesh without bounds or a pose that is
+// not finite.
 TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const ShadowView& view);
 
 // The parts of `now` that `before` does not cover, as up to four rectangles that do not overlap (for
