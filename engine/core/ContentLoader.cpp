@@ -247,10 +247,12 @@ private:
         FieldOwner owner;
     };
 
-    FieldOwner owner(const std::string& location) const {
-        if (!fieldsComponent_ || location.rfind(fieldsBase_ + "/", 0) != 0) return {};
-        const std::string rest = location.substr(fieldsBase_.size() + 1);
-        return {fieldsComponent_, unescapePointerPart(rest.substr(0, rest.find('/')))};
+    FieldOwner owner(std::string_view location) const {
+        const size_t n = fieldsBase_.size();
+        if (!fieldsComponent_ || location.size() <= n || location.substr(0, n) != fieldsBase_ || location[n] != '/')
+            return {};
+        const std::string_view rest = location.substr(n + 1);
+        return {fieldsComponent_, unescapePointerPart(std::string(rest.substr(0, rest.find('/'))))};
     }
     static std::string unescapePointerPart(std::string part) {
         for (size_t i = 0; (i = part.find('~', i)) != std::string::npos; ++i)

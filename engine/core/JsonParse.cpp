@@ -67,12 +67,7 @@ public:
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t elements) override {
-        json empty = json::array();
-        // Sized up front where the reader knows the count (nlohmann's parser passes -1).
-        if (elements != std::size_t(-1)) empty.get_ref<json::array_t&>().reserve(std::min(elements, limits_.maxItems));
-        return open(std::move(empty));
-    }
+    bool start_array(std::size_t) override { return open(json::array()); }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
         errorByte = position;
@@ -170,62 +165,138 @@ std::string parserReason(std::string what) {
 }
 
 // simdjson reads a document several times faster than nlohmann's lexer, which was half of a
-// scene's parse. Its tree is replayed into the builder as the very events nlohmann's parser
-// gives, in the same order (non-negative integers as unsigned, as nlohmann reads them), so the
-// document, and any limit crossed, come out as they did. Text simdjson refuses (bad syntax, an
-// integer too big for 64 bits, a UTF-8 byte order mark) goes to nlohmann's parser instead,
-// which keeps its own verdict and its line-and-column message.
+// scene's parse. Its tree is then built into the document directly, in the order and with the
+// checks of BoundedBuilder (non-negative integers as unsigned, as nlohmann reads them), so the
+// document, and any limit crossed with its message, come out as they did through the builder's
+// events; only the virtual calls and a copy of every key are left out. Text simdjson refuses (bad
+// syntax, an integer too big for 64 bits, a UTF-8 byte order mark) goes to nlohmann's parser
+// instead, which keeps its own verdict and its line-and-column message.
 class FastReader {
 public:
-    enum class Result { Built, Stopped, Refused };  // Stopped: the builder crossed a limit
+    enum class Result { Built, Stopped, Refused };  // Stopped: a limit was crossed (`error`)
 
-    Result read(std::string_view text, BoundedBuilder& builder) {
+    Result read(std::string_view text, const JsonLimits& limits, json& out, std::string& error) {
         simdjson::dom::element root;
         // Copies the text into a padded buffer of the parser's own: content reads are not padded.
         if (parser_.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return Result::Refused;
-        return replay(root, builder) ? Result::Built : Result::Stopped;
+        Tree tree(limits);
+        if (tree.build(root, out)) return Result::Built;
+        error = std::move(tree.error);
+        return Result::Stopped;
     }
 
 private:
-    // Nesting is bounded by the builder, which stops at its depth limit before this recursion
-    // goes deeper.
-    static bool replay(simdjson::dom::element e, BoundedBuilder& b) {
-        using simdjson::dom::element_type;
-        switch (e.type()) {
-            case element_type::ARRAY: {
-                const simdjson::dom::array items = e.get_array().value_unsafe();
-                // simdjson's count saturates at 2^24 - 1; that only makes the reservation short.
-                if (!b.start_array(items.size())) return false;
-                for (simdjson::dom::element item : items)
-                    if (!replay(item, b)) return false;
-                return b.end_array();
-            }
-            case element_type::OBJECT: {
-                if (!b.start_object(std::size_t(-1))) return false;
-                const simdjson::dom::object members = e.get_object().value_unsafe();
-                for (simdjson::dom::key_value_pair member : members) {
-                    std::string key(member.key);
-                    if (!b.key(key) || !replay(member.value, b)) return false;
-                }
-                return b.end_object();
-            }
-            case element_type::INT64: {
-                const int64_t v = e.get_int64().value_unsafe();
-                return v >= 0 ? b.number_unsigned(uint64_t(v)) : b.number_integer(v);
-            }
-            case element_type::UINT64: return b.number_unsigned(e.get_uint64().value_unsafe());
-            case element_type::DOUBLE: return b.number_float(e.get_double().value_unsafe(), noText_);
-            case element_type::STRING: {
-                std::string v(e.get_string().value_unsafe());
-                return b.string(v);
-            }
-            case element_type::BOOL: return b.boolean(e.get_bool().value_unsafe());
-            case element_type::NULL_VALUE: return b.null();
-        }
-        return false;
-    }
+    class Tree {
+    public:
+        explicit Tree(const JsonLimits& limits) : limits_(limits) {}
+        std::string error;
 
-    static inline const std::string noText_;
+        bool build(simdjson::dom::element root, json& out) { return admits(root) && fill(root, out); }
+
+    private:
+        struct Frame {
+            json* value;
+            std::string_view key;  // the member being read, in an object (a view into the parser's tree)
+        };
+
+        // Every value is placed in its container before it is filled, as the builder places it at
+        // its first event: the checks, and a crossed limit's pointer, are the builder's.
+        bool fill(simdjson::dom::element e, json& slot) {
+            using simdjson::dom::element_type;
+            switch (e.type()) {
+                case element_type::ARRAY: {
+                    const simdjson::dom::array items = e.get_array().value_unsafe();
+                    slot = json::array();
+                    // simdjson's count saturates at 2^24 - 1; that only makes the reservation short.
+                    slot.get_ref<json::array_t&>().reserve(std::min(items.size(), limits_.maxItems));
+                    frames_.push_back({&slot, {}});
+                    for (simdjson::dom::element item : items) {
+                        json* child = placeFor(item);
+                        if (!child || !fill(item, *child)) return false;
+                    }
+                    frames_.pop_back();
+                    return true;
+                }
+                case element_type::OBJECT: {
+                    const simdjson::dom::object members = e.get_object().value_unsafe();
+                    slot = json::object();
+                    frames_.push_back({&slot, {}});
+                    for (simdjson::dom::key_value_pair member : members) {
+                        if (member.key.size() > limits_.maxStringBytes)
+                            return limit(fmt::format("a key of {} bytes is over the limit of {}", member.key.size(),
+                                                     limits_.maxStringBytes));
+                        frames_.back().key = member.key;
+                        json* child = placeFor(member.value);
+                        if (!child || !fill(member.value, *child)) return false;
+                    }
+                    frames_.pop_back();
+                    return true;
+                }
+                case element_type::INT64: {
+                    const int64_t v = e.get_int64().value_unsafe();
+                    if (v >= 0) slot = uint64_t(v);
+                    else slot = v;
+                    return true;
+                }
+                case element_type::UINT64: slot = e.get_uint64().value_unsafe(); return true;
+                case element_type::DOUBLE: slot = e.get_double().value_unsafe(); return true;
+                case element_type::STRING: slot = std::string(e.get_string().value_unsafe()); return true;
+                case element_type::BOOL: slot = e.get_bool().value_unsafe(); return true;
+                case element_type::NULL_VALUE: slot = nullptr; return true;
+            }
+            return false;
+        }
+
+        // The checks the builder makes of a value before placing it: a container's depth, a
+        // string's length.
+        bool admits(simdjson::dom::element e) {
+            using simdjson::dom::element_type;
+            const element_type type = e.type();
+            if ((type == element_type::ARRAY || type == element_type::OBJECT) &&
+                static_cast<int>(frames_.size()) >= limits_.maxDepth)
+                return limit(fmt::format("nesting deeper than {} levels", limits_.maxDepth));
+            if (type == element_type::STRING) {
+                const size_t n = e.get_string().value_unsafe().size();
+                if (n > limits_.maxStringBytes)
+                    return limit(fmt::format("a string of {} bytes is over the limit of {}", n, limits_.maxStringBytes));
+            }
+            return true;
+        }
+
+        // The slot for `e` in the innermost container, once it passed those checks and the
+        // container's member count.
+        json* placeFor(simdjson::dom::element e) {
+            if (!admits(e)) return nullptr;
+            json& top = *frames_.back().value;
+            if (top.size() >= limits_.maxItems) {
+                limit(fmt::format("more than {} members", limits_.maxItems));
+                return nullptr;
+            }
+            if (top.is_array()) return &top.get_ref<json::array_t&>().emplace_back();
+            // A repeated key takes the later value, in the earlier one's place, as nlohmann has it.
+            return &top.get_ref<json::object_t&>()[std::string(frames_.back().key)];
+        }
+
+        std::string pointer() const {
+            // Outer containers already hold the open child; the innermost is about to receive one.
+            std::string p;
+            for (size_t i = 0; i < frames_.size(); ++i) {
+                const Frame& f = frames_[i];
+                if (f.value->is_array()) p += "/" + std::to_string(f.value->size() - (i + 1 < frames_.size() ? 1 : 0));
+                else p += "/" + jsonPointerPart(f.key);
+            }
+            return p;
+        }
+
+        bool limit(std::string why) {
+            error = (frames_.empty() ? std::string("/") : pointer()) + ": " + std::move(why);
+            return false;
+        }
+
+        const JsonLimits& limits_;
+        std::vector<Frame> frames_;
+    };
+
     simdjson::dom::parser parser_;
 };
 
@@ -238,18 +309,26 @@ bool parseJson(std::string_view text, json& out, std::string& error, const JsonL
         return false;
     }
     json doc;
-    BoundedBuilder builder(doc, limits);
     // One parser per thread keeps its buffers from one document to the next.
     thread_local FastReader fast;
-    const FastReader::Result fastResult = fast.read(text, builder);
-    bool ok = fastResult == FastReader::Result::Built;
-    // A refused text reached the builder not at all: nlohmann's parser starts it afresh.
-    if (fastResult == FastReader::Result::Refused) {
-        try {
-            ok = json::sax_parse(text.begin(), text.end(), &builder);
-        } catch (const json::exception& e) {
-            builder.parserMessage = e.what();
-        }
+    std::string fastError;
+    const FastReader::Result fastResult = fast.read(text, limits, doc, fastError);
+    if (fastResult == FastReader::Result::Built) {
+        out = std::move(doc);
+        return true;
+    }
+    if (fastResult == FastReader::Result::Stopped) {
+        error = std::move(fastError);
+        return false;
+    }
+    // A refused text: nlohmann's parser starts it afresh.
+    doc = nullptr;
+    BoundedBuilder builder(doc, limits);
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const json::exception& e) {
+        builder.parserMessage = e.what();
     }
     if (ok) {
         out = std::move(doc);

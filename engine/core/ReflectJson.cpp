@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -110,16 +111,36 @@ bool JsonReader::reference(Value field, const std::string& path, const std::stri
 
 namespace {
 
-// One reader per kind of value; each reports its own errors and returns false on any.
+// One reader per kind of value; each reports its own errors and returns false on any. `loc` is
+// the value's JSON pointer, a buffer that nested readers extend and put back: a location is only
+// ever needed for an error or a reference, and building one per value was most of a field's cost.
 
-bool readBool(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readValue(Value dst, const json& j, JsonReader& r, std::string& loc);
+
+void appendPointerPart(std::string& loc, std::string_view key) {
+    loc += '/';
+    for (char c : key) {
+        if (c == '~') loc += "~0";
+        else if (c == '/') loc += "~1";
+        else loc += c;
+    }
+}
+
+void appendIndex(std::string& loc, size_t i) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    loc += '/';
+    loc.append(digits, end);
+}
+
+bool readBool(Value dst, const json& j, JsonReader& r, std::string& loc) {
     if (!j.is_boolean()) return wrongType(r, loc, *dst.type, j, "true or false");
     dst.type->setInt(dst.ptr, j.get<bool>() ? 1 : 0);
     return true;
 }
 
 // A whole number in the field's own range: 3 and 3.0 are read; 3.5, 1e300 and 2^63 into an int are not.
-bool readInt(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readInt(Value dst, const json& j, JsonReader& r, std::string& loc) {
     const TypeInfo& t = *dst.type;
     int64_t v = 0;
     bool inRange = true;
@@ -144,7 +165,7 @@ bool readInt(Value dst, const json& j, JsonReader& r, const std::string& loc) {
     return true;
 }
 
-bool readFloat(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readFloat(Value dst, const json& j, JsonReader& r, std::string& loc) {
     const TypeInfo& t = *dst.type;
     if (!j.is_number()) return wrongType(r, loc, t, j, "a number");
     const double d = j.get<double>();
@@ -156,13 +177,13 @@ bool readFloat(Value dst, const json& j, JsonReader& r, const std::string& loc) 
     return true;
 }
 
-bool readString(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readString(Value dst, const json& j, JsonReader& r, std::string& loc) {
     if (!j.is_string()) return wrongType(r, loc, *dst.type, j, "a string");
     *static_cast<std::string*>(dst.ptr) = j.get<std::string>();
     return true;
 }
 
-bool readEnum(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readEnum(Value dst, const json& j, JsonReader& r, std::string& loc) {
     const TypeInfo& t = *dst.type;
     int64_t v = 0;
     if (j.is_string()) {
@@ -191,7 +212,7 @@ bool readEnum(Value dst, const json& j, JsonReader& r, const std::string& loc) {
     return true;
 }
 
-bool readVector(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readVector(Value dst, const json& j, JsonReader& r, std::string& loc) {
     const TypeInfo& t = *dst.type;
     switch (t.kind) {
         case Kind::Vec2:
@@ -206,14 +227,14 @@ bool readVector(Value dst, const json& j, JsonReader& r, const std::string& loc)
     }
 }
 
-bool readRotation(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readRotation(Value dst, const json& j, JsonReader& r, std::string& loc) {
     Vec3 e;
     if (!readFloats(j, &e.x, 3)) return wrongType(r, loc, *dst.type, j, "Euler angles [x, y, z] in degrees");
     *static_cast<Quat*>(dst.ptr) = math::fromEuler(e);
     return true;
 }
 
-bool readColor(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readColor(Value dst, const json& j, JsonReader& r, std::string& loc) {
     Color c;
     float f[4] = {1, 1, 1, 1};
     if (j.is_string() ? !parseHexColor(j.get_ref<const std::string&>(), c)
@@ -229,20 +250,24 @@ bool readRawJson(Value dst, const json& j) {
     return true;
 }
 
-bool readList(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readList(Value dst, const json& j, JsonReader& r, std::string& loc) {
     const TypeInfo& t = *dst.type;
     if (!j.is_array()) return wrongType(r, loc, t, j, "an array");
     t.listResize(dst.ptr, j.size());
     bool ok = true;
-    for (size_t i = 0; i < j.size(); ++i)
-        ok &= readJson(Value{t.listAt(dst.ptr, i), t.element}, j[i], r, loc + "/" + std::to_string(i));
+    const size_t base = loc.size();
+    for (size_t i = 0; i < j.size(); ++i) {
+        appendIndex(loc, i);
+        ok &= readValue(Value{t.listAt(dst.ptr, i), t.element}, j[i], r, loc);
+        loc.resize(base);
+    }
     return ok;
 }
 
 // A record's members by name: its fields, and the properties (accessor pairs) it declares.
 struct RecordMembers : FieldSink {
     struct Slot {
-        const char* name;
+        std::string_view name;  // a view, so a key is told apart by its length first
         Value value;
         int property;  // index into props, or -1
     };
@@ -260,14 +285,14 @@ struct RecordMembers : FieldSink {
         slots.push_back({p.name, {}, static_cast<int>(props.size())});
         props.emplace_back(p, self);
     }
-    const Slot* find(const std::string& key) const {
+    const Slot* find(std::string_view key) const {
         for (const Slot& s : slots)
             if (key == s.name) return &s;
         return nullptr;
     }
 };
 
-bool readProperty(const std::pair<PropertyInfo, void*>& property, const json& j, JsonReader& r, const std::string& at,
+bool readProperty(const std::pair<PropertyInfo, void*>& property, const json& j, JsonReader& r, std::string& at,
                   const TypeInfo& record) {
     auto& [prop, self] = property;
     if (!prop.set) {
@@ -275,35 +300,37 @@ bool readProperty(const std::pair<PropertyInfo, void*>& property, const json& j,
         return false;
     }
     Boxed box(*prop.type);
-    if (!readJson(box.value(), j, r, at)) return false;
+    if (!readValue(box.value(), j, r, at)) return false;
     prop.set(prop, self, box.value().ptr);
     return true;
 }
 
-bool readRecord(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readRecord(Value dst, const json& j, JsonReader& r, std::string& loc) {
     const TypeInfo& t = *dst.type;
     if (!j.is_object()) return wrongType(r, loc, t, j, "an object");
     // Records list a few dozen members and content sets a few: walk the file's keys and look each
     // up among the members (no per-member look-ups into the JSON object).
     const RecordMembers members(dst);
     bool ok = true;
+    const size_t base = loc.size();
     for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string at = loc + "/" + jsonPointerPart(it.key());
+        appendPointerPart(loc, it.key());
         const RecordMembers::Slot* slot = members.find(it.key());
         if (!slot) {
-            r.fail(at, fmt::format("unknown field '{}' of {}", printable(it.key()), t.name));
+            r.fail(loc, fmt::format("unknown field '{}' of {}", printable(it.key()), t.name));
             ok = false;
         } else if (slot->property >= 0) {
-            ok &= readProperty(members.props[static_cast<size_t>(slot->property)], *it, r, at, t);
+            ok &= readProperty(members.props[static_cast<size_t>(slot->property)], *it, r, loc, t);
         } else {
-            ok &= readJson(slot->value, *it, r, at);
+            ok &= readValue(slot->value, *it, r, loc);
         }
+        loc.resize(base);
     }
     if (ok) r.onRecord(dst, loc);
     return ok;
 }
 
-bool readReference(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readReference(Value dst, const json& j, JsonReader& r, std::string& loc) {
     const TypeInfo& t = *dst.type;
     if (j.is_null()) {
         t.setRef(dst.ptr, nullptr);
@@ -319,7 +346,7 @@ bool readReference(Value dst, const json& j, JsonReader& r, const std::string& l
     return true;
 }
 
-bool readAsset(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readAsset(Value dst, const json& j, JsonReader& r, std::string& loc) {
     const TypeInfo& t = *dst.type;
     if (j.is_null()) {
         t.setAsset(dst.ptr, nullptr);
@@ -345,7 +372,7 @@ bool readAsset(Value dst, const json& j, JsonReader& r, const std::string& loc) 
     return true;
 }
 
-bool readPrefab(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readPrefab(Value dst, const json& j, JsonReader& r, std::string& loc) {
     if (j.is_null()) {
         *static_cast<PrefabRef*>(dst.ptr) = PrefabRef();
         return true;
@@ -366,9 +393,7 @@ bool readPrefab(Value dst, const json& j, JsonReader& r, const std::string& loc)
     return true;
 }
 
-}  // namespace
-
-bool readJson(Value dst, const json& j, JsonReader& r, const std::string& loc) {
+bool readValue(Value dst, const json& j, JsonReader& r, std::string& loc) {
     switch (dst.type->kind) {
         case Kind::Bool: return readBool(dst, j, r, loc);
         case Kind::Int: return readInt(dst, j, r, loc);
@@ -389,6 +414,14 @@ bool readJson(Value dst, const json& j, JsonReader& r, const std::string& loc) {
         case Kind::Prefab: return readPrefab(dst, j, r, loc);
     }
     return false;
+}
+
+}  // namespace
+
+bool readJson(Value dst, const json& j, JsonReader& r, const std::string& location) {
+    std::string loc = location;
+    loc.reserve(location.size() + 64);
+    return readValue(dst, j, r, loc);
 }
 
 std::string describeObject(const Object* o) {

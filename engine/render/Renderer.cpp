@@ -120,6 +120,9 @@ void skyColumnsOutside(const std::vector<Vec3>& directions, const Mat4& viewProj
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    // Every triangle's corners share one normal (boxes, wedges, planes): lit at the corners it is
+    // lit exactly as per pixel, for less.
+    bool flatFaces = false;
 };
 
 struct UiGlTexture {
@@ -138,7 +141,7 @@ struct Renderer::Impl {
     bool ready = false;
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
-    GLuint scenePrograms[5] = {0, 0, 0, 0, 0};
+    GLuint scenePrograms[6] = {0, 0, 0, 0, 0, 0};
     GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
@@ -164,7 +167,6 @@ struct Renderer::Impl {
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     ShadowMap shadowMap;
-    bool copyImage = false;  // glCopyImageSubData is there (else a framebuffer blit copies)
     GLuint emptyVao = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint whiteTex = 0;
@@ -302,6 +304,11 @@ struct Renderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * 4), d.indices.data(), GL_STATIC_DRAW);
         m.indexCount = GLsizei(d.indices.size());
+        m.flatFaces = !d.indices.empty();
+        for (size_t i = 0; m.flatFaces && i + 2 < d.indices.size(); i += 3) {
+            const Vec3& n = d.normals[d.indices[i]];
+            m.flatFaces = d.normals[d.indices[i + 1]] == n && d.normals[d.indices[i + 2]] == n;
+        }
         for (GLuint a = 3; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -535,17 +542,16 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
-    m.copyImage = es ? epoxy_gl_version() >= 32 : epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
-    // Per pixel with no, one or four shadow taps; then lit per vertex with no or one tap.
-    const char* variants[5] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
+    // Per pixel with no, one or four shadow taps; then lit per vertex with no, one or four taps.
+    const char* variants[6] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
                                "#define VERTEX_LIT 0\n#define SHADOW_TAPS 4\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n",
-                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n"};
-    for (int i = 0; i < 5; ++i) {
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 4\n"};
+    for (int i = 0; i < 6; ++i) {
         m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, variants[i]);
         if (!m.scenePrograms[i]) return false;
     }
     m.shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment, es, error);
-    if (m.shadowProgram) m.shadowMap.init(m.shadowProgram, m.u(m.shadowProgram, "uLightViewProj"), m.copyImage);
+    if (m.shadowProgram) m.shadowMap.init(m.shadowProgram, m.u(m.shadowProgram, "uLightViewProj"));
     m.skyProgram = m.shadowProgram ? link(shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, es, error,
                                           shaders::kSkyColor)
                                    : 0;
@@ -798,48 +804,67 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glFrontFace(GL_CW);  // see Camera::viewMatrix
         const int variant = shadows ? (q.shadowSamples >= 4 ? 2 : q.pixelLighting ? 1 : 4) : q.pixelLighting ? 0 : 3;
         const GLuint p = m.scenePrograms[variant];
-        glUseProgram(p);
-        m.stateChanges += 3;
-        glUniformMatrix4fv(m.u(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        // Lit per pixel, flat-faced meshes are lit per vertex: the same light, one normal per face.
+        const GLuint flat = variant <= 2 && flatCornerLighting ? m.scenePrograms[variant + 3] : p;
         const Mat4 sampleViewProj = shadows ? shadowView.sampleViewProj() : lightViewProj;
-        glUniformMatrix4fv(m.u(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(sampleViewProj));
-        setVec3(m.u(p, "uToSun"), toSun);
-        setColor(m.u(p, "uSunColor"), sun.color, sun.intensity);
-        setColor(m.u(p, "uAmbientTop"), env.ambient);
-        setColor(m.u(p, "uAmbientBottom"), env.ground, 0.8f);
-        setVec3(m.u(p, "uCameraPos"), view.position);
-        setColor(m.u(p, "uFogColor"), env.fogColor);
-        glUniform1f(m.u(p, "uBrightness"), brightness);
-        glUniform2f(m.u(p, "uFogRange"), env.fogStart, env.fogEnd);
-        glUniform1f(m.u(p, "uFogOn"), env.fog ? 1.0f : 0.0f);
-        glUniform1f(m.u(p, "uShadowOn"), shadows ? 1.0f : 0.0f);
-        glUniform1f(m.u(p, "uShadowStrength"), sun.shadowStrength);
         const float shadowTexel = 1.0f / float(std::max(m.shadowMap.size(), 1));
-        glUniform2f(m.u(p, "uShadowTexel"), shadowTexel, shadowTexel);
-        {
-            // The map wraps around (see ShadowView): the box is [low, low + 1) of it, less the
-            // border texels whose filtering would reach across to the box's other side.
-            const Vec2 low = shadows ? shadowView.sampleLow() : Vec2(0);
-            const float inset = shadowTexel * (q.shadowSamples >= 4 ? 1.0f : 0.5f);
-            glUniform4f(m.u(p, "uShadowBounds"), low.x + inset, low.y + inset, low.x + 1 - inset, low.y + 1 - inset);
-        }
+        // The map wraps around (see ShadowView): the box is [low, low + 1) of it, less the border
+        // texels whose filtering would reach across to the box's other side.
+        const Vec2 shadowLow = shadows ? shadowView.sampleLow() : Vec2(0);
+        const float shadowInset = shadowTexel * (q.shadowSamples >= 4 ? 1.0f : 0.5f);
+        const auto setUp = [&](GLuint prog) {
+            glUseProgram(prog);
+            glUniformMatrix4fv(m.u(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniformMatrix4fv(m.u(prog, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(sampleViewProj));
+            setVec3(m.u(prog, "uToSun"), toSun);
+            setColor(m.u(prog, "uSunColor"), sun.color, sun.intensity);
+            setColor(m.u(prog, "uAmbientTop"), env.ambient);
+            setColor(m.u(prog, "uAmbientBottom"), env.ground, 0.8f);
+            setVec3(m.u(prog, "uCameraPos"), view.position);
+            setColor(m.u(prog, "uFogColor"), env.fogColor);
+            glUniform1f(m.u(prog, "uBrightness"), brightness);
+            glUniform2f(m.u(prog, "uFogRange"), env.fogStart, env.fogEnd);
+            glUniform1f(m.u(prog, "uFogOn"), env.fog ? 1.0f : 0.0f);
+            glUniform1f(m.u(prog, "uShadowOn"), shadows ? 1.0f : 0.0f);
+            glUniform1f(m.u(prog, "uShadowStrength"), sun.shadowStrength);
+            glUniform2f(m.u(prog, "uShadowTexel"), shadowTexel, shadowTexel);
+            glUniform4f(m.u(prog, "uShadowBounds"), shadowLow.x + shadowInset, shadowLow.y + shadowInset,
+                        shadowLow.x + 1 - shadowInset, shadowLow.y + 1 - shadowInset);
+            if (shadows) glUniform1i(m.u(prog, "uShadowMap"), 1);
+        };
         if (shadows) {
-            glUniform1i(m.u(p, "uShadowMap"), 1);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, shadowTex);
             glActiveTexture(GL_TEXTURE0);
             ++m.stateChanges;
         }
-        const GLint litLoc = m.u(p, "uLit");
+        GLuint current = 0;
+        GLint litLoc = -1;
         int lit = -1;
+        const auto use = [&](GLuint prog) {
+            if (current == prog) return;
+            setUp(prog);
+            m.stateChanges += 3;
+            current = prog;
+            litLoc = m.u(prog, "uLit");
+            lit = -1;
+        };
         auto setLit = [&](bool on) {
             if (lit == int(on)) return;
             glUniform1f(litLoc, on ? 1.0f : 0.0f);
             lit = int(on);
         };
-        for (const DrawBatch& b : queue_.opaque) {
-            setLit(b.lit);
-            m.drawBatch(b);
+        // Round meshes first (the bike and rider in front of the camera hide the most), then the
+        // flat ones, each nearest first: one change of program.
+        const auto isFlat = [&m](const DrawBatch& b) { return b.mesh < m.meshes.size() && m.meshes[b.mesh].flatFaces; };
+        for (int round = flat == p ? 1 : 0; round < 2; ++round) {
+            for (const DrawBatch& b : queue_.opaque) {
+                if (flat != p && isFlat(b) != (round == 1)) continue;
+                use(round == 1 ? flat : p);
+                setLit(b.lit);
+                m.drawBatch(b);
+                if (current != p) ++stats_.cornerLitBatches;
+            }
         }
         endPass(RenderPass::Opaque);
 
@@ -898,7 +923,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         // --- transparent, back to front ---
         if (!queue_.transparent.empty()) {
             glEnable(GL_CULL_FACE);
-            glUseProgram(p);
+            current = 0;  // the sky's programs came between
+            use(p);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             m.stateChanges += 3;

@@ -28,13 +28,12 @@ uint64_t instanceId(uint32_t mesh, const Mat4& model) {
 
 }  // namespace
 
-void ShadowMap::init(uint32_t program, int viewProjLocation, bool copyImage) {
+void ShadowMap::init(uint32_t program, int viewProjLocation) {
     program_ = program;
     viewProjLocation_ = viewProjLocation;
-    copyImage_ = copyImage;
 }
 
-void ShadowMap::makeDepthMap(DepthMap& map, int width, int height, bool wrap) {
+void ShadowMap::makeDepthMap(DepthMap& map, int width, int height) {
     if (map.tex) glDeleteTextures(1, &map.tex);
     if (!map.fbo) glGenFramebuffers(1, &map.fbo);
     glGenTextures(1, &map.tex);
@@ -45,9 +44,9 @@ void ShadowMap::makeDepthMap(DepthMap& map, int width, int height, bool wrap) {
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const GLint edge = wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, edge);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, edge);
+    // The map wraps around: see ShadowView.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
@@ -60,19 +59,6 @@ void ShadowMap::makeDepthMap(DepthMap& map, int width, int height, bool wrap) {
         log::warning("Shadow map framebuffer incomplete; shadows off");
     map.width = width;
     map.height = height;
-}
-
-void ShadowMap::copyDepth(const DepthMap& from, int fromX, int fromY, const DepthMap& to, int toX, int toY,
-                          int width, int height) {
-    if (copyImage_) {
-        glCopyImageSubData(from.tex, GL_TEXTURE_2D, 0, fromX, fromY, 0, to.tex, GL_TEXTURE_2D, 0, toX, toY, 0, width,
-                           height, 1);
-        return;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.fbo);
-    glBlitFramebuffer(fromX, fromY, fromX + width, fromY + height, toX, toY, toX + width, toY + height,
-                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
 }
 
 void ShadowMap::beginDrawing() {
@@ -131,16 +117,20 @@ void ShadowMap::drawInto(const TexelRect& grid, const std::vector<DrawBatch>& ba
     glDisable(GL_SCISSOR_TEST);
 }
 
-void ShadowMap::collectStill(const RenderQueue& queue, const std::vector<MeshBounds>& bounds) {
-    casters_.clear();
-    for (const DrawBatch& b : queue.stillShadowCasters) {
+void ShadowMap::measure(const RenderQueue& queue, const std::vector<DrawBatch>& batches,
+                        const std::vector<MeshBounds>& bounds) {
+    for (const DrawBatch& b : batches) {
         const MeshBounds mb = b.mesh < bounds.size() ? bounds[b.mesh] : MeshBounds{};
-        for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
-            const Mat4& model = queue.instances[i].model;
-            footprints_[i] = casterFootprint(model, mb, *view_);
-            casters_.push_back({instanceId(b.mesh, model), footprints_[i]});
-        }
+        for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i)
+            footprints_[i] = casterFootprint(queue.instances[i].model, mb, *view_);
     }
+}
+
+void ShadowMap::collectStill(const RenderQueue& queue) {
+    casters_.clear();
+    for (const DrawBatch& b : queue.stillShadowCasters)
+        for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i)
+            casters_.push_back({instanceId(b.mesh, queue.instances[i].model), footprints_[i]});
     std::sort(casters_.begin(), casters_.end());
 }
 
@@ -163,14 +153,10 @@ void ShadowMap::findChanged(const TexelRect& kept) {
     }
 }
 
-void ShadowMap::restorePatches() {
-    for (const Patch& p : patches_) copyDepth(patch_, p.at, 0, map_, p.map.x, p.map.y, p.map.width, p.map.height);
-}
-
 uint32_t ShadowMap::update(const RenderQueue& queue, const ShadowView& view, const std::vector<MeshBounds>& bounds,
                            const DrawFn& draw, RenderStats& stats) {
     if (map_.width != view.size) {
-        makeDepthMap(map_, view.size, view.size, true);
+        makeDepthMap(map_, view.size, view.size);
         // A scissored clear (a strip's) is a quad to the software driver, whose shader it builds
         // on first use, a few milliseconds: at the map's making, not in the middle of a ride.
         glEnable(GL_SCISSOR_TEST);
@@ -178,80 +164,66 @@ uint32_t ShadowMap::update(const RenderQueue& queue, const ShadowView& view, con
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
         valid_ = false;
-        patches_.clear();
     }
     view_ = &view;
     footprints_.resize(queue.instances.size());
     int batches = 0;
-    const bool keep = reuse && valid_ && view.sameGrid(held_);
-    // What the moving casters covered goes back first: the still casters' texels are drawn over a
-    // map that holds only them.
-    if (keep) restorePatches();
-    patches_.clear();
     beginDrawing();
 
     // --- still casters: the texels that changed, or the whole map ---
     const TexelRect region = view.region();
-    if (!keep || queue.stillCasterKey != heldKey_ || !(region == held_.region())) {
-        collectStill(queue, bounds);
-        bool whole = !keep;
-        if (keep) {
-            dirty_.clear();
-            std::array<TexelRect, 4> gained;
-            const int n = uncovered(region, held_.region(), gained);
-            dirty_.assign(gained.begin(), gained.begin() + n);
-            const TexelRect kept = region.intersect(held_.region());
-            findChanged(kept);
-            mergeRects(dirty_, kDrawTexels);
-            long area = 0;
-            for (const TexelRect& r : dirty_) area += r.area();
-            // Past half the map, strips cost more draws than the whole.
-            whole = kept.empty() || area * 2 > region.area();
-            if (!whole) {
-                for (const TexelRect& r : dirty_) drawInto(r, queue.stillShadowCasters, footprints_, true, draw, batches);
-                stats.stillShadowTexels = area;
-            }
+    const bool keep = reuse && valid_ && view.sameGrid(held_);
+    const bool castersChanged = !keep || queue.stillCasterKey != heldKey_ || !(region == held_.region());
+    // Instances are numbered anew every frame: their footprints are worked out every frame too.
+    measure(queue, queue.stillShadowCasters, bounds);
+    if (castersChanged) collectStill(queue);
+    bool whole = !keep;
+    if (keep) {
+        // What the box moved onto, where a still caster changed, and where the moving casters
+        // were drawn last frame.
+        dirty_.clear();
+        const TexelRect kept = region.intersect(held_.region());
+        std::array<TexelRect, 4> gained;
+        const int n = uncovered(region, held_.region(), gained);
+        dirty_.assign(gained.begin(), gained.begin() + n);
+        if (castersChanged) findChanged(kept);
+        for (const TexelRect& r : moved_) dirty_.push_back(r.intersect(kept));
+        mergeRects(dirty_, kDrawTexels);
+        long area = 0;
+        for (const TexelRect& r : dirty_) area += r.area();
+        // Past half the map, strips cost more draws than the whole.
+        whole = kept.empty() || area * 2 > region.area();
+        if (!whole) {
+            for (const TexelRect& r : dirty_) drawInto(r, queue.stillShadowCasters, footprints_, true, draw, batches);
+            stats.stillShadowTexels = area;
         }
-        if (whole) {
-            glBindFramebuffer(GL_FRAMEBUFFER, map_.fbo);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            drawInto(region, queue.stillShadowCasters, footprints_, false, draw, batches);
-            stats.stillShadowsDrawn = true;
-            stats.stillShadowTexels = region.area();
-        }
+    }
+    if (whole) {
+        glBindFramebuffer(GL_FRAMEBUFFER, map_.fbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawInto(region, queue.stillShadowCasters, footprints_, false, draw, batches);
+        stats.stillShadowsDrawn = true;
+        stats.stillShadowTexels = region.area();
+    }
+    if (castersChanged) {
         heldCasters_.swap(casters_);
         held_ = view;
         heldKey_ = queue.stillCasterKey;
-        valid_ = true;
     }
+    valid_ = true;
 
-    // --- moving casters: one rectangle per group, what it held kept aside first ---
-    groups_.clear();
-    for (const DrawBatch& b : queue.movingShadowCasters) {
-        const MeshBounds mb = b.mesh < bounds.size() ? bounds[b.mesh] : MeshBounds{};
+    // --- moving casters: one rectangle per group, drawn over the still ones ---
+    moved_.clear();
+    measure(queue, queue.movingShadowCasters, bounds);
+    for (const DrawBatch& b : queue.movingShadowCasters)
         for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
-            footprints_[i] = casterFootprint(queue.instances[i].model, mb, view);
             const TexelRect r = footprints_[i].intersect(region);
-            if (!r.empty()) groups_.push_back(r);
+            if (!r.empty()) moved_.push_back(r);
         }
-    }
-    mergeRects(groups_, kDrawTexels);
-    int patchWidth = 0, patchHeight = 0;
-    for (const TexelRect& g : groups_) {
+    mergeRects(moved_, kDrawTexels);
+    for (const TexelRect& g : moved_) {
         stats.movingShadowTexels += g.area();
-        std::array<MapPiece, 4> pieces;
-        const int n = wrapPieces(g, map_.width, pieces);
-        for (int k = 0; k < n; ++k) {
-            patches_.push_back({pieces[size_t(k)].map, patchWidth});
-            patchWidth += pieces[size_t(k)].map.width;
-            patchHeight = std::max(patchHeight, pieces[size_t(k)].map.height);
-        }
-    }
-    if (!patches_.empty()) {
-        if (patch_.width < patchWidth || patch_.height < patchHeight)
-            makeDepthMap(patch_, std::max(patch_.width, patchWidth), std::max(patch_.height, patchHeight), false);
-        for (const Patch& p : patches_) copyDepth(map_, p.map.x, p.map.y, patch_, p.at, 0, p.map.width, p.map.height);
-        for (const TexelRect& g : groups_) drawInto(g, queue.movingShadowCasters, footprints_, false, draw, batches);
+        drawInto(g, queue.movingShadowCasters, footprints_, false, draw, batches);
     }
     endDrawing();
     stats.batches += batches;

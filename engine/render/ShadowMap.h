@@ -4,9 +4,9 @@
 // Still casters are drawn into it once; after that a frame draws again only the texels that
 // changed: the strip the sun's box moved onto, and where a still caster appeared, moved or went.
 // Moving casters are drawn into it every frame, each group of nearby ones inside its own scissor
-// rectangle; what those rectangles held is kept in a small patch map first and written back at
-// the start of the next frame. A frame so costs a few thousand texels, not the whole map, and the
-// result is bit for bit what drawing the whole map would give (`reuse = false` does that).
+// rectangle, and the next frame draws those rectangles again from the still casters. A frame so
+// costs a few thousand texels, not the whole map, and the result is bit for bit what drawing the
+// whole map would give (`reuse = false` does that).
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,9 +22,8 @@ class ShadowMap {
 public:
     using DrawFn = std::function<void(const DrawBatch&)>;
 
-    // `program` draws depth only, with its view-projection at `viewProjLocation`; `copyImage`:
-    // glCopyImageSubData is there (else a framebuffer blit copies).
-    void init(uint32_t program, int viewProjLocation, bool copyImage);
+    // `program` draws depth only, with its view-projection at `viewProjLocation`.
+    void init(uint32_t program, int viewProjLocation);
     // Brings the map up to date with this frame's casters seen from `view`; `bounds` by mesh id,
     // `draw` submits a batch (its vertex array and instances). Returns the texture to sample, which
     // wraps around (see ShadowView::sampleViewProj).
@@ -51,34 +50,27 @@ private:
         TexelRect footprint;
         bool operator<(const Caster& o) const { return id < o.id; }
     };
-    struct Patch {
-        TexelRect map;  // where the moving casters were drawn
-        int at = 0;     // its column in patch_
-    };
 
-    static void makeDepthMap(DepthMap& map, int width, int height, bool wrap);
-    void copyDepth(const DepthMap& from, int fromX, int fromY, const DepthMap& to, int toX, int toY, int width,
-                   int height);
+    static void makeDepthMap(DepthMap& map, int width, int height);
     void beginDrawing();
     void endDrawing();
     // Draws every caster of `batches` that can touch grid rectangle `grid`, inside it; `clear` first.
     void drawInto(const TexelRect& grid, const std::vector<DrawBatch>& batches, const std::vector<TexelRect>& footprints,
                   bool clear, const DrawFn& draw, int& batchCount);
-    void collectStill(const RenderQueue& queue, const std::vector<MeshBounds>& bounds);
+    void measure(const RenderQueue& queue, const std::vector<DrawBatch>& batches, const std::vector<MeshBounds>& bounds);
+    void collectStill(const RenderQueue& queue);
     void findChanged(const TexelRect& kept);
-    void restorePatches();
 
-    DepthMap map_, patch_;
+    DepthMap map_;
     uint32_t program_ = 0;
     int viewProjLocation_ = -1;
-    bool copyImage_ = false;
     bool valid_ = false;
     ShadowView held_;         // what map_ was brought up to date for
     uint64_t heldKey_ = 0;    // the queue's still-caster key then
     std::vector<Caster> heldCasters_, casters_;  // the still casters then and now, by id
     std::vector<TexelRect> footprints_;          // by instance, for the frame's casters
-    std::vector<TexelRect> dirty_, groups_;
-    std::vector<Patch> patches_;
+    std::vector<TexelRect> dirty_;
+    std::vector<TexelRect> moved_;  // grid rectangles the moving casters were drawn in
     const ShadowView* view_ = nullptr;  // during update
 };
 

@@ -130,7 +130,9 @@ void AnalyticsService::writeQueued(std::unique_lock<std::mutex>& lock) {
     writing_ = true;
     lock.unlock();
     std::string error;
-    const bool ok = store_->write(batch, props, error);
+    std::vector<std::string> notes;
+    const bool ok = store_->write(batch, props, notes, error);
+    for (auto& n : notes) warnLater("Analytics: " + n);
     lock.lock();
     writing_ = false;
     if (ok) return;

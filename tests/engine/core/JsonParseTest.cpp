@@ -76,23 +76,35 @@ TEST(JsonParseTest, TextsNlohmannRefusesStayRefusedWithItsMessage) {
     }
 }
 
-TEST(JsonParseTest, LimitsHoldOnValidDocuments) {
+// Each case is read by both readers: as it stands (the fast one) and after a byte order mark,
+// which only nlohmann's parser takes. Both stop at the same place with the same words.
+TEST(JsonParseTest, LimitsHoldOnValidDocumentsWithTheSameMessageFromEitherReader) {
     JsonLimits limits;
     limits.maxItems = 3;
     limits.maxStringBytes = 4;
+    limits.maxDepth = 3;
     const struct {
         const char* text;
         const char* error;
     } cases[] = {
         {R"({"a": [1, 2, 3, 4]})", "/a/3: more than 3 members"},
         {R"({"a": {"k": "12345"}})", "/a/k: a string of 5 bytes is over the limit of 4"},
-        {R"({"long key": 1})", "a key of 8 bytes is over the limit of 4"},
+        {R"({"long key": 1})", "/: a key of 8 bytes is over the limit of 4"},
+        {R"({"a": 1, "long key": 1})", "/a: a key of 8 bytes is over the limit of 4"},
+        {R"([[1], [1, 2, [5, 6, 7, 8]]])", "/1/2/3: more than 3 members"},
+        {R"([[1], {"b": [5, 6, 7, 8]}])", "/1/b/3: more than 3 members"},
+        {R"({"a": 1, "b": 2, "c": 3, "a": 4})", "/a: more than 3 members"},
+        {R"([[[[1]]]])", "/0/0/0: nesting deeper than 3 levels"},
+        {R"("12345")", "/: a string of 5 bytes is over the limit of 4"},
     };
     for (const auto& c : cases) {
-        json got;
-        std::string error;
-        EXPECT_FALSE(parseJson(c.text, got, error, limits)) << c.text;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
+        for (const std::string& text : {std::string(c.text), "\xEF\xBB\xBF" + std::string(c.text)}) {
+            json got = 7;
+            std::string error;
+            EXPECT_FALSE(parseJson(text, got, error, limits)) << text;
+            EXPECT_TRUE(got.is_null()) << text;
+            EXPECT_EQ(error, c.error) << text;
+        }
     }
 }
 

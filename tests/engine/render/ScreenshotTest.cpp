@@ -201,15 +201,16 @@ TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceThenOnlyWhereACasterChang
         whole.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn);
         texels.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowTexels);
     }
-    // Drawn whole for the first frame and when the sandbox's casters join the still map; then only
-    // around the crate, once it has held still long enough to join and once more when it moves out
-    // of it; reused in between.
+    // Drawn whole while the sandbox's casters count as moving (the ground among them) and once
+    // more when they join the still map. Then only around the crate: while it moves (where it was
+    // last frame is drawn again), when it joins, and from its push on; reused in between.
     const int join = int(RenderQueue::kStillFrames);
-    EXPECT_EQ(std::count(whole.begin(), whole.end(), true), 2) << ::testing::PrintToString(whole);
-    EXPECT_TRUE(whole[size_t(join)]);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), true), join + 1) << ::testing::PrintToString(whole);
     const long all = texels[size_t(join)];
     for (int i = join + 1; i < 26; ++i) {
-        if (i == arrives + join || i == pushed) {
+        EXPECT_FALSE(whole[size_t(i)]) << "frame " << i;
+        const bool aroundCrate = (i > arrives && i <= arrives + join) || i >= pushed;
+        if (aroundCrate) {
             EXPECT_GT(texels[size_t(i)], 0) << "frame " << i;
             EXPECT_LT(texels[size_t(i)] * 20, all) << "frame " << i << ": only around the crate";
         } else {
@@ -369,6 +370,46 @@ TEST_F(ScreenshotTest, TheSkyIsTheGradientTheHaloAndTheSun) {
             EXPECT_LE(worst, 3) << RenderQuality::tierName(tier) << " looking at " << euler.x << ", " << euler.y
                                 << ", " << euler.z;
         }
+}
+
+TEST_F(ScreenshotTest, FlatFacesLitAtTheirCornersLookAsLitPerPixel) {
+    // Where the tier lights per pixel, boxes, wedges and planes are lit per vertex instead: one
+    // normal per face gives the same light. Round meshes must stay per pixel, so a big ball and a
+    // cylinder stand close to the camera, where lighting them at their corners would show.
+    SceneObject& ball = app.scene().createObject("BigBall");
+    ball.transform().setPosition({-1.5f, 1.5f, 6});
+    ball.addComponent<MeshFilter>().shape = "sphere";
+    ball.getComponent<MeshFilter>()->radius = 1.5f;
+    ball.addComponent<MeshRenderer>().material.color = {0.8f, 0.3f, 0.3f, 1};
+    SceneObject& post = app.scene().createObject("Post");
+    post.transform().setPosition({2, 1, 5});
+    post.addComponent<MeshFilter>().shape = "cylinder";
+    post.addComponent<MeshRenderer>();
+    SceneObject& ramp = app.scene().createObject("Ramp");
+    ramp.transform().setPosition({0, 0.5f, 8});
+    ramp.transform().setEulerAngles({0, 30, 0});
+    ramp.addComponent<MeshFilter>().shape = "wedge";
+    ramp.getComponent<MeshFilter>()->size = {2, 1, 3};
+    ramp.addComponent<MeshRenderer>();
+    RenderQuality::setOverride(RenderQuality::forTier(RenderTier::High));
+    capture();  // starts the renderer
+    Renderer& renderer = *app.system<RenderSystem>()->renderer();
+    renderer.flatCornerLighting = false;
+    const FrameImage perPixel = capture();
+    EXPECT_EQ(renderer.stats().cornerLitBatches, 0);
+    renderer.flatCornerLighting = true;
+    const FrameImage atCorners = capture();
+    RenderQuality::setOverride(std::nullopt);
+    EXPECT_GT(renderer.stats().cornerLitBatches, 0);
+    ASSERT_EQ(perPixel.rgba.size(), atCorners.rgba.size());
+    int worst = 0, differing = 0;
+    for (size_t i = 0; i < perPixel.rgba.size(); ++i) {
+        const int d = std::abs(int(perPixel.rgba[i]) - int(atCorners.rgba[i]));
+        worst = std::max(worst, d);
+        differing += d > 0;
+    }
+    EXPECT_LE(worst, 1);  // rounding: the same sums in another order
+    EXPECT_LT(differing, int(perPixel.rgba.size() / 1000));
 }
 
 TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {

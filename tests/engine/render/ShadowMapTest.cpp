@@ -216,12 +216,15 @@ TEST_F(KeptShadowMapTest, AKeptMapIsBitForBitTheOneDrawnWhole) {
             }
             const RenderStats& s = kept.renderer->stats();
             EXPECT_TRUE(whole.renderer->stats().stillShadowsDrawn);
-            if (i > 0 && s.stillShadowsDrawn) ++redrawn;
-            if (!s.stillShadowsDrawn && s.stillShadowTexels > 0) ++strips;
+            // Until the sandbox's casters count as still, the ground moves: the whole map it is.
+            if (i > int(RenderQueue::kStillFrames) && s.stillShadowsDrawn) ++redrawn;
+            // A strip the box moved onto is a margin wide; what the movers covered is far smaller.
+            if (!s.stillShadowsDrawn && s.stillShadowTexels >= long(kShadowStepTexels) * sizeA) ++strips;
             movingTexels += s.movingShadowTexels > 0;
         }
-        // The paths were taken: strips and changed casters drawn alone, the whole map rarely.
-        EXPECT_GE(strips, 5) << "tier " << int(tier);
+        // The paths were taken: strips, changed casters and the movers' last places drawn alone,
+        // the whole map rarely.
+        EXPECT_GE(strips, 3) << "tier " << int(tier);
         EXPECT_LE(redrawn, 2) << "tier " << int(tier);
         EXPECT_EQ(movingTexels, 48);
     }

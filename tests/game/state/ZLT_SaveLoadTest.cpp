@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -136,6 +137,58 @@ TEST_F(SaveLoadTest, SavingTwiceWithoutAChangeWritesTheSameStamp) {
     SaveData::Instance->Coins += 1;
     ASSERT_TRUE(ZLT_SaveLoad::SaveProgress());
     EXPECT_NE(json()["hashOfSaveData"], nlohmann::json::parse(first)["hashOfSaveData"]);
+}
+
+// A save of exactly what the file holds (a new game's first save followed by its controls' set-up,
+// a scene re-applying a setting) is not synced to disk again; any change to the record, or to the
+// file behind the game's back, is.
+TEST_F(SaveLoadTest, ARewriteOfWhatTheFileHoldsIsSkippedUntilTheRecordOrTheFileChanges) {
+    int writes = 0;
+    setDataWriteFailureHook([&](DataWriteStep s) {
+        writes += s == DataWriteStep::Open;
+        return false;
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // what happens between two saves
+        int written;                   // by the second save
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"a new value", [] { SaveData::Instance->Coins += 10; }, 1},
+        {"the file removed", [&] { std::filesystem::remove(path()); }, 1},
+        {"the file rewritten by hand",
+         [&] {
+             const std::string kept = text();
+             std::filesystem::remove(path());
+             dir.put(kFile, kept);
+             std::filesystem::last_write_time(path(), std::filesystem::last_write_time(path()) + std::chrono::seconds(5));
+         },
+         1},
+        {"another data folder", [] { setDataDir(engine::dataDir() / "other"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path());
+        setDataDir(dir.path());
+        writes = 0;
+        startGame();  // a new game: its first save
+        ASSERT_EQ(writes, 1);
+        ASSERT_TRUE(ZLT_SaveLoad::SaveProgress());
+        EXPECT_EQ(writes, 1) << "the same record again";
+        c.before();
+        writes = 0;
+        ASSERT_TRUE(ZLT_SaveLoad::SaveProgress());
+        EXPECT_EQ(writes, c.written);
+        EXPECT_TRUE(std::filesystem::exists(engine::dataDir() / kFile));
+    }
+    // A save loaded intact is known too: the first save of an unchanged record writes nothing.
+    setDataDir(dir.path());
+    startGame();
+    writes = 0;
+    ASSERT_TRUE(ZLT_SaveLoad::SaveProgress());
+    EXPECT_EQ(writes, 0);
+    setDataWriteFailureHook({});
 }
 
 TEST_F(SaveLoadTest, AHandEditedValueResetsEveryFieldAndRewritesTheFile) {
