@@ -166,6 +166,9 @@ struct Renderer::Impl {
     std::vector<Vec3> domeDirections;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
+    // Draws can start at any instance (GL 4.2): each mesh's vertex array points at the instance
+    // buffer once, and a draw costs the driver no attribute changes to validate.
+    bool baseInstance = false;
     ShadowMap shadowMap;
     GLuint emptyVao = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
@@ -313,6 +316,7 @@ struct Renderer::Impl {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
+        if (baseInstance) pointInstances(0);
         glBindVertexArray(0);
         return m;
     }
@@ -330,11 +334,10 @@ struct Renderer::Impl {
         if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), inst.data());
     }
 
-    void drawBatch(const DrawBatch& b) {
-        const GpuMesh& m = meshes[b.mesh];
-        glBindVertexArray(m.vao);
+    // Points the bound vertex array's instance attributes at the instance buffer from instance `first` on.
+    void pointInstances(uint32_t first) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
+        const size_t base = size_t(first) * sizeof(InstanceData);
         constexpr GLsizei stride = sizeof(InstanceData);
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
@@ -343,7 +346,18 @@ struct Renderer::Impl {
                               reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+    }
+
+    void drawBatch(const DrawBatch& b) {
+        const GpuMesh& m = meshes[b.mesh];
+        glBindVertexArray(m.vao);
+        if (baseInstance) {
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                                GLsizei(b.instanceCount), b.firstInstance);
+        } else {
+            pointInstances(b.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+        }
         ++drawCalls;
         ++stateChanges;  // the vertex array
         triangles += long(m.indexCount / 3) * long(b.instanceCount);
@@ -559,6 +573,8 @@ bool Renderer::init(std::string* error) {
     m.uiProgram = m.sunDiscProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
     if (!m.uiPlainProgram) return false;
+    m.baseInstance = !es && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
+    glGenBuffers(1, &m.instanceVbo);  // before any mesh: their vertex arrays point at it
     m.blobMesh = uint32_t(m.meshes.size());
     {
         const MeshData disc = meshes::cylinder(1.0f, 0.002f, 24);
@@ -582,7 +598,6 @@ bool Renderer::init(std::string* error) {
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
     }
-    glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
     glGenVertexArrays(1, &m.uiVao);
     glBindVertexArray(m.uiVao);
