@@ -153,6 +153,12 @@ int uncovered(const TexelRect& now, const TexelRect& before, std::array<TexelRec
 
 void mergeRects(std::vector<TexelRect>& rects, long slack) {
     std::erase_if(rects, [](const TexelRect& r) { return r.empty(); });
+    if (rects.size() > kMergedRectsAtMost) {
+        TexelRect all;
+        for (const TexelRect& r : rects) all = all.unite(r);
+        rects.assign(1, all);
+        return;
+    }
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < rects.size() && !merged; ++i)

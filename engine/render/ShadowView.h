@@ -87,7 +87,10 @@ TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const Sha
 int uncovered(const TexelRect& now, const TexelRect& before, std::array<TexelRect, 4>& out);
 
 // Merges rectangles that overlap, or whose bounding rectangle is not much bigger than the two apart
-// (by at most `slack` texels: a draw costs about as much as that many texels), until none do.
+// (by at most `slack` texels: a draw costs about as much as that many texels), until none do. The
+// merging takes the cube of the count: more than kMergedRectsAtMost become their bounding rectangle
+// (a level's casters all turning still at once, a crowd of movers).
+inline constexpr size_t kMergedRectsAtMost = 64;
 void mergeRects(std::vector<TexelRect>& rects, long slack);
 
 }  // namespace engine

@@ -87,6 +87,12 @@ TEST(ShadowView, NearbyRectanglesMergeAndFarOnesStayApart) {
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ(rects[0], (TexelRect{0, 0, 22, 15}));
     EXPECT_EQ(rects[1], (TexelRect{500, 500, 20, 20}));
+
+    std::vector<TexelRect> crowd;
+    for (int i = 0; i <= int(kMergedRectsAtMost); ++i) crowd.push_back({i * 1000, 0, 10, 10});
+    mergeRects(crowd, 64);
+    ASSERT_EQ(crowd.size(), 1u) << "too many to pair up: one around them all";
+    EXPECT_EQ(crowd[0], (TexelRect{0, 0, int(kMergedRectsAtMost) * 1000 + 10, 10}));
 }
 
 TEST(ShadowView, TheBoxStepsInWholeMarginsOnAGridThatStaysPut) {
