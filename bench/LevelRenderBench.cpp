@@ -107,6 +107,8 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
         return;
     }
     engine::Renderer& r = *system.renderer();
+    // For comparing: light flat faces per pixel too, as before they were lit at their corners.
+    if (std::getenv("MOTOSTUNT_BENCH_PER_PIXEL")) r.flatCornerLighting = false;
     engine::RenderQuality::setOverride(engine::RenderQuality::forTier(tier));
     system.setTarget(width, height, 0);
     engine::Screen::width = width;

@@ -120,6 +120,9 @@ void skyColumnsOutside(const std::vector<Vec3>& directions, const Mat4& viewProj
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    // Every triangle's corners share one normal (boxes, wedges, planes): lit at the corners it is
+    // lit exactly as per pixel, for less.
+    bool flatFaces = false;
 };
 
 struct UiGlTexture {
@@ -138,7 +141,7 @@ struct Renderer::Impl {
     bool ready = false;
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
-    GLuint scenePrograms[5] = {0, 0, 0, 0, 0};
+    GLuint scenePrograms[6] = {0, 0, 0, 0, 0, 0};
     GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
@@ -163,6 +166,9 @@ struct Renderer::Impl {
     std::vector<Vec3> domeDirections;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
+    // Draws can start at any instance (GL 4.2): each mesh's vertex array points at the instance
+    // buffer once, and a draw costs the driver no attribute changes to validate.
+    bool baseInstance = false;
     ShadowMap shadowMap;
     GLuint emptyVao = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
@@ -301,10 +307,16 @@ struct Renderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * 4), d.indices.data(), GL_STATIC_DRAW);
         m.indexCount = GLsizei(d.indices.size());
+        m.flatFaces = !d.indices.empty();
+        for (size_t i = 0; m.flatFaces && i + 2 < d.indices.size(); i += 3) {
+            const Vec3& n = d.normals[d.indices[i]];
+            m.flatFaces = d.normals[d.indices[i + 1]] == n && d.normals[d.indices[i + 2]] == n;
+        }
         for (GLuint a = 3; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
+        if (baseInstance) pointInstances(0);
         glBindVertexArray(0);
         return m;
     }
@@ -322,11 +334,10 @@ struct Renderer::Impl {
         if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), inst.data());
     }
 
-    void drawBatch(const DrawBatch& b) {
-        const GpuMesh& m = meshes[b.mesh];
-        glBindVertexArray(m.vao);
+    // Points the bound vertex array's instance attributes at the instance buffer from instance `first` on.
+    void pointInstances(uint32_t first) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
+        const size_t base = size_t(first) * sizeof(InstanceData);
         constexpr GLsizei stride = sizeof(InstanceData);
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
@@ -335,7 +346,18 @@ struct Renderer::Impl {
                               reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+    }
+
+    void drawBatch(const DrawBatch& b) {
+        const GpuMesh& m = meshes[b.mesh];
+        glBindVertexArray(m.vao);
+        if (baseInstance) {
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                                GLsizei(b.instanceCount), b.firstInstance);
+        } else {
+            pointInstances(b.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+        }
         ++drawCalls;
         ++stateChanges;  // the vertex array
         triangles += long(m.indexCount / 3) * long(b.instanceCount);
@@ -534,11 +556,11 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
-    // Per pixel with no, one or four shadow taps; then lit per vertex with no or one tap.
-    const char* variants[5] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
+    // Per pixel with no, one or four shadow taps; then lit per vertex with no, one or four taps.
+    const char* variants[6] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
                                "#define VERTEX_LIT 0\n#define SHADOW_TAPS 4\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n",
-                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n"};
-    for (int i = 0; i < 5; ++i) {
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 4\n"};
+    for (int i = 0; i < 6; ++i) {
         m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, variants[i]);
         if (!m.scenePrograms[i]) return false;
     }
@@ -551,6 +573,8 @@ bool Renderer::init(std::string* error) {
     m.uiProgram = m.sunDiscProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
     if (!m.uiPlainProgram) return false;
+    m.baseInstance = !es && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
+    glGenBuffers(1, &m.instanceVbo);  // before any mesh: their vertex arrays point at it
     m.blobMesh = uint32_t(m.meshes.size());
     {
         const MeshData disc = meshes::cylinder(1.0f, 0.002f, 24);
@@ -574,7 +598,6 @@ bool Renderer::init(std::string* error) {
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
     }
-    glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
     glGenVertexArrays(1, &m.uiVao);
     glBindVertexArray(m.uiVao);
@@ -796,48 +819,67 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glFrontFace(GL_CW);  // see Camera::viewMatrix
         const int variant = shadows ? (q.shadowSamples >= 4 ? 2 : q.pixelLighting ? 1 : 4) : q.pixelLighting ? 0 : 3;
         const GLuint p = m.scenePrograms[variant];
-        glUseProgram(p);
-        m.stateChanges += 3;
-        glUniformMatrix4fv(m.u(p, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        // Lit per pixel, flat-faced meshes are lit per vertex: the same light, one normal per face.
+        const GLuint flat = variant <= 2 && flatCornerLighting ? m.scenePrograms[variant + 3] : p;
         const Mat4 sampleViewProj = shadows ? shadowView.sampleViewProj() : lightViewProj;
-        glUniformMatrix4fv(m.u(p, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(sampleViewProj));
-        setVec3(m.u(p, "uToSun"), toSun);
-        setColor(m.u(p, "uSunColor"), sun.color, sun.intensity);
-        setColor(m.u(p, "uAmbientTop"), env.ambient);
-        setColor(m.u(p, "uAmbientBottom"), env.ground, 0.8f);
-        setVec3(m.u(p, "uCameraPos"), view.position);
-        setColor(m.u(p, "uFogColor"), env.fogColor);
-        glUniform1f(m.u(p, "uBrightness"), brightness);
-        glUniform2f(m.u(p, "uFogRange"), env.fogStart, env.fogEnd);
-        glUniform1f(m.u(p, "uFogOn"), env.fog ? 1.0f : 0.0f);
-        glUniform1f(m.u(p, "uShadowOn"), shadows ? 1.0f : 0.0f);
-        glUniform1f(m.u(p, "uShadowStrength"), sun.shadowStrength);
         const float shadowTexel = 1.0f / float(std::max(m.shadowMap.size(), 1));
-        glUniform2f(m.u(p, "uShadowTexel"), shadowTexel, shadowTexel);
-        {
-            // The map wraps around (see ShadowView): the box is [low, low + 1) of it, less the
-            // border texels whose filtering would reach across to the box's other side.
-            const Vec2 low = shadows ? shadowView.sampleLow() : Vec2(0);
-            const float inset = shadowTexel * (q.shadowSamples >= 4 ? 1.0f : 0.5f);
-            glUniform4f(m.u(p, "uShadowBounds"), low.x + inset, low.y + inset, low.x + 1 - inset, low.y + 1 - inset);
-        }
+        // The map wraps around (see ShadowView): the box is [low, low + 1) of it, less the border
+        // texels whose filtering would reach across to the box's other side.
+        const Vec2 shadowLow = shadows ? shadowView.sampleLow() : Vec2(0);
+        const float shadowInset = shadowTexel * (q.shadowSamples >= 4 ? 1.0f : 0.5f);
+        const auto setUp = [&](GLuint prog) {
+            glUseProgram(prog);
+            glUniformMatrix4fv(m.u(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniformMatrix4fv(m.u(prog, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(sampleViewProj));
+            setVec3(m.u(prog, "uToSun"), toSun);
+            setColor(m.u(prog, "uSunColor"), sun.color, sun.intensity);
+            setColor(m.u(prog, "uAmbientTop"), env.ambient);
+            setColor(m.u(prog, "uAmbientBottom"), env.ground, 0.8f);
+            setVec3(m.u(prog, "uCameraPos"), view.position);
+            setColor(m.u(prog, "uFogColor"), env.fogColor);
+            glUniform1f(m.u(prog, "uBrightness"), brightness);
+            glUniform2f(m.u(prog, "uFogRange"), env.fogStart, env.fogEnd);
+            glUniform1f(m.u(prog, "uFogOn"), env.fog ? 1.0f : 0.0f);
+            glUniform1f(m.u(prog, "uShadowOn"), shadows ? 1.0f : 0.0f);
+            glUniform1f(m.u(prog, "uShadowStrength"), sun.shadowStrength);
+            glUniform2f(m.u(prog, "uShadowTexel"), shadowTexel, shadowTexel);
+            glUniform4f(m.u(prog, "uShadowBounds"), shadowLow.x + shadowInset, shadowLow.y + shadowInset,
+                        shadowLow.x + 1 - shadowInset, shadowLow.y + 1 - shadowInset);
+            if (shadows) glUniform1i(m.u(prog, "uShadowMap"), 1);
+        };
         if (shadows) {
-            glUniform1i(m.u(p, "uShadowMap"), 1);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, shadowTex);
             glActiveTexture(GL_TEXTURE0);
             ++m.stateChanges;
         }
-        const GLint litLoc = m.u(p, "uLit");
+        GLuint current = 0;
+        GLint litLoc = -1;
         int lit = -1;
+        const auto use = [&](GLuint prog) {
+            if (current == prog) return;
+            setUp(prog);
+            m.stateChanges += 3;
+            current = prog;
+            litLoc = m.u(prog, "uLit");
+            lit = -1;
+        };
         auto setLit = [&](bool on) {
             if (lit == int(on)) return;
             glUniform1f(litLoc, on ? 1.0f : 0.0f);
             lit = int(on);
         };
-        for (const DrawBatch& b : queue_.opaque) {
-            setLit(b.lit);
-            m.drawBatch(b);
+        // Round meshes first (the bike and rider in front of the camera hide the most), then the
+        // flat ones, each nearest first: one change of program.
+        const auto isFlat = [&m](const DrawBatch& b) { return b.mesh < m.meshes.size() && m.meshes[b.mesh].flatFaces; };
+        for (int round = flat == p ? 1 : 0; round < 2; ++round) {
+            for (const DrawBatch& b : queue_.opaque) {
+                if (flat != p && isFlat(b) != (round == 1)) continue;
+                use(round == 1 ? flat : p);
+                setLit(b.lit);
+                m.drawBatch(b);
+                if (current != p) ++stats_.cornerLitBatches;
+            }
         }
         endPass(RenderPass::Opaque);
 
@@ -896,7 +938,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         // --- transparent, back to front ---
         if (!queue_.transparent.empty()) {
             glEnable(GL_CULL_FACE);
-            glUseProgram(p);
+            current = 0;  // the sky's programs came between
+            use(p);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             m.stateChanges += 3;

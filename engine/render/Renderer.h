@@ -31,6 +31,7 @@ struct RenderStats {
     bool stillShadowsDrawn = false;  // the still casters' shadow map was drawn again whole (not reused)
     long stillShadowTexels = 0;      // shadow map texels drawn again for still casters (strips, changes)
     long movingShadowTexels = 0;     // shadow map texels the moving casters were drawn in
+    int cornerLitBatches = 0;        // opaque batches of flat-faced meshes lit at their corners
     double cpuMs = 0;      // (ms) wall time of the last renderFrame call, driver work included
     double queueMs = 0;    // (ms) our own CPU work in it: gathering, batching, sorting
     // (ms) per pass, all views summed; only measured with Renderer::timePasses, which waits for
@@ -67,6 +68,9 @@ public:
     bool keepShadowMap = true;  // false: the shadow map is drawn whole every frame, for comparing
     // The shadow map's depth texels as last drawn (rows bottom to top) and its side; desktop GL only.
     std::vector<uint16_t> shadowMapTexels(int* size) const;
+    // Where lighting is per pixel, meshes whose faces are flat are lit at their corners (the same
+    // picture for less); off: per pixel too, for comparison.
+    bool flatCornerLighting = true;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }

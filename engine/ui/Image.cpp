@@ -1,5 +1,6 @@
 #include "engine/ui/Image.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
@@ -89,7 +90,57 @@ void addRoundedRect(UiMesh& out, const Rect& r, float radius, MakeVertex&& verte
         for (int s = 0; s < kCornerSegments; ++s) tri(centre(k), arc(k, s), arc(k, s + 1));
 }
 
+// Cross product of (a - o) and (b - o): > 0 when o, a, b turn counter-clockwise.
+float turn(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Where a texture's pixels can show: the convex hull, in texture coordinates, of the texels that
+// are not fully transparent, each grown to the square that bilinear filtering spreads it over
+// (a texel's weight reaches one texel past its centre). Outside it every sample has alpha 0, and a
+// straight-alpha blend leaves what lies under untouched. Empty when nothing shows.
+Polygon visibleOutline(const UiTexture& t) {
+    Polygon points;
+    for (int y = 0; y < t.height; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < t.width; ++x)
+            if (t.alpha(x, y) != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        const float x0 = float(first) - 0.5f, x1 = float(last) + 1.5f, y0 = float(y) - 0.5f, y1 = float(y) + 1.5f;
+        points.insert(points.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    }
+    if (points.empty()) return {};
+    // Andrew's monotone chain, counter-clockwise in (x right, y down) texel space.
+    std::sort(points.begin(), points.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    Polygon hull(points.size() * 2);
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    const float w = float(t.width), h = float(t.height);
+    hull = clip(clip(clip(clip(hull, {-1, 0}, 0), {1, 0}, w), {0, -1}, 0), {0, 1}, h);
+    for (Vec2& p : hull) p = {p.x / w, p.y / h};
+    return hull;
+}
+
 }  // namespace
+
+const std::vector<Vec2>& Image::textureOutline() {
+    if (texture != outlined_ || texture->version != outlinedVersion_ || texture->paint) {
+        texture->paintNow();  // owed pixels are painted for this frame's draw anyway
+        outlined_ = texture;
+        outlinedVersion_ = texture->version;
+        outline_ = visibleOutline(*texture);
+    }
+    return outline_;
+}
 
 std::vector<Polygon> Image::localPolygons() const {
     const RectTransform* rt = rectTransformOrNull();
@@ -147,8 +198,17 @@ void Image::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
     const float radius = std::min(cornerRadius, std::min(r.width, r.height) * 0.5f);
     const bool whole = type == Type::Simple || math::clamp01(fillAmount) >= 1.0f;
     if (whole && r.width > 0 && r.height > 0) {
-        if (radius > 0) addRoundedRect(out, r, radius, vertex);
-        else out.addQuad(vertex({r.x, r.y}), vertex({r.x + r.width, r.y}), vertex({r.x + r.width, r.y + r.height}),
+        if (radius > 0) {
+            addRoundedRect(out, r, radius, vertex);
+        } else if (texture && texture->width > 0 && texture->height > 0) {
+            // A picture's see-through margins (a needle's square, a dial's corners) cost a blended
+            // pixel each for nothing: only the part that can show is drawn.
+            std::vector<UiMeshVertex> poly;
+            for (const Vec2& uv : textureOutline()) poly.push_back(vertex({r.x + uv.x * r.width, r.y + (1 - uv.y) * r.height}));
+            out.addConvex(poly);
+        }
+        else
+            out.addQuad(vertex({r.x, r.y}), vertex({r.x + r.width, r.y}), vertex({r.x + r.width, r.y + r.height}),
                          vertex({r.x, r.y + r.height}));
         return;
     }

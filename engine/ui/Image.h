@@ -45,6 +45,14 @@ public:
     // The outline in local coordinates (pivot-relative canvas units), fill applied; one convex
     // polygon per piece. Exposed so tests can check the filled area without a renderer.
     std::vector<std::vector<Vec2>> localPolygons() const;
+
+private:
+    // The convex part of `texture` that can show, in texture coordinates, for the version it was
+    // worked out from; the texture is held so a new one at the same address is not taken for it.
+    const std::vector<Vec2>& textureOutline();
+    std::shared_ptr<UiTexture> outlined_;
+    uint64_t outlinedVersion_ = 0;
+    std::vector<Vec2> outline_;
 };
 
 }  // namespace engine

@@ -95,6 +95,9 @@ bool AnalyticsStore::migrate(std::string& error) {
     if (!exec(db_, "PRAGMA journal_mode=WAL", error)) return false;
     // In WAL mode NORMAL cannot corrupt the database; a power cut may only lose the last batch.
     if (!exec(db_, "PRAGMA synchronous=NORMAL", error)) return false;
+    // The store only appends batches and reads back on request: its pages need not stay in memory.
+    // SQLite's default cache (2 MB) filled with the file, a little more at every level played.
+    if (!exec(db_, "PRAGMA cache_size=-64", error)) return false;
     int version = 0;
     {
         Statement v(db_, "PRAGMA user_version");

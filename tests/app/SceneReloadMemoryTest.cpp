@@ -8,6 +8,8 @@
 #include "engine/core/App.h"
 #include "engine/core/Paths.h"
 #include "game/state/GameManager.h"
+#include "platform/Services.h"
+#include "platform/analytics/AnalyticsService.h"
 #include "tests/support/TempDataDir.h"
 
 namespace {
@@ -25,24 +27,25 @@ TEST(SceneReloadMemory, TheHeapIsFlatAcrossManyReloadsOfGamePlay) {
     game::GameManager::Instance().CurrentLevel = 1;
     // A second a visit: the reminder each start schedules fires 20 s later, so after the warm-up
     // as many are done as are scheduled, and the service keeps only the latest done ones.
-    // Background writers (analytics, records, the log) hold what is queued at the moment of a
-    // reading, and on a busy machine that is more: the lowest reading over the last visits of
-    // each phase is what the scenes left behind.
+    // The analytics writer holds the events queued at the moment of a reading (more on a busy
+    // machine, where it lags): each reading waits for it to write them. The lowest reading over
+    // the last visits of each phase is what the scenes left behind.
     auto reload = [&](int n) {
         size_t lowest = SIZE_MAX;
         for (int i = 0; i < n; ++i) {
             app.loadScene("GamePlay");
             for (int f = 0; f < 4; ++f) app.frame(0.25);
-            if (n - i <= 10) lowest = std::min(lowest, heapInUse());
+            if (n - i > 10) continue;
+            platform::services().analytics().flush();
+            lowest = std::min(lowest, heapInUse());
         }
         return lowest;
     };
     const size_t warm = reload(120);  // caches, pools, the event log and the reminders reach their working size
     const long grown = static_cast<long>(reload(150)) - static_cast<long>(warm);
     // The 600 B a visit that once accumulated (every analytics event and every reminder ever
-    // scheduled) would be 90 kB here. Something still keeps 130-240 B a visit (steady over 400
-    // visits, freed at exit, so not a leak at exit); until it is found the line sits between that
-    // and the old fault instead of on the edge of it, where a busy machine tipped it over.
+    // scheduled) would be 90 kB here. What is left is the analytics store's page cache filling to
+    // its bound (a few kB): nothing is kept per visit.
     EXPECT_LT(grown, 60000) << grown / 150 << " bytes per reload";
 }
 

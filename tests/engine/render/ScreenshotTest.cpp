@@ -372,6 +372,46 @@ TEST_F(ScreenshotTest, TheSkyIsTheGradientTheHaloAndTheSun) {
         }
 }
 
+TEST_F(ScreenshotTest, FlatFacesLitAtTheirCornersLookAsLitPerPixel) {
+    // Where the tier lights per pixel, boxes, wedges and planes are lit per vertex instead: one
+    // normal per face gives the same light. Round meshes must stay per pixel, so a big ball and a
+    // cylinder stand close to the camera, where lighting them at their corners would show.
+    SceneObject& ball = app.scene().createObject("BigBall");
+    ball.transform().setPosition({-1.5f, 1.5f, 6});
+    ball.addComponent<MeshFilter>().shape = "sphere";
+    ball.getComponent<MeshFilter>()->radius = 1.5f;
+    ball.addComponent<MeshRenderer>().material.color = {0.8f, 0.3f, 0.3f, 1};
+    SceneObject& post = app.scene().createObject("Post");
+    post.transform().setPosition({2, 1, 5});
+    post.addComponent<MeshFilter>().shape = "cylinder";
+    post.addComponent<MeshRenderer>();
+    SceneObject& ramp = app.scene().createObject("Ramp");
+    ramp.transform().setPosition({0, 0.5f, 8});
+    ramp.transform().setEulerAngles({0, 30, 0});
+    ramp.addComponent<MeshFilter>().shape = "wedge";
+    ramp.getComponent<MeshFilter>()->size = {2, 1, 3};
+    ramp.addComponent<MeshRenderer>();
+    RenderQuality::setOverride(RenderQuality::forTier(RenderTier::High));
+    capture();  // starts the renderer
+    Renderer& renderer = *app.system<RenderSystem>()->renderer();
+    renderer.flatCornerLighting = false;
+    const FrameImage perPixel = capture();
+    EXPECT_EQ(renderer.stats().cornerLitBatches, 0);
+    renderer.flatCornerLighting = true;
+    const FrameImage atCorners = capture();
+    RenderQuality::setOverride(std::nullopt);
+    EXPECT_GT(renderer.stats().cornerLitBatches, 0);
+    ASSERT_EQ(perPixel.rgba.size(), atCorners.rgba.size());
+    int worst = 0, differing = 0;
+    for (size_t i = 0; i < perPixel.rgba.size(); ++i) {
+        const int d = std::abs(int(perPixel.rgba[i]) - int(atCorners.rgba[i]));
+        worst = std::max(worst, d);
+        differing += d > 0;
+    }
+    EXPECT_LE(worst, 1);  // rounding: the same sums in another order
+    EXPECT_LT(differing, int(perPixel.rgba.size() / 1000));
+}
+
 TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {
     // A second camera of higher depth, looking straight down at the track from 40 m: its view must
     // replace the first one everywhere (its own sky and ground, depth cleared between the two).

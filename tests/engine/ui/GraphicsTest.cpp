@@ -150,6 +150,73 @@ TEST_F(GraphicsTest, RoundedShapesAreCutIntoFewBigTrianglesCoveringTheOutlineOnc
     }
 }
 
+// A picture is drawn only where a texel can show through the bilinear filter: every point whose
+// four nearest texels hold some alpha is covered once, and see-through margins are left out.
+TEST_F(GraphicsTest, APictureIsDrawnOnlyWhereItsTexelsCanShow) {
+    constexpr int kSide = 64;
+    auto picture = [](auto&& visible) {
+        auto t = std::make_shared<UiTexture>();
+        t->width = t->height = kSide;
+        t->rgba.assign(size_t(kSide) * kSide * 4, 0);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (visible(x, y)) t->rgba[(size_t(y) * kSide + size_t(x)) * 4 + 3] = 200;
+        t->version = 1;
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(int, int)> visible;
+        float most, least;  // share of the image's area the mesh may and must cover
+    };
+    const Case cases[] = {
+        // A needle across the square with a hub at one end, as the speedometer's.
+        {"needle",
+         [](int x, int y) {
+             const float along = (float(x) - 10) * 0.7f + (float(y) - 50) * -0.7f;
+             const float across = (float(x) - 10) * 0.7f + (float(y) - 50) * 0.7f;
+             return (along > 0 && along < 52 && std::abs(across) < 1.5f) || (x - 10) * (x - 10) + (y - 50) * (y - 50) < 16;
+         },
+         0.25f, 0.02f},
+        {"corner texel", [](int x, int y) { return x == 0 && y == 0; }, 0.002f, 0.0002f},
+        {"opaque", [](int, int) { return true; }, 1.0001f, 0.9999f},
+        {"empty", [](int, int) { return false; }, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& o = box(c.what, nullptr, {100, 100}, {128, 128});
+        o.transform().setRotation(math::angleAxis(30.0f, Vec3(0, 0, 1)));
+        Image& image = *o.getComponent<Image>();
+        image.texture = picture(c.visible);
+        UiMesh mesh;
+        std::shared_ptr<UiTexture> tex;
+        image.buildMesh(mesh, tex);
+        EXPECT_EQ(tex, image.texture);
+        // The same triangles in texel space (the mesh carries each corner's texture coordinate).
+        UiMesh texels = mesh;
+        for (UiMeshVertex& v : texels.vertices) v.position = v.uv * float(kSide);
+        float covered = 0;
+        for (size_t i = 0; i + 2 < texels.indices.size(); i += 3) {
+            const Vec2 a = texels.vertices[texels.indices[i]].position, b = texels.vertices[texels.indices[i + 1]].position,
+                       d = texels.vertices[texels.indices[i + 2]].position;
+            covered += std::abs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5f;
+        }
+        EXPECT_LE(covered, c.most * kSide * kSide);
+        EXPECT_GE(covered, c.least * kSide * kSide);
+        for (float y = 0.13f; y < kSide; y += 0.37f)
+            for (float x = 0.11f; x < kSide; x += 0.41f) {
+                const int x0 = int(std::floor(x - 0.5f)), y0 = int(std::floor(y - 0.5f));
+                bool shows = false;
+                for (int ty = std::max(y0, 0); ty <= std::min(y0 + 1, kSide - 1); ++ty)
+                    for (int tx = std::max(x0, 0); tx <= std::min(x0 + 1, kSide - 1); ++tx) shows = shows || c.visible(tx, ty);
+                if (shows) {
+                    ASSERT_EQ(trianglesHolding(texels, {x, y}), 1) << x << ", " << y;
+                }
+            }
+        o.setActive(false);
+    }
+}
+
 TEST_F(GraphicsTest, ATextDrawnAgainFollowsEveryChangeToWhatItShows) {
     SceneObject& label = box("Label", nullptr, {10, 10}, {300, 60}, false);
     Text& text = label.addComponent<Text>();
