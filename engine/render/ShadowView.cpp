@@ -115,14 +115,26 @@ int wrapPieces(const TexelRect& grid, int size, std::array<MapPiece, 4>& pieces)
 
 TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const ShadowView& view) {
     if (bounds.radius < 0) return view.region();
-    // The sun's view only turns: a length in the world is as long seen from it.
+    const Mat4 toLight = view.lightView * model;
+    const Vec4 c = toLight * Vec4(bounds.center, 1);
+    // Half the extent across the sun's view: of the bounding sphere (the sun's view only turns, so a
+    // length in the world is as long seen from it), or of the bounding box turned and stretched
+    // with the instance, when known; the smaller holds.
     const float scale =
         std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-    const Vec4 c = view.lightView * (model * Vec4(bounds.center, 1));
-    const float r = bounds.radius * scale;
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(r)) return view.region();
-    const float x0 = std::floor((c.x - r) / view.texel) - 1, x1 = std::ceil((c.x + r) / view.texel) + 1;
-    const float y0 = std::floor((c.y - r) / view.texel) - 1, y1 = std::ceil((c.y + r) / view.texel) + 1;
+    float rx = bounds.radius * scale, ry = rx;
+    if (bounds.halfExtents.x >= 0) {
+        float bx = 0, by = 0;
+        for (int i = 0; i < 3; ++i) {
+            bx += std::abs(toLight[i][0]) * bounds.halfExtents[i];
+            by += std::abs(toLight[i][1]) * bounds.halfExtents[i];
+        }
+        rx = std::min(rx, bx);
+        ry = std::min(ry, by);
+    }
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(rx) || !std::isfinite(ry)) return view.region();
+    const float x0 = std::floor((c.x - rx) / view.texel) - 1, x1 = std::ceil((c.x + rx) / view.texel) + 1;
+    const float y0 = std::floor((c.y - ry) / view.texel) - 1, y1 = std::ceil((c.y + ry) / view.texel) + 1;
     // Far outside the box a caster is out of it whatever its size: keep the integers in range.
     const TexelRect box = view.region();
     const float limit = float(std::max(view.size, 1)) * 4;

@@ -77,8 +77,8 @@ ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize
 // Returns how many.
 int wrapPieces(const TexelRect& grid, int size, std::array<MapPiece, 4>& pieces);
 
-// The grid texels a mesh instance can shade: its bounding sphere seen from the sun, plus a texel for
-// the filtering and the slope offset. The whole box for a mesh without bounds or a pose that is
+// The grid texels a mesh instance can shade: its bounding sphere or box seen from the sun, whichever
+// is narrower, plus a texel for the filtering and the slope offset. The whole box for a mesh without bounds or a pose that is
 // not finite.
 TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const ShadowView& view);
 

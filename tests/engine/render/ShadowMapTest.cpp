@@ -153,6 +153,21 @@ TEST(ShadowView, ACastersFootprintHoldsItsShadowsTexels) {
         EXPECT_LE(y, float(r.y + r.height - 1));
     }
     EXPECT_LT(r.width, 2 * int(2 * 1.74f / v.texel)) << "about the sphere's width";
+    // A long thin box seen side on: its box is far narrower than its sphere one way.
+    MeshBounds withBox = unitBox;
+    withBox.halfExtents = Vec3(0.5f);
+    const Mat4 pole = glm::scale(glm::translate(Mat4(1.0f), Vec3(1, 0.5f, 6)), Vec3(0.1f, 0.1f, 4));
+    const TexelRect sphere = casterFootprint(pole, unitBox, v), box = casterFootprint(pole, withBox, v);
+    EXPECT_EQ(box.intersect(sphere), box);
+    EXPECT_LT(box.area() * 2, sphere.area());
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        const Vec4 l = v.lightView * (pole * Vec4(corner, 1));
+        EXPECT_GE(l.x / v.texel, float(box.x + 1));
+        EXPECT_LE(l.x / v.texel, float(box.x + box.width - 1));
+        EXPECT_GE(l.y / v.texel, float(box.y + 1));
+        EXPECT_LE(l.y / v.texel, float(box.y + box.height - 1));
+    }
     EXPECT_EQ(casterFootprint(model, MeshBounds{}, v), v.region()) << "without bounds: everywhere";
     Mat4 broken = model;
     broken[3].x = std::numeric_limits<float>::quiet_NaN();
