@@ -5,8 +5,8 @@
 // distance plus a margin of kShadowStepTexels, and its centre moves in whole steps of that margin
 // as the camera goes, so the texel grid never slides under still shadows. The grid is fixed to the
 // light, not to the box: texel (i, j) of the grid always covers the same ground, and is kept in the
-// map's texel (i mod size, j mod size). When the box steps, the texels it keeps stay where they
-// are, and only the strip it moves onto is drawn.
+// map's texel ((i - seamX) mod size, (j - seamY) mod size). When the box steps, the texels it keeps
+// stay where they are, and only the strip it moves onto is drawn.
 //
 // Each texel is drawn with the projection of the tile of the grid it lies in (tiles are the map's
 // size), never with one that depends on where the box is: the software rasteriser works out depth
@@ -93,8 +93,8 @@ ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize
 int wrapPieces(const TexelRect& grid, int size, std::array<MapPiece, 4>& pieces);
 
 // The grid texels a mesh instance can shade: its bounding sphere or box seen from the sun, whichever
-// is narrower, plus a texel for the filtering and the slope offset. The whole box for a mesh without bounds or a pose that is
-// not finite.
+// is narrower, plus a texel for the filtering and the slope offset. The whole box for a mesh without
+// bounds or a pose that is not finite.
 TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const ShadowView& view);
 
 // The parts of `now` that `before` does not cover, as up to four rectangles that do not overlap (for
