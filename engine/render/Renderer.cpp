@@ -141,7 +141,7 @@ struct Renderer::Impl {
     bool ready = false;
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
-    GLuint scenePrograms[6] = {0, 0, 0, 0, 0, 0};
+    GLuint scenePrograms[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
@@ -556,11 +556,15 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
-    // Per pixel with no, one or four shadow taps; then lit per vertex with no, one or four taps.
-    const char* variants[6] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
+    // Per pixel with no, one or four shadow taps; lit per vertex with no or one tap; then for meshes
+    // whose faces are flat, lit per vertex and not interpolated, with no, one or four taps.
+    const char* variants[8] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
                                "#define VERTEX_LIT 0\n#define SHADOW_TAPS 4\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n",
-                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 4\n"};
-    for (int i = 0; i < 6; ++i) {
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n",
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n#define FLAT_FACES 1\n",
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n#define FLAT_FACES 1\n",
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 4\n#define FLAT_FACES 1\n"};
+    for (int i = 0; i < 8; ++i) {
         m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, variants[i]);
         if (!m.scenePrograms[i]) return false;
     }
@@ -819,8 +823,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glFrontFace(GL_CW);  // see Camera::viewMatrix
         const int variant = shadows ? (q.shadowSamples >= 4 ? 2 : q.pixelLighting ? 1 : 4) : q.pixelLighting ? 0 : 3;
         const GLuint p = m.scenePrograms[variant];
-        // Lit per pixel, flat-faced meshes are lit per vertex: the same light, one normal per face.
-        const GLuint flat = variant <= 2 && flatCornerLighting ? m.scenePrograms[variant + 3] : p;
+        // Flat-faced meshes are lit at their corners, every corner of a face alike: the same light,
+        // one normal per face, and nothing for the rasteriser to interpolate.
+        constexpr int kFlatTwin[5] = {5, 6, 7, 5, 6};
+        const GLuint flat = flatCornerLighting ? m.scenePrograms[kFlatTwin[variant]] : p;
         const Mat4 sampleViewProj = shadows ? shadowView.sampleViewProj() : lightViewProj;
         const float shadowTexel = 1.0f / float(std::max(m.shadowMap.size(), 1));
         // The map wraps around (see ShadowView): the box is [low, low + 1) of it, less the border

@@ -125,13 +125,32 @@ TEST(ShadowView, TheBoxStepsInWholeMarginsOnAGridThatStaysPut) {
     EXPECT_LE(depthSteps, 2);
 
     // A point in the box lands on the same texel whether seen through the box or through its tile
-    // (with the tile's offset): the two projections put the grid in one place.
+    // (with the tile's offset): the two projections put the grid in one place, wherever the seams.
+    last.placeSeams();
     const Vec3 p = view.position + Vec3(3, 0, 12);
     const Vec4 box = last.boxViewProj() * Vec4(p, 1), tile = last.sampleViewProj() * Vec4(p, 1);
     const Vec2 low = last.sampleLow();
     EXPECT_NEAR((box.x * 0.5f + 0.5f) + low.x, tile.x * 0.5f + 0.5f, 1e-5f);
     EXPECT_NEAR((box.y * 0.5f + 0.5f) + low.y, tile.y * 0.5f + 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(box.z, tile.z);
+}
+
+TEST(ShadowView, SeamsGoBehindTheCameraSoWhatIsAheadLiesInOneTile) {
+    SunSetup sun;
+    for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
+        ViewSetup view;
+        view.position = Vec3(37, 2, -120);
+        view.rotation = glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0));
+        ShadowView v = shadowViewFor(sun, view, 1024);
+        v.placeSeams();
+        // The stretch from the camera on, the way it looks, up to most of a map's width.
+        const int reach = v.size - 2 * kShadowStepTexels;
+        const int ex = int(v.eye.x), ey = int(v.eye.y);
+        const TexelRect ahead{v.ahead.x >= 0 ? ex : ex - reach, v.ahead.y >= 0 ? ey : ey - reach, reach, reach};
+        std::array<MapPiece, 4> pieces;
+        EXPECT_EQ(v.pieces(ahead, pieces), 1) << "yaw " << yaw;
+        EXPECT_EQ(v.onGrid(pieces[0]), ahead) << "yaw " << yaw;
+    }
 }
 
 TEST(ShadowView, ACastersFootprintHoldsItsShadowsTexels) {
@@ -153,6 +172,21 @@ TEST(ShadowView, ACastersFootprintHoldsItsShadowsTexels) {
         EXPECT_LE(y, float(r.y + r.height - 1));
     }
     EXPECT_LT(r.width, 2 * int(2 * 1.74f / v.texel)) << "about the sphere's width";
+    // A long thin box seen side on: its box is far narrower than its sphere one way.
+    MeshBounds withBox = unitBox;
+    withBox.halfExtents = Vec3(0.5f);
+    const Mat4 pole = glm::scale(glm::translate(Mat4(1.0f), Vec3(1, 0.5f, 6)), Vec3(0.1f, 0.1f, 4));
+    const TexelRect sphere = casterFootprint(pole, unitBox, v), box = casterFootprint(pole, withBox, v);
+    EXPECT_EQ(box.intersect(sphere), box);
+    EXPECT_LT(box.area() * 2, sphere.area());
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        const Vec4 l = v.lightView * (pole * Vec4(corner, 1));
+        EXPECT_GE(l.x / v.texel, float(box.x + 1));
+        EXPECT_LE(l.x / v.texel, float(box.x + box.width - 1));
+        EXPECT_GE(l.y / v.texel, float(box.y + 1));
+        EXPECT_LE(l.y / v.texel, float(box.y + box.height - 1));
+    }
     EXPECT_EQ(casterFootprint(model, MeshBounds{}, v), v.region()) << "without bounds: everywhere";
     Mat4 broken = model;
     broken[3].x = std::numeric_limits<float>::quiet_NaN();
