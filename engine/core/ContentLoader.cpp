@@ -44,9 +44,63 @@ std::vector<std::string>& instanceStack() {
     return stack;
 }
 
-// Views, so a key is told apart by its length before any byte is compared.
-constexpr std::string_view kObjectKeys[] = {"name",       "tag",      "layer",      "active", "position",  "rotation", "scale",
-                                   "components", "children", "persistent", "prefab", "overrides", "_comment"};
+// The keys an object may hold, found in one pass over it. Asking the object for each by name
+// walks its map with a string compare at every step, and an object is asked for a dozen.
+struct ObjectKeys {
+    const json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr, *position = nullptr,
+               *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr,
+               *persistent = nullptr, *prefab = nullptr, *overrides = nullptr, *comment = nullptr;
+    bool unknown = false;  // a key that is none of these
+
+    explicit ObjectKeys(const json& j) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const json* ObjectKeys::*member = slotOf(it.key());
+            if (member) this->*member = &*it;
+            else unknown = true;
+        }
+    }
+    static bool isKey(std::string_view key) { return slotOf(key) != nullptr; }
+    // The keys an override of an object (not of a component) may set.
+    bool onlyPlacement() const { return !components && !children && !persistent && !prefab && !overrides && !comment; }
+
+private:
+    static const json* ObjectKeys::*slotOf(std::string_view key) {
+        static constexpr std::pair<std::string_view, const json* ObjectKeys::*> kSlots[] = {
+            {"name", &ObjectKeys::name},
+            {"tag", &ObjectKeys::tag},
+            {"layer", &ObjectKeys::layer},
+            {"active", &ObjectKeys::active},
+            {"position", &ObjectKeys::position},
+            {"rotation", &ObjectKeys::rotation},
+            {"scale", &ObjectKeys::scale},
+            {"components", &ObjectKeys::components},
+            {"children", &ObjectKeys::children},
+            {"persistent", &ObjectKeys::persistent},
+            {"prefab", &ObjectKeys::prefab},
+            {"overrides", &ObjectKeys::overrides},
+            {"_comment", &ObjectKeys::comment},
+        };
+        for (const auto& [k, member] : kSlots)
+            if (key == k) return member;
+        return nullptr;
+    }
+};
+
+struct ComponentKeys {
+    const json *type = nullptr, *enabled = nullptr, *fields = nullptr, *comment = nullptr;
+    bool unknown = false;
+
+    explicit ComponentKeys(const json& c) {
+        for (auto it = c.begin(); it != c.end(); ++it) {
+            const std::string_view k = it.key();
+            if (k == "type") type = &*it;
+            else if (k == "enabled") enabled = &*it;
+            else if (k == "fields") fields = &*it;
+            else if (k == "_comment") comment = &*it;
+            else unknown = true;
+        }
+    }
+};
 
 // A note for whoever edits the file next; the game never reads it.
 constexpr const char* kComment = "_comment";
@@ -333,31 +387,35 @@ private:
         bindings_.resize(keptBindings);
     }
 
-    void checkComment(const json& j, const std::string& loc) {
-        if (auto c = j.find(kComment); c != j.end() && !c->is_string())
-            fail(loc + "/" + kComment, "\"_comment\" must be a string");
+    void checkComment(const json* comment, const std::string& loc) {
+        if (comment && !comment->is_string()) fail(loc + "/" + kComment, "\"_comment\" must be a string");
     }
 
     // Object-level keys shared by plain objects, template instances and overrides.
-    void applyObjectKeys(SceneObject& obj, const json& j, const std::string& loc) {
-        auto readInto = [&](const char* key, auto& value) {
-            auto it = j.find(key);
-            if (it == j.end()) return false;
-            return readJson(Value{&value, &typeOf<std::remove_reference_t<decltype(value)>>()}, *it, *this,
+    void applyObjectKeys(SceneObject& obj, const ObjectKeys& keys, const std::string& loc) {
+        auto readInto = [&](const json* found, const char* key, auto& value) {
+            if (!found) return false;
+            return readJson(Value{&value, &typeOf<std::remove_reference_t<decltype(value)>>()}, *found, *this,
                             loc + "/" + key);
         };
-        readInto("name", obj.name);
-        readInto("tag", obj.tag);
-        if (readInto("layer", obj.layer) && (obj.layer < 0 || obj.layer > 31))
+        readInto(keys.name, "name", obj.name);
+        readInto(keys.tag, "tag", obj.tag);
+        if (readInto(keys.layer, "layer", obj.layer) && (obj.layer < 0 || obj.layer > 31))
             fail(loc + "/layer", fmt::format("layer {} is outside 0 .. 31", obj.layer));
         bool active = obj.activeSelf();
-        if (readInto("active", active)) obj.setActive(active);
-        Vec3 v = obj.transform().localPosition();
-        if (readInto("position", v)) obj.transform().setLocalPosition(v);
-        Quat q = obj.transform().localRotation();
-        if (readInto("rotation", q)) obj.transform().setLocalRotation(q);
-        v = obj.transform().localScale();
-        if (readInto("scale", v)) obj.transform().setLocalScale(v);
+        if (readInto(keys.active, "active", active)) obj.setActive(active);
+        if (keys.position) {
+            Vec3 v = obj.transform().localPosition();
+            if (readInto(keys.position, "position", v)) obj.transform().setLocalPosition(v);
+        }
+        if (keys.rotation) {
+            Quat q = obj.transform().localRotation();
+            if (readInto(keys.rotation, "rotation", q)) obj.transform().setLocalRotation(q);
+        }
+        if (keys.scale) {
+            Vec3 v = obj.transform().localScale();
+            if (readInto(keys.scale, "scale", v)) obj.transform().setLocalScale(v);
+        }
     }
 
     void buildComponents(SceneObject& obj, const json& list, const std::string& loc) {
@@ -368,16 +426,22 @@ private:
         for (size_t i = 0; i < list.size(); ++i) {
             const json& c = list[i];
             const std::string at = loc + "/" + std::to_string(i);
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            if (!c.is_object()) {
                 fail(at, "a component needs a \"type\" name");
                 continue;
             }
-            for (auto it = c.begin(); it != c.end(); ++it)
-                if (!isOneOf(it.key(), {"type", "enabled", "fields", kComment}))
-                    fail(at + "/" + jsonPointerPart(it.key()),
-                         fmt::format("unknown key '{}' in a component (fields go under \"fields\")", it.key()));
-            checkComment(c, at);
-            const std::string& typeName = c["type"].get_ref<const std::string&>();
+            const ComponentKeys keys(c);
+            if (!keys.type || !keys.type->is_string()) {
+                fail(at, "a component needs a \"type\" name");
+                continue;
+            }
+            if (keys.unknown)
+                for (auto it = c.begin(); it != c.end(); ++it)
+                    if (!isOneOf(it.key(), {"type", "enabled", "fields", kComment}))
+                        fail(at + "/" + jsonPointerPart(it.key()),
+                             fmt::format("unknown key '{}' in a component (fields go under \"fields\")", it.key()));
+            checkComment(keys.comment, at);
+            const std::string& typeName = keys.type->get_ref<const std::string&>();
             const ComponentType* type = findComponentType(typeName);
             if (!type) {
                 fail(at + "/type", fmt::format("unknown component type '{}'", typeName));
@@ -389,18 +453,19 @@ private:
             }
             Component& comp = obj.attach(type->create());
             if (hasAuthoringCheck(typeName)) sites.push_back({&comp, file_, at});
-            applyComponentKeys(comp, *type, c, at);
+            applyComponentKeys(comp, *type, keys, at);
         }
     }
 
-    void applyComponentKeys(Component& comp, const ComponentType& type, const json& c, const std::string& at) {
-        if (auto e = c.find("enabled"); e != c.end()) {
+    void applyComponentKeys(Component& comp, const ComponentType& type, const ComponentKeys& keys,
+                            const std::string& at) {
+        if (const json* e = keys.enabled) {
             auto* b = dynamic_cast<Behaviour*>(&comp);
             if (!b) fail(at + "/enabled", fmt::format("'{}' has no enabled flag", type.name));
             else if (!e->is_boolean()) fail(at + "/enabled", "wrong type: enabled expects true or false");
             else b->setEnabled(e->get<bool>());
         }
-        if (auto f = c.find("fields"); f != c.end()) readFields(comp, type, *f, at + "/fields");
+        if (keys.fields) readFields(comp, type, *keys.fields, at + "/fields");
     }
 
     SceneObject* buildObject(const json& j, Transform* parent, const std::string& loc, bool sceneRoot) {
@@ -410,8 +475,9 @@ private:
             return nullptr;
         }
 
+        const ObjectKeys keys(j);
         SceneObject* obj = nullptr;
-        if (auto pf = j.find("prefab"); pf != j.end()) {
+        if (const json* pf = keys.prefab) {
             std::string rel, error;
             if (!pf->is_string() || !contentRelative(pf->get<std::string>(), "prefab:", rel, error)) {
                 fail(loc + "/prefab", error.empty() ? "\"prefab\" must be \"prefab:folder/file.json\"" : error);
@@ -432,27 +498,25 @@ private:
             }
             if (!obj) return nullptr;
             current_ = obj;
-            applyObjectKeys(*obj, j, loc);
-            if (auto ov = j.find("overrides"); ov != j.end()) applyOverrides(*obj, *ov, loc + "/overrides");
+            applyObjectKeys(*obj, keys, loc);
+            if (keys.overrides) applyOverrides(*obj, *keys.overrides, loc + "/overrides");
         } else {
-            if (j.contains("overrides")) fail(loc + "/overrides", "\"overrides\" belong to prefab instances");
+            if (keys.overrides) fail(loc + "/overrides", "\"overrides\" belong to prefab instances");
             std::string name = "GameObject";
-            if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
+            if (keys.name && keys.name->is_string()) name = keys.name->get<std::string>();
             obj = &scene_.createObject(std::move(name), parent);
             current_ = obj;
-            applyObjectKeys(*obj, j, loc);
+            applyObjectKeys(*obj, keys, loc);
         }
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            for (std::string_view k : kObjectKeys) known |= it.key() == k;
-            if (!known)
-                fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
-        }
-        checkComment(j, loc);
-        if (j.contains("persistent") && (!sceneRoot || !j["persistent"].is_boolean()))
+        if (keys.unknown)
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (!ObjectKeys::isKey(it.key()))
+                    fail(loc + "/" + jsonPointerPart(it.key()), fmt::format("unknown key '{}' in an object", it.key()));
+        checkComment(keys.comment, loc);
+        if (keys.persistent && (!sceneRoot || !keys.persistent->is_boolean()))
             fail(loc + "/persistent", "\"persistent\" is a boolean, allowed on root objects of a scene only");
-        if (auto cs = j.find("components"); cs != j.end()) buildComponents(*obj, *cs, loc + "/components");
-        if (auto ch = j.find("children"); ch != j.end()) {
+        if (const json* cs = keys.components) buildComponents(*obj, *cs, loc + "/components");
+        if (const json* ch = keys.children) {
             if (!ch->is_array()) {
                 fail(loc + "/children", "\"children\" must be an array");
             } else {
@@ -488,11 +552,13 @@ private:
             if (!it->is_object()) {
                 fail(at, "an override must be an object");
             } else if (hash == std::string::npos) {
-                for (auto k = it->begin(); k != it->end(); ++k)
-                    if (!isOneOf(k.key(), {"name", "tag", "layer", "active", "position", "rotation", "scale"}))
-                        fail(at + "/" + jsonPointerPart(k.key()),
-                             fmt::format("'{}' cannot be overridden on an object", k.key()));
-                applyObjectKeys(*target, *it, at);
+                const ObjectKeys keys(*it);
+                if (keys.unknown || !keys.onlyPlacement())
+                    for (auto k = it->begin(); k != it->end(); ++k)
+                        if (!isOneOf(k.key(), {"name", "tag", "layer", "active", "position", "rotation", "scale"}))
+                            fail(at + "/" + jsonPointerPart(k.key()),
+                                 fmt::format("'{}' cannot be overridden on an object", k.key()));
+                applyObjectKeys(*target, keys, at);
             } else {
                 const std::string typeName = key.substr(hash + 1);
                 Component* comp = nullptr;

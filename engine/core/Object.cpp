@@ -5,10 +5,7 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 // Slot 0 is reserved so that a zero id is never valid.
 struct Table {
@@ -33,6 +30,8 @@ Object::Object() {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        detail::objectSlots = t.slots.data();
+        detail::objectSlotCount = static_cast<uint32_t>(t.slots.size());
     }
     t.slots[index].object = this;
     id_ = {index, t.slots[index].generation};
@@ -46,13 +45,6 @@ Object::~Object() {
     ++s.generation;
     t.free.push_back(id_.index);
     --t.live;
-}
-
-Object* Object::resolve(ObjectId id) {
-    const Table& t = table();
-    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
 }
 
 size_t Object::liveCount() { return table().live; }

@@ -14,6 +14,19 @@ struct ObjectId {
     explicit operator bool() const { return index != 0; }
 };
 
+class Object;
+
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+// The object table's slots as Object.cpp keeps them, read inline by resolve(): references are
+// followed a few hundred times a frame. Constant-initialised, so safe before any static runs.
+inline ObjectSlot* objectSlots = nullptr;
+inline uint32_t objectSlotCount = 0;
+}  // namespace detail
+
 class Object {
 public:
     Object();
@@ -24,7 +37,11 @@ public:
     ObjectId id() const { return id_; }
 
     // The live object behind an id, or null once it was destroyed (slot reused or freed).
-    static Object* resolve(ObjectId id);
+    static Object* resolve(ObjectId id) {
+        if (id.index == 0 || id.index >= detail::objectSlotCount) return nullptr;
+        const detail::ObjectSlot& s = detail::objectSlots[id.index];
+        return s.generation == id.generation ? s.object : nullptr;
+    }
     // Number of live objects; tests use it to find leaks.
     static size_t liveCount();
 

@@ -57,7 +57,7 @@ Vec3 Transform::position() const {
 Quat Transform::rotation() const {
     if (!parent_) return localRotation_;
     if (rotationDirty_) {
-        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        worldRotation_ = lanes::normalize(lanes::multiply(parent_->rotation(), localRotation_));
         parent_->belowRotationDirty_ = false;
         rotationDirty_ = false;
     }
@@ -72,7 +72,7 @@ void Transform::setPosition(const Vec3& p) {
 }
 
 void Transform::setRotation(const Quat& q) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    localRotation_ = lanes::normalize(parent_ ? lanes::multiply(glm::inverse(parent_->rotation()), q) : q);
     touched(false, true);
 }
 

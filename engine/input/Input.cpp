@@ -83,12 +83,16 @@ struct State {
     int64_t frame = 0;
 };
 
-State& state() {
+// Asked a few hundred times a frame: inlined, each ask is one check that the state is made.
+[[gnu::always_inline]] inline State& state() {
     static State s;
     return s;
 }
 
-bool quiet() { return state().blocked || state().capturing; }
+bool quiet() {
+    const State& s = state();
+    return s.blocked || s.capturing;
+}
 
 uint32_t sourceBit(KeySource source) { return 1u << static_cast<unsigned>(source); }
 uint32_t padBit(int pad) {

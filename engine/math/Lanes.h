@@ -9,6 +9,8 @@
 //
 // Pitfall: a formula rewritten here must keep the library's order of operations term for term;
 // (a * b) * c is not a * (b * c) in floating point.
+#include <cmath>
+
 #include "engine/math/Math.h"
 
 namespace engine::lanes {
@@ -35,6 +37,30 @@ inline F4 rotate(const Quat& q, F4 v) {
     const F4 uv = cross(u, v);
     const F4 uuv = cross(u, uv);
     return v + ((uv * q.w) + uuv) * 2.0f;
+}
+
+// A quaternion as x, y, z, w (GLM's own memory order).
+inline F4 of(const Quat& q) { return F4{q.x, q.y, q.z, q.w}; }
+inline Quat quat(F4 v) { return Quat(v[3], v[0], v[1], v[2]); }
+
+// p * q as glm::qua::operator*= writes it, each component's four products summed left to right:
+// w = pw qw - px qx - py qy - pz qz, x = pw qx + px qw + py qz - pz qy, and so on.
+inline Quat multiply(const Quat& p, const Quat& q) {
+    const F4 pv = of(p), qv = of(q);
+    const F4 a = pv[3] * qv;
+    const F4 b = __builtin_shufflevector(pv, pv, 0, 1, 2, 0) * __builtin_shufflevector(qv, qv, 3, 3, 3, 0);
+    const F4 c = __builtin_shufflevector(pv, pv, 1, 2, 0, 1) * __builtin_shufflevector(qv, qv, 2, 0, 1, 1);
+    const F4 d = __builtin_shufflevector(pv, pv, 2, 0, 1, 2) * __builtin_shufflevector(qv, qv, 1, 2, 0, 2);
+    const F4 sign{1.0f, 1.0f, 1.0f, -1.0f};
+    return quat(((a + b * sign) + c * sign) - d);
+}
+
+// glm::normalize of a quaternion: its dot product pairs (w w + x x) + (y y + z z).
+inline Quat normalize(const Quat& q) {
+    const F4 v = of(q), m = v * v;
+    const float len = std::sqrt((m[3] + m[0]) + (m[1] + m[2]));
+    if (len <= 0.0f) return Quat(1, 0, 0, 0);
+    return quat(v * (1.0f / len));
 }
 
 }  // namespace engine::lanes

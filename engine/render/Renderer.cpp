@@ -141,7 +141,7 @@ struct Renderer::Impl {
     bool ready = false;
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
-    GLuint scenePrograms[6] = {0, 0, 0, 0, 0, 0};
+    GLuint scenePrograms[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
@@ -166,6 +166,9 @@ struct Renderer::Impl {
     std::vector<Vec3> domeDirections;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
+    // Draws can start at any instance (GL 4.2): each mesh's vertex array points at the instance
+    // buffer once, and a draw costs the driver no attribute changes to validate.
+    bool baseInstance = false;
     ShadowMap shadowMap;
     GLuint emptyVao = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
@@ -313,6 +316,7 @@ struct Renderer::Impl {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
+        if (baseInstance) pointInstances(0);
         glBindVertexArray(0);
         return m;
     }
@@ -330,11 +334,10 @@ struct Renderer::Impl {
         if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), inst.data());
     }
 
-    void drawBatch(const DrawBatch& b) {
-        const GpuMesh& m = meshes[b.mesh];
-        glBindVertexArray(m.vao);
+    // Points the bound vertex array's instance attributes at the instance buffer from instance `first` on.
+    void pointInstances(uint32_t first) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
+        const size_t base = size_t(first) * sizeof(InstanceData);
         constexpr GLsizei stride = sizeof(InstanceData);
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
@@ -343,7 +346,18 @@ struct Renderer::Impl {
                               reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+    }
+
+    void drawBatch(const DrawBatch& b) {
+        const GpuMesh& m = meshes[b.mesh];
+        glBindVertexArray(m.vao);
+        if (baseInstance) {
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                                GLsizei(b.instanceCount), b.firstInstance);
+        } else {
+            pointInstances(b.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+        }
         ++drawCalls;
         ++stateChanges;  // the vertex array
         triangles += long(m.indexCount / 3) * long(b.instanceCount);
@@ -542,11 +556,15 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
-    // Per pixel with no, one or four shadow taps; then lit per vertex with no, one or four taps.
-    const char* variants[6] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
+    // Per pixel with no, one or four shadow taps; lit per vertex with no or one tap; then for meshes
+    // whose faces are flat, lit per vertex and not interpolated, with no, one or four taps.
+    const char* variants[8] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
                                "#define VERTEX_LIT 0\n#define SHADOW_TAPS 4\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n",
-                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n", "#define VERTEX_LIT 1\n#define SHADOW_TAPS 4\n"};
-    for (int i = 0; i < 6; ++i) {
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n",
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 0\n#define FLAT_FACES 1\n",
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 1\n#define FLAT_FACES 1\n",
+                               "#define VERTEX_LIT 1\n#define SHADOW_TAPS 4\n#define FLAT_FACES 1\n"};
+    for (int i = 0; i < 8; ++i) {
         m.scenePrograms[i] = link(shaders::kSceneVertex, shaders::kSceneFragment, es, error, variants[i]);
         if (!m.scenePrograms[i]) return false;
     }
@@ -559,6 +577,8 @@ bool Renderer::init(std::string* error) {
     m.uiProgram = m.sunDiscProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
     if (!m.uiPlainProgram) return false;
+    m.baseInstance = !es && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
+    glGenBuffers(1, &m.instanceVbo);  // before any mesh: their vertex arrays point at it
     m.blobMesh = uint32_t(m.meshes.size());
     {
         const MeshData disc = meshes::cylinder(1.0f, 0.002f, 24);
@@ -582,7 +602,6 @@ bool Renderer::init(std::string* error) {
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
     }
-    glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.emptyVao);
     glGenVertexArrays(1, &m.uiVao);
     glBindVertexArray(m.uiVao);
@@ -804,8 +823,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glFrontFace(GL_CW);  // see Camera::viewMatrix
         const int variant = shadows ? (q.shadowSamples >= 4 ? 2 : q.pixelLighting ? 1 : 4) : q.pixelLighting ? 0 : 3;
         const GLuint p = m.scenePrograms[variant];
-        // Lit per pixel, flat-faced meshes are lit per vertex: the same light, one normal per face.
-        const GLuint flat = variant <= 2 && flatCornerLighting ? m.scenePrograms[variant + 3] : p;
+        // Flat-faced meshes are lit at their corners, every corner of a face alike: the same light,
+        // one normal per face, and nothing for the rasteriser to interpolate.
+        constexpr int kFlatTwin[5] = {5, 6, 7, 5, 6};
+        const GLuint flat = flatCornerLighting ? m.scenePrograms[kFlatTwin[variant]] : p;
         const Mat4 sampleViewProj = shadows ? shadowView.sampleViewProj() : lightViewProj;
         const float shadowTexel = 1.0f / float(std::max(m.shadowMap.size(), 1));
         // The map wraps around (see ShadowView): the box is [low, low + 1) of it, less the border

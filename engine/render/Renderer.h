@@ -68,8 +68,8 @@ public:
     bool keepShadowMap = true;  // false: the shadow map is drawn whole every frame, for comparing
     // The shadow map's depth texels as last drawn (rows bottom to top) and its side; desktop GL only.
     std::vector<uint16_t> shadowMapTexels(int* size) const;
-    // Where lighting is per pixel, meshes whose faces are flat are lit at their corners (the same
-    // picture for less); off: per pixel too, for comparison.
+    // Meshes whose faces are flat are lit at their corners, each face's alike (the same picture for
+    // less); off: as every other mesh, for comparison.
     bool flatCornerLighting = true;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).

@@ -28,10 +28,17 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbientTop;
 uniform vec3 uAmbientBottom;
 uniform float uLit;
-out vec3 vLitColor;  // ambient and emissive; the sun too when there is no shadow to take it away
+// FLAT_FACES 1: the mesh's faces are flat, so all of a triangle's corners are lit alike and the
+// rasteriser need not interpolate their light.
+#if defined(FLAT_FACES) && FLAT_FACES
+#define FACE flat
+#else
+#define FACE
+#endif
+FACE out vec3 vLitColor;  // ambient and emissive; the sun too when there is no shadow to take it away
 #if SHADOW_TAPS > 0
-out vec3 vSunColor;  // what the sun adds where nothing shades it
-out float vNdl;
+FACE out vec3 vSunColor;  // what the sun adds where nothing shades it
+FACE out float vNdl;
 #endif
 #else
 out vec3 vNormal;
@@ -84,10 +91,15 @@ uniform vec4 uShadowBounds;  // the sun's box in the map, which wraps around: lo
 uniform sampler2DShadow uShadowMap;
 #endif
 #if VERTEX_LIT
-in vec3 vLitColor;
+#if defined(FLAT_FACES) && FLAT_FACES
+#define FACE flat
+#else
+#define FACE
+#endif
+FACE in vec3 vLitColor;
 #if SHADOW_TAPS > 0
-in vec3 vSunColor;
-in float vNdl;
+FACE in vec3 vSunColor;
+FACE in float vNdl;
 #endif
 #else
 in vec3 vNormal;

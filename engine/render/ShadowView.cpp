@@ -12,6 +12,10 @@ namespace {
 
 int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
 
+// (steps) How far from the world's origin the sun's box may go: the grid's texel numbers stay
+// well inside an int.
+constexpr float kFarthestStep = 1 << 20;
+
 }  // namespace
 
 TexelRect TexelRect::intersect(const TexelRect& o) const {
@@ -64,14 +68,20 @@ ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize
     v.texel = 2 * radius / float(mapSize);
     v.size = mapSize + kShadowStepTexels;
     const float step = v.texel * kShadowStepTexels;
-    v.originX = int(std::lround(c.x / step)) * kShadowStepTexels - v.size / 2;
-    v.originY = int(std::lround(c.y / step)) * kShadowStepTexels - v.size / 2;
+    // A camera thrown to the ends of the world (or to NaN) keeps the texel numbers in range.
+    auto steps = [step](float at) {
+        const float n = std::round(at / step);
+        return std::isfinite(n) ? int(std::clamp(n, -kFarthestStep, kFarthestStep)) : 0;
+    };
+    v.originX = steps(c.x) * kShadowStepTexels - v.size / 2;
+    v.originY = steps(c.y) * kShadowStepTexels - v.size / 2;
     // Casters toward the sun up to this far behind the box's centre still count, and receivers up
     // to the box's depth beyond it; the range is as deep as one that followed the camera in
     // single steps (the same depth resolution), but it steps a kShadowDepthSteps-th as often.
     const float depthStep = step * kShadowDepthSteps;
     const float depthRange = 300.0f;  // (m)
-    const float z = std::round(c.z / depthStep) * depthStep;
+    const float zSteps = std::round(c.z / depthStep);
+    const float z = (std::isfinite(zSteps) ? std::clamp(zSteps, -kFarthestStep, kFarthestStep) : 0.0f) * depthStep;
     v.zFar = -z + radius * 2 + depthStep * 0.5f;
     v.zNear = v.zFar - (depthRange + radius * 2 + step);
     return v;
@@ -105,13 +115,26 @@ int wrapPieces(const TexelRect& grid, int size, std::array<MapPiece, 4>& pieces)
 
 TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const ShadowView& view) {
     if (bounds.radius < 0) return view.region();
-    // The sun's view only turns: a length in the world is as long seen from it.
+    const Mat4 toLight = view.lightView * model;
+    const Vec4 c = toLight * Vec4(bounds.center, 1);
+    // Half the extent across the sun's view: of the bounding sphere (the sun's view only turns, so a
+    // length in the world is as long seen from it), or of the bounding box turned and stretched
+    // with the instance, when known; the smaller holds.
     const float scale =
         std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-    const Vec4 c = view.lightView * (model * Vec4(bounds.center, 1));
-    const float r = bounds.radius * scale;
-    const float x0 = std::floor((c.x - r) / view.texel) - 1, x1 = std::ceil((c.x + r) / view.texel) + 1;
-    const float y0 = std::floor((c.y - r) / view.texel) - 1, y1 = std::ceil((c.y + r) / view.texel) + 1;
+    float rx = bounds.radius * scale, ry = rx;
+    if (bounds.halfExtents.x >= 0) {
+        float bx = 0, by = 0;
+        for (int i = 0; i < 3; ++i) {
+            bx += std::abs(toLight[i][0]) * bounds.halfExtents[i];
+            by += std::abs(toLight[i][1]) * bounds.halfExtents[i];
+        }
+        rx = std::min(rx, bx);
+        ry = std::min(ry, by);
+    }
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(rx) || !std::isfinite(ry)) return view.region();
+    const float x0 = std::floor((c.x - rx) / view.texel) - 1, x1 = std::ceil((c.x + rx) / view.texel) + 1;
+    const float y0 = std::floor((c.y - ry) / view.texel) - 1, y1 = std::ceil((c.y + ry) / view.texel) + 1;
     // Far outside the box a caster is out of it whatever its size: keep the integers in range.
     const TexelRect box = view.region();
     const float limit = float(std::max(view.size, 1)) * 4;
@@ -142,6 +165,12 @@ int uncovered(const TexelRect& now, const TexelRect& before, std::array<TexelRec
 
 void mergeRects(std::vector<TexelRect>& rects, long slack) {
     std::erase_if(rects, [](const TexelRect& r) { return r.empty(); });
+    if (rects.size() > kMergedRectsAtMost) {
+        TexelRect all;
+        for (const TexelRect& r : rects) all = all.unite(r);
+        rects.assign(1, all);
+        return;
+    }
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < rects.size() && !merged; ++i)

@@ -77,8 +77,9 @@ ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize
 // Returns how many.
 int wrapPieces(const TexelRect& grid, int size, std::array<MapPiece, 4>& pieces);
 
-// The grid texels a mesh instance can shade: its bounding sphere seen from the sun, plus a texel for
-// the filtering and the slope offset. The whole box for a mesh without bounds.
+// The grid texels a mesh instance can shade: its bounding sphere or box seen from the sun, whichever
+// is narrower, plus a texel for the filtering and the slope offset. The whole box for a mesh without bounds or a pose that is
+// not finite.
 TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const ShadowView& view);
 
 // The parts of `now` that `before` does not cover, as up to four rectangles that do not overlap (for
@@ -86,7 +87,10 @@ TexelRect casterFootprint(const Mat4& model, const MeshBounds& bounds, const Sha
 int uncovered(const TexelRect& now, const TexelRect& before, std::array<TexelRect, 4>& out);
 
 // Merges rectangles that overlap, or whose bounding rectangle is not much bigger than the two apart
-// (by at most `slack` texels: a draw costs about as much as that many texels), until none do.
+// (by at most `slack` texels: a draw costs about as much as that many texels), until none do. The
+// merging takes the cube of the count: more than kMergedRectsAtMost become their bounding rectangle
+// (a level's casters all turning still at once, a crowd of movers).
+inline constexpr size_t kMergedRectsAtMost = 64;
 void mergeRects(std::vector<TexelRect>& rects, long slack);
 
 }  // namespace engine

@@ -408,7 +408,7 @@ public:
     bool check(const json& s, const std::string& kind, std::string& detail) {
         if (kind == "expect") {
             RefTarget t;
-            if (!resolveRef(app_, s[kind].get<std::string>(), t, detail)) {
+            if (!resolveRef(app_, s[kind].get_ref<const std::string&>(), t, detail)) {
                 // A missing object equals null: {"expect": "/Gone", "eq": null} holds.
                 const std::string op = comparatorOf(s);
                 if ((op == "eq" || op == "ne") && s[op].is_null() && detail.rfind("no object", 0) == 0) {
@@ -423,7 +423,7 @@ public:
         }
         if (kind == "expect_active") {
             RefTarget t;
-            if (!resolveRef(app_, s[kind].get<std::string>(), t, detail)) return false;
+            if (!resolveRef(app_, s[kind].get_ref<const std::string&>(), t, detail)) return false;
             // A field holding a reference ("/Ctrl#Controller.panel") checks what it points at.
             if (t.value && (t.value.type->kind == Kind::ObjectRef || t.value.type->kind == Kind::ComponentRef)) {
                 Object* o = t.value.type->getRef(t.value.ptr);
@@ -477,7 +477,7 @@ public:
         }
         if (kind == "expect_scene") {
             detail = "scene " + app_.scene().name();
-            return app_.scene().name() == s[kind].get<std::string>();
+            return app_.scene().name() == s[kind].get_ref<const std::string&>();
         }
         if (kind == "expect_file") {
             const std::string name = s[kind].get<std::string>();

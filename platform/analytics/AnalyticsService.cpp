@@ -151,8 +151,9 @@ void AnalyticsService::run() {
     while (true) {
         wake_.wait_for(lock, 500ms,
                        [&] { return stop_ || flushAsked_ || !checks_.empty() || queue_.size() >= kBatch; });
+        // Opened for a check or for something to write: a run that logged nothing leaves no file.
         if (!checks_.empty() ||
-            (!store_ && !storeFailed_ && (!queue_.empty() || !queuedProperties_.empty() || stop_ || flushAsked_))) {
+            (!store_ && !storeFailed_ && (!queue_.empty() || !queuedProperties_.empty() || flushAsked_))) {
             auto checks = std::move(checks_);
             checks_.clear();
             if (!store_ && !storeFailed_) {

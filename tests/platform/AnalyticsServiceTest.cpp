@@ -85,6 +85,16 @@ TEST_F(AnalyticsServiceTest, EventsAndPropertiesReachTheDatabaseWithTheirSession
     EXPECT_EQ(last.size(), 2u);
 }
 
+TEST_F(AnalyticsServiceTest, ARunThatLogsNothingOpensNoDatabase) {
+    { AnalyticsService service(queue, dbPath()); }
+    EXPECT_FALSE(fs::exists(dbPath()));
+    {
+        AnalyticsService service(queue, dbPath());
+        service.setUserProperty("mainmenu_started", "started");
+    }
+    EXPECT_TRUE(fs::exists(dbPath())) << "a property alone is worth the file";
+}
+
 TEST_F(AnalyticsServiceTest, TextsThatLookLikeSqlAreStoredAsTheyAre) {
     const std::string nasty = "x'); DROP TABLE events; --";
     {

@@ -373,9 +373,10 @@ TEST_F(ScreenshotTest, TheSkyIsTheGradientTheHaloAndTheSun) {
 }
 
 TEST_F(ScreenshotTest, FlatFacesLitAtTheirCornersLookAsLitPerPixel) {
-    // Where the tier lights per pixel, boxes, wedges and planes are lit per vertex instead: one
-    // normal per face gives the same light. Round meshes must stay per pixel, so a big ball and a
-    // cylinder stand close to the camera, where lighting them at their corners would show.
+    // Boxes, wedges and planes are lit at their corners, each face's corners alike, even where the
+    // tier lights per pixel: one normal per face gives the same light. Round meshes must stay as
+    // they were, so a big ball and a cylinder stand close to the camera, where lighting them at
+    // their corners (or a face's corners alike) would show.
     SceneObject& ball = app.scene().createObject("BigBall");
     ball.transform().setPosition({-1.5f, 1.5f, 6});
     ball.addComponent<MeshFilter>().shape = "sphere";
@@ -391,25 +392,28 @@ TEST_F(ScreenshotTest, FlatFacesLitAtTheirCornersLookAsLitPerPixel) {
     ramp.addComponent<MeshFilter>().shape = "wedge";
     ramp.getComponent<MeshFilter>()->size = {2, 1, 3};
     ramp.addComponent<MeshRenderer>();
-    RenderQuality::setOverride(RenderQuality::forTier(RenderTier::High));
     capture();  // starts the renderer
     Renderer& renderer = *app.system<RenderSystem>()->renderer();
-    renderer.flatCornerLighting = false;
-    const FrameImage perPixel = capture();
-    EXPECT_EQ(renderer.stats().cornerLitBatches, 0);
-    renderer.flatCornerLighting = true;
-    const FrameImage atCorners = capture();
-    RenderQuality::setOverride(std::nullopt);
-    EXPECT_GT(renderer.stats().cornerLitBatches, 0);
-    ASSERT_EQ(perPixel.rgba.size(), atCorners.rgba.size());
-    int worst = 0, differing = 0;
-    for (size_t i = 0; i < perPixel.rgba.size(); ++i) {
-        const int d = std::abs(int(perPixel.rgba[i]) - int(atCorners.rgba[i]));
-        worst = std::max(worst, d);
-        differing += d > 0;
+    for (RenderTier tier : {RenderTier::Low, RenderTier::Medium, RenderTier::High}) {
+        RenderQuality::setOverride(RenderQuality::forTier(tier));
+        renderer.flatCornerLighting = false;
+        const FrameImage before = capture();
+        EXPECT_EQ(renderer.stats().cornerLitBatches, 0);
+        renderer.flatCornerLighting = true;
+        const FrameImage atCorners = capture();
+        RenderQuality::setOverride(std::nullopt);
+        EXPECT_GT(renderer.stats().cornerLitBatches, 0);
+        ASSERT_EQ(before.rgba.size(), atCorners.rgba.size());
+        int worst = 0, differing = 0;
+        for (size_t i = 0; i < before.rgba.size(); ++i) {
+            const int d = std::abs(int(before.rgba[i]) - int(atCorners.rgba[i]));
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+        // Rounding: the same sums in another order.
+        EXPECT_LE(worst, 1) << RenderQuality::tierName(tier);
+        EXPECT_LT(differing, int(before.rgba.size() / 1000)) << RenderQuality::tierName(tier);
     }
-    EXPECT_LE(worst, 1);  // rounding: the same sums in another order
-    EXPECT_LT(differing, int(perPixel.rgba.size() / 1000));
 }
 
 TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {

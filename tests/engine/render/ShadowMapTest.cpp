@@ -2,6 +2,9 @@
 // is bit for bit the one drawn whole (offscreen GL; SDL_VIDEODRIVER=offscreen without a display).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/App.h"
@@ -84,6 +87,12 @@ TEST(ShadowView, NearbyRectanglesMergeAndFarOnesStayApart) {
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ(rects[0], (TexelRect{0, 0, 22, 15}));
     EXPECT_EQ(rects[1], (TexelRect{500, 500, 20, 20}));
+
+    std::vector<TexelRect> crowd;
+    for (int i = 0; i <= int(kMergedRectsAtMost); ++i) crowd.push_back({i * 1000, 0, 10, 10});
+    mergeRects(crowd, 64);
+    ASSERT_EQ(crowd.size(), 1u) << "too many to pair up: one around them all";
+    EXPECT_EQ(crowd[0], (TexelRect{0, 0, int(kMergedRectsAtMost) * 1000 + 10, 10}));
 }
 
 TEST(ShadowView, TheBoxStepsInWholeMarginsOnAGridThatStaysPut) {
@@ -144,7 +153,31 @@ TEST(ShadowView, ACastersFootprintHoldsItsShadowsTexels) {
         EXPECT_LE(y, float(r.y + r.height - 1));
     }
     EXPECT_LT(r.width, 2 * int(2 * 1.74f / v.texel)) << "about the sphere's width";
+    // A long thin box seen side on: its box is far narrower than its sphere one way.
+    MeshBounds withBox = unitBox;
+    withBox.halfExtents = Vec3(0.5f);
+    const Mat4 pole = glm::scale(glm::translate(Mat4(1.0f), Vec3(1, 0.5f, 6)), Vec3(0.1f, 0.1f, 4));
+    const TexelRect sphere = casterFootprint(pole, unitBox, v), box = casterFootprint(pole, withBox, v);
+    EXPECT_EQ(box.intersect(sphere), box);
+    EXPECT_LT(box.area() * 2, sphere.area());
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        const Vec4 l = v.lightView * (pole * Vec4(corner, 1));
+        EXPECT_GE(l.x / v.texel, float(box.x + 1));
+        EXPECT_LE(l.x / v.texel, float(box.x + box.width - 1));
+        EXPECT_GE(l.y / v.texel, float(box.y + 1));
+        EXPECT_LE(l.y / v.texel, float(box.y + box.height - 1));
+    }
     EXPECT_EQ(casterFootprint(model, MeshBounds{}, v), v.region()) << "without bounds: everywhere";
+    Mat4 broken = model;
+    broken[3].x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(casterFootprint(broken, unitBox, v), v.region()) << "a pose gone bad: everywhere";
+
+    ViewSetup lost;
+    lost.position = Vec3(std::numeric_limits<float>::infinity(), 0, 1e30f);
+    const ShadowView far = shadowViewFor(sun, lost, 512);
+    EXPECT_EQ(far.size, 512 + kShadowStepTexels);
+    EXPECT_TRUE(std::isfinite(far.zNear) && std::isfinite(far.zFar));
 }
 
 // Two copies of the render sandbox drawn side by side: one keeps its shadow map, one draws it whole
