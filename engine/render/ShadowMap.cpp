@@ -84,7 +84,7 @@ void ShadowMap::drawInto(const TexelRect& grid, const std::vector<DrawBatch>& ba
                          const std::vector<TexelRect>& footprints, bool clear, const DrawFn& draw, int& batchCount) {
     const int size = map_.width;
     std::array<MapPiece, 4> pieces;
-    const int n = wrapPieces(grid, size, pieces);
+    const int n = view_->pieces(grid, pieces);
     glBindFramebuffer(GL_FRAMEBUFFER, map_.fbo);
     glViewport(0, 0, size, size);
     glEnable(GL_SCISSOR_TEST);
@@ -92,8 +92,7 @@ void ShadowMap::drawInto(const TexelRect& grid, const std::vector<DrawBatch>& ba
         const MapPiece& piece = pieces[size_t(k)];
         glScissor(piece.map.x, piece.map.y, piece.map.width, piece.map.height);
         if (clear) glClear(GL_DEPTH_BUFFER_BIT);
-        const TexelRect part{piece.map.x + piece.tileX * size, piece.map.y + piece.tileY * size, piece.map.width,
-                             piece.map.height};
+        const TexelRect part = view_->onGrid(piece);
         bool projected = false;
         for (const DrawBatch& b : batches) {
             // One draw per batch, from its first instance that reaches the piece to its last: the
@@ -153,7 +152,7 @@ void ShadowMap::findChanged(const TexelRect& kept) {
     }
 }
 
-uint32_t ShadowMap::update(const RenderQueue& queue, const ShadowView& view, const std::vector<MeshBounds>& bounds,
+uint32_t ShadowMap::update(const RenderQueue& queue, ShadowView& view, const std::vector<MeshBounds>& bounds,
                            const DrawFn& draw, RenderStats& stats) {
     if (map_.width != view.size) {
         makeDepthMap(map_, view.size, view.size);
@@ -164,6 +163,15 @@ uint32_t ShadowMap::update(const RenderQueue& queue, const ShadowView& view, con
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
         valid_ = false;
+    }
+    // The seams stay where they were put while the grid does, whether the map is kept or not: its
+    // texels come out the same either way.
+    if (!valid_ || !view.sameGrid(grid_)) {
+        view.placeSeams();
+        grid_ = view;
+    } else {
+        view.seamX = grid_.seamX;
+        view.seamY = grid_.seamY;
     }
     view_ = &view;
     footprints_.resize(queue.instances.size());

@@ -26,8 +26,8 @@ public:
     void init(uint32_t program, int viewProjLocation);
     // Brings the map up to date with this frame's casters seen from `view`; `bounds` by mesh id,
     // `draw` submits a batch (its vertex array and instances). Returns the texture to sample, which
-    // wraps around (see ShadowView::sampleViewProj).
-    uint32_t update(const RenderQueue& queue, const ShadowView& view, const std::vector<MeshBounds>& bounds,
+    // wraps around (see ShadowView::sampleViewProj); `view` gets the map's seams.
+    uint32_t update(const RenderQueue& queue, ShadowView& view, const std::vector<MeshBounds>& bounds,
                     const DrawFn& draw, RenderStats& stats);
 
     bool reuse = true;  // false: the whole map is drawn every frame, for comparing
@@ -65,6 +65,7 @@ private:
     uint32_t program_ = 0;
     int viewProjLocation_ = -1;
     bool valid_ = false;
+    ShadowView grid_;         // the grid the seams were placed for
     ShadowView held_;         // what map_ was brought up to date for
     uint64_t heldKey_ = 0;    // the queue's still-caster key then
     std::vector<Caster> heldCasters_, casters_;  // the still casters then and now, by id

@@ -40,17 +40,38 @@ Mat4 ShadowView::boxViewProj() const {
 }
 
 Mat4 ShadowView::tileViewProj(int tileX, int tileY) const {
-    const int x = tileX * size, y = tileY * size;
+    const int x = seamX + tileX * size, y = seamY + tileY * size;
     return glm::ortho(float(x) * texel, float(x + size) * texel, float(y) * texel, float(y + size) * texel, zNear,
                       zFar) *
            lightView;
 }
 
 Vec2 ShadowView::sampleLow() const {
-    return Vec2(float(originX - tileOf(originX) * size), float(originY - tileOf(originY) * size)) / float(size);
+    return Vec2(float(originX - seamX - tileOfX(originX) * size), float(originY - seamY - tileOfY(originY) * size)) /
+           float(size);
 }
 
-int ShadowView::tileOf(int texelIndex) const { return floorDiv(texelIndex, std::max(size, 1)); }
+int ShadowView::tileOfX(int texelIndex) const { return floorDiv(texelIndex - seamX, std::max(size, 1)); }
+int ShadowView::tileOfY(int texelIndex) const { return floorDiv(texelIndex - seamY, std::max(size, 1)); }
+
+int ShadowView::pieces(const TexelRect& grid, std::array<MapPiece, 4>& out) const {
+    return wrapPieces({grid.x - seamX, grid.y - seamY, grid.width, grid.height}, size, out);
+}
+
+TexelRect ShadowView::onGrid(const MapPiece& piece) const {
+    return {piece.map.x + piece.tileX * size + seamX, piece.map.y + piece.tileY * size + seamY, piece.map.width,
+            piece.map.height};
+}
+
+void ShadowView::placeSeams() {
+    if (size <= 0) return;
+    auto behind = [this](float at, float forward) {
+        const int seam = int(at) - (forward >= 0 ? 1 : -1) * kShadowStepTexels;
+        return (seam % size + size) % size;
+    };
+    seamX = behind(eye.x, ahead.x);
+    seamY = behind(eye.y, ahead.y);
+}
 
 bool ShadowView::sameGrid(const ShadowView& o) const {
     return lightView == o.lightView && texel == o.texel && size == o.size && zNear == o.zNear && zFar == o.zFar;
@@ -75,6 +96,13 @@ ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize
     };
     v.originX = steps(c.x) * kShadowStepTexels - v.size / 2;
     v.originY = steps(c.y) * kShadowStepTexels - v.size / 2;
+    const Vec4 eye = v.lightView * Vec4(view.position, 1);
+    const float farthest = kFarthestStep * kShadowStepTexels;
+    v.eye = std::isfinite(eye.x) && std::isfinite(eye.y)
+                ? glm::clamp(Vec2(eye.x, eye.y) / v.texel, Vec2(-farthest), Vec2(farthest))
+                : Vec2(0.0f);
+    const Vec3 ahead = Mat3(v.lightView) * forward;
+    v.ahead = Vec2(ahead.x, ahead.y);
     // Casters toward the sun up to this far behind the box's centre still count, and receivers up
     // to the box's depth beyond it; the range is as deep as one that followed the camera in
     // single steps (the same depth resolution), but it steps a kShadowDepthSteps-th as often.

@@ -54,6 +54,12 @@ struct ShadowView {
     int size = 0;          // (texels) the map's side
     int originX = 0, originY = 0;  // (texels) the box's first texel on the grid
     float zNear = 0, zFar = 1;     // (m) the depth range, as glm::ortho takes it
+    // (texels) Where the grid's tiles begin, as a remainder of the size. A caster across a tile's
+    // edge (a seam of the map) is drawn once per tile, so the map places the seams where the rider
+    // is not (placeSeams) when its grid changes, and keeps them until it changes again.
+    int seamX = 0, seamY = 0;
+    Vec2 eye{0.0f};    // (texels) the camera on the grid
+    Vec2 ahead{0.0f};  // the camera's forward seen from the sun
 
     TexelRect region() const { return {originX, originY, size, size}; }
     // The box itself, clip space -1..1 over it: what culling and level of detail see.
@@ -62,10 +68,19 @@ struct ShadowView {
     Mat4 tileViewProj(int tileX, int tileY) const;
     // What shading samples the map with: the tile the box starts in, so the box covers
     // texture coordinates [sampleLow, sampleLow + 1) and wraps around the map.
-    Mat4 sampleViewProj() const { return tileViewProj(tileOf(originX), tileOf(originY)); }
+    Mat4 sampleViewProj() const { return tileViewProj(tileOfX(originX), tileOfY(originY)); }
     Vec2 sampleLow() const;
-    int tileOf(int texel) const;
-    // Everything but the box's place: a map drawn for one view holds for the other where they overlap.
+    int tileOfX(int texel) const;
+    int tileOfY(int texel) const;
+    // Grid rectangle `grid` as it lies in the map: up to four pieces where it wraps. Returns how many.
+    int pieces(const TexelRect& grid, std::array<MapPiece, 4>& out) const;
+    // Where a piece lies on the grid.
+    TexelRect onGrid(const MapPiece& piece) const;
+    // The seams a margin behind the camera: the rider, ahead of it, rides away from them and meets
+    // the next a map's width on.
+    void placeSeams();
+    // Everything but the box's place and the seams: a map drawn for one view holds for the other
+    // where they overlap, once the seams are the same.
     bool sameGrid(const ShadowView& o) const;
 };
 
@@ -73,8 +88,8 @@ struct ShadowView {
 // across plus the margin.
 ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize);
 
-// The grid rectangle `grid` as it lies in a map of `size` texels: up to four pieces where it wraps.
-// Returns how many.
+// The grid rectangle `grid` as it lies in a map of `size` texels, tiles beginning at 0: up to four
+// pieces where it wraps. Returns how many.
 int wrapPieces(const TexelRect& grid, int size, std::array<MapPiece, 4>& pieces);
 
 // The grid texels a mesh instance can shade: its bounding sphere or box seen from the sun, whichever

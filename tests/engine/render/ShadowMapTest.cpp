@@ -125,13 +125,32 @@ TEST(ShadowView, TheBoxStepsInWholeMarginsOnAGridThatStaysPut) {
     EXPECT_LE(depthSteps, 2);
 
     // A point in the box lands on the same texel whether seen through the box or through its tile
-    // (with the tile's offset): the two projections put the grid in one place.
+    // (with the tile's offset): the two projections put the grid in one place, wherever the seams.
+    last.placeSeams();
     const Vec3 p = view.position + Vec3(3, 0, 12);
     const Vec4 box = last.boxViewProj() * Vec4(p, 1), tile = last.sampleViewProj() * Vec4(p, 1);
     const Vec2 low = last.sampleLow();
     EXPECT_NEAR((box.x * 0.5f + 0.5f) + low.x, tile.x * 0.5f + 0.5f, 1e-5f);
     EXPECT_NEAR((box.y * 0.5f + 0.5f) + low.y, tile.y * 0.5f + 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(box.z, tile.z);
+}
+
+TEST(ShadowView, SeamsGoBehindTheCameraSoWhatIsAheadLiesInOneTile) {
+    SunSetup sun;
+    for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
+        ViewSetup view;
+        view.position = Vec3(37, 2, -120);
+        view.rotation = glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0));
+        ShadowView v = shadowViewFor(sun, view, 1024);
+        v.placeSeams();
+        // The stretch from the camera on, the way it looks, up to most of a map's width.
+        const int reach = v.size - 2 * kShadowStepTexels;
+        const int ex = int(v.eye.x), ey = int(v.eye.y);
+        const TexelRect ahead{v.ahead.x >= 0 ? ex : ex - reach, v.ahead.y >= 0 ? ey : ey - reach, reach, reach};
+        std::array<MapPiece, 4> pieces;
+        EXPECT_EQ(v.pieces(ahead, pieces), 1) << "yaw " << yaw;
+        EXPECT_EQ(v.onGrid(pieces[0]), ahead) << "yaw " << yaw;
+    }
 }
 
 TEST(ShadowView, ACastersFootprintHoldsItsShadowsTexels) {
