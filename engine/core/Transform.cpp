@@ -27,7 +27,7 @@ void Transform::invalidateBelow(bool rotation) {
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
-    localPosition_ = p;
+    localPosition_.v = p;
     touched(true, false);
 }
 void Transform::setLocalRotation(const Quat& q) {
@@ -35,17 +35,18 @@ void Transform::setLocalRotation(const Quat& q) {
     touched(false, true);
 }
 void Transform::setLocalScale(const Vec3& s) {
-    localScale_ = s;
+    localScale_.v = s;
     touched(false, false);
 }
 
 Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
+    if (!parent_) return localPosition_.v;
     if (positionDirty_) {
         // The same steps as parent_->transformPoint(localPosition_), leaf first.
-        lanes::F4 p = lanes::of(localPosition_);
+        lanes::F4 p = lanes::load(localPosition_);
         for (const Transform* t = parent_; t; t = t->parent_) {
-            p = lanes::of(t->localPosition_) + lanes::rotate(t->localRotation_, lanes::of(t->localScale_) * p);
+            p = lanes::load(t->localPosition_) +
+                lanes::rotate(lanes::load(t->localRotation_), lanes::load(t->localScale_) * p);
             t->belowPositionDirty_ = false;
         }
         worldPosition_ = lanes::vec3(p);
@@ -64,10 +65,10 @@ Quat Transform::rotation() const {
     return worldRotation_;
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_.v : localScale_.v; }
 
 void Transform::setPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    localPosition_.v = parent_ ? parent_->inverseTransformPoint(p) : p;
     touched(true, false);
 }
 
@@ -82,8 +83,8 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 Mat4 Transform::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_.v) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_.v);
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
@@ -92,20 +93,21 @@ Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 Vec3 Transform::transformPoint(const Vec3& local) const {
     lanes::F4 p = lanes::of(local);
     for (const Transform* t = this; t; t = t->parent_)
-        p = lanes::of(t->localPosition_) + lanes::rotate(t->localRotation_, lanes::of(t->localScale_) * p);
+        p = lanes::load(t->localPosition_) +
+            lanes::rotate(lanes::load(t->localRotation_), lanes::load(t->localScale_) * p);
     return lanes::vec3(p);
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
-    Vec3 unrotated = glm::inverse(localRotation_) * (p - localPosition_);
+    Vec3 unrotated = glm::inverse(localRotation_) * (p - localPosition_.v);
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
-    return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y),
-            safeDiv(unrotated.z, localScale_.z)};
+    return {safeDiv(unrotated.x, localScale_.v.x), safeDiv(unrotated.y, localScale_.v.y),
+            safeDiv(unrotated.z, localScale_.v.z)};
 }
 
 Vec3 Transform::transformVector(const Vec3& local) const {
-    Vec3 v = localRotation_ * (localScale_ * local);
+    Vec3 v = localRotation_ * (localScale_.v * local);
     return parent_ ? parent_->transformVector(v) : v;
 }
 
@@ -132,7 +134,7 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
         setRotation(worldRot);
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
         auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
-        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        localScale_.v = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
     touched(true, true);
     const bool nowActive = owner_.activeInHierarchy();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Lanes.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -22,9 +23,9 @@ public:
     SceneObject& object() const { return owner_; }
 
     // --- local ---
-    Vec3 localPosition() const { return localPosition_; }
+    Vec3 localPosition() const { return localPosition_.v; }
     Quat localRotation() const { return localRotation_; }
-    Vec3 localScale() const { return localScale_; }
+    Vec3 localScale() const { return localScale_.v; }
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& q);
     void setLocalScale(const Vec3& s);
@@ -85,9 +86,10 @@ private:
     SceneObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    Vec3 localPosition_{0.0f};
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1.0f};
+    // Kept so that a walk up the parents loads each in one go (engine/math/Lanes.h).
+    lanes::Vec3Slot localPosition_;
+    alignas(16) Quat localRotation_{1, 0, 0, 0};
+    lanes::Vec3Slot localScale_{Vec3(1.0f)};
     uint32_t poseVersion_ = 0;
 
     // World-pose cache. Invariants: a dirty rotation means every descendant's rotation is dirty

@@ -10,6 +10,8 @@
 // Pitfall: a formula rewritten here must keep the library's order of operations term for term;
 // (a * b) * c is not a * (b * c) in floating point.
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/math/Math.h"
 
@@ -37,6 +39,32 @@ inline F4 rotate(const Quat& q, F4 v) {
     const F4 uv = cross(u, v);
     const F4 uuv = cross(u, uv);
     return v + ((uv * q.w) + uuv) * 2.0f;
+}
+
+// Stored values that load in one instruction: a Vec3 with a zero after it, and a quaternion in
+// GLM's memory order (x, y, z, w).
+struct alignas(16) Vec3Slot {
+    Vec3 v{0.0f};
+    float zero = 0.0f;
+};
+static_assert(sizeof(Vec3Slot) == sizeof(F4));
+static_assert(sizeof(Quat) == sizeof(F4) && offsetof(Quat, x) == 0 && offsetof(Quat, w) == 3 * sizeof(float));
+inline F4 load(const Vec3Slot& s) {
+    F4 r;
+    std::memcpy(&r, &s, sizeof r);
+    return r;
+}
+inline F4 load(const Quat& q) {
+    F4 r;
+    std::memcpy(&r, &q, sizeof r);
+    return r;
+}
+// rotate() for a quaternion loaded as lanes.
+inline F4 rotate(F4 q, F4 v) {
+    const F4 u = __builtin_shufflevector(q, F4{}, 0, 1, 2, 4);
+    const F4 uv = cross(u, v);
+    const F4 uuv = cross(u, uv);
+    return v + ((uv * q[3]) + uuv) * 2.0f;
 }
 
 // A quaternion as x, y, z, w (GLM's own memory order).

@@ -142,7 +142,7 @@ struct Renderer::Impl {
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
     GLuint scenePrograms[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, uiProgram = 0, uiPlainProgram = 0;
+    GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, sunCapProgram = 0, uiProgram = 0, uiPlainProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
     struct UniformKey {
@@ -574,7 +574,8 @@ bool Renderer::init(std::string* error) {
                                           shaders::kSkyColor)
                                    : 0;
     m.sunDiscProgram = m.skyProgram ? link(shaders::kSunDiscVertex, shaders::kSunDiscFragment, es, error) : 0;
-    m.uiProgram = m.sunDiscProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
+    m.sunCapProgram = m.sunDiscProgram ? link(shaders::kSunDiscVertex, shaders::kSunCapFragment, es, error) : 0;
+    m.uiProgram = m.sunCapProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
     if (!m.uiPlainProgram) return false;
     m.baseInstance = !es && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
@@ -638,21 +639,6 @@ float shadowTexelsPerMetre(const SunSetup& sun, int mapSize) {
 Mat4 viewProjOf(const ViewSetup& view, int width, int height) {
     return Camera::projectionMatrix(view.fieldOfView, float(width) / float(height), view.nearClip, view.farClip) *
            Camera::viewMatrix(view.position, view.rotation);
-}
-
-// Whether any of the sun's disc (the square kSunDiscVertex draws) may fall on the screen.
-bool sunDiscInView(const Mat4& viewProj, const Vec3& toSun) {
-    const Vec3 side = glm::normalize(glm::cross(std::abs(toSun.y) > 0.99f ? Vec3(1, 0, 0) : Vec3(0, 1, 0), toSun));
-    const Vec3 up = glm::cross(toSun, side);
-    uint8_t all = 0x1f;
-    for (const float dx : {-1.0f, 1.0f})
-        for (const float dy : {-1.0f, 1.0f}) {
-            // Relative to the eye: only the view's rotation and the projection matter.
-            const Vec4 p = viewProj * Vec4(toSun + (side * dx + up * dy) * 0.1228f, 0.0f);
-            all &= uint8_t((p.x < -p.w ? 1 : 0) | (p.x > p.w ? 2 : 0) | (p.y < -p.w ? 4 : 0) | (p.y > p.w ? 8 : 0) |
-                           (p.w <= 0 ? 16 : 0));
-        }
-    return all == 0;
 }
 
 void appendQuad(UiDrawList& list, float x0, float y0, float x1, float y1, const uint8_t rgba[4]) {
@@ -727,15 +713,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     // as a blend takes it). The programs scale what they write by it, after the clamp a blend
     // would apply first, and the clear colour is scaled: blending is linear in what lies under,
     // so the picture is the overlay's without a full-screen blend that reads every pixel back.
-    // The sun's disc is added over the sky and would saturate at white, not at the fade's grey:
-    // with it in view the overlay is drawn instead. Fully black, nothing is drawn at all.
+    // The sun's disc, added over the sky, would saturate at white instead of the fade's grey: its
+    // square is capped at `keep` after it. Fully black, nothing is drawn at all.
     const float keep = 1.0f - float(std::lround(math::clamp01(queue_.fadeAlpha) * 255)) / 255.0f;
     if (keep <= 0) queue_.views.clear();
-    bool fadeOverlay = false;
-    if (keep < 1)
-        for (const ViewSetup& view : queue_.views)
-            fadeOverlay = fadeOverlay || sunDiscInView(viewProjOf(view, width, height), toSun);
-    const float brightness = fadeOverlay ? 1.0f : keep;
 
     // The target is cleared once the shadow map is drawn: cleared first, a software rasteriser
     // would run the clear on its own when the shadow framebuffer is bound, a whole extra pass.
@@ -755,10 +736,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glDepthMask(GL_TRUE);
         if (uiBackdrop) {
             const UiBackdrop& b = *ui->backdrop;
-            const float k = brightness / 255.0f;
+            const float k = keep / 255.0f;
             glClearColor(float(b.r) * k, float(b.g) * k, float(b.b) * k, 1);
         } else {
-            glClearColor(env.skyHorizon.r * brightness, env.skyHorizon.g * brightness, env.skyHorizon.b * brightness, 1);
+            glClearColor(env.skyHorizon.r * keep, env.skyHorizon.g * keep, env.skyHorizon.b * keep, 1);
         }
         // Without a camera nothing reads the depth buffer this frame.
         glClear(queue_.views.empty() ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -843,7 +824,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             setColor(m.u(prog, "uAmbientBottom"), env.ground, 0.8f);
             setVec3(m.u(prog, "uCameraPos"), view.position);
             setColor(m.u(prog, "uFogColor"), env.fogColor);
-            glUniform1f(m.u(prog, "uBrightness"), brightness);
+            glUniform1f(m.u(prog, "uBrightness"), keep);
             glUniform2f(m.u(prog, "uFogRange"), env.fogStart, env.fogEnd);
             glUniform1f(m.u(prog, "uFogOn"), env.fog ? 1.0f : 0.0f);
             glUniform1f(m.u(prog, "uShadowOn"), shadows ? 1.0f : 0.0f);
@@ -901,7 +882,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
         setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
         setColor(m.u(m.skyProgram, "uGround"), env.ground);
-        glUniform1f(m.u(m.skyProgram, "uBrightness"), brightness);
+        glUniform1f(m.u(m.skyProgram, "uBrightness"), keep);
         glBindVertexArray(m.domeVao);
         {
             // The slices in view, as runs of consecutive slices (at most two: one may wrap past 0),
@@ -931,14 +912,27 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         glUniformMatrix4fv(m.u(m.sunDiscProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         setVec3(m.u(m.sunDiscProgram, "uEye"), view.position);
         setVec3(m.u(m.sunDiscProgram, "uToSun"), toSun);
-        setColor(m.u(m.sunDiscProgram, "uSunColor"), sun.color, sun.intensity);
+        setColor(m.u(m.sunDiscProgram, "uSunColor"), sun.color, sun.intensity * keep);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glDrawArrays(GL_TRIANGLES, 0, 6);
-        glDisable(GL_BLEND);
         ++m.drawCalls;
         m.triangles += 2;
         m.stateChanges += 7;
+        if (keep < 1) {
+            glUseProgram(m.sunCapProgram);
+            glUniformMatrix4fv(m.u(m.sunCapProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            setVec3(m.u(m.sunCapProgram, "uEye"), view.position);
+            setVec3(m.u(m.sunCapProgram, "uToSun"), toSun);
+            glUniform1f(m.u(m.sunCapProgram, "uBrightness"), keep);
+            glBlendEquation(GL_MIN);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glBlendEquation(GL_FUNC_ADD);
+            ++m.drawCalls;
+            m.triangles += 2;
+            m.stateChanges += 3;
+        }
+        glDisable(GL_BLEND);
         endPass(RenderPass::Sky);
 
         // --- transparent, back to front ---
@@ -968,7 +962,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m.uiBrightness = brightness;
+    m.uiBrightness = keep;
     if (ui && keep > 0) {
         if (ui->backdrop && !uiBackdrop) {  // laid out for a smaller screen: its part as a quad
             const UiBackdrop& b = *ui->backdrop;
@@ -982,10 +976,6 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     }
     m.overlay.clear();
     if (keep > 0) appendText(m.overlay, debugText, height);
-    if (fadeOverlay) {
-        const uint8_t black[4] = {0, 0, 0, uint8_t(std::lround((1 - keep) * 255))};
-        appendQuad(m.overlay, 0, 0, float(width), float(height), black);
-    }
     if (!m.overlay.indices.empty()) {
         m.overlay.cmds.push_back({0, 0, uint32_t(m.overlay.indices.size())});
         m.drawUi(m.overlay, width, height);

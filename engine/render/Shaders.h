@@ -266,6 +266,16 @@ void main() {
 }
 )";
 
+// During a screen fade, over the sun's disc with a minimum blend: the disc added to the sky may
+// reach white, and a fade's overlay would have left at most `uBrightness` of it.
+inline constexpr const char* kSunCapFragment = R"(
+uniform float uBrightness;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(vec3(uBrightness), 1.0);
+}
+)";
+
 inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;

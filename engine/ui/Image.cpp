@@ -90,15 +90,14 @@ void addRoundedRect(UiMesh& out, const Rect& r, float radius, MakeVertex&& verte
         for (int s = 0; s < kCornerSegments; ++s) tri(centre(k), arc(k, s), arc(k, s + 1));
 }
 
-// Cross product of (a - o) and (b - o): > 0 when o, a, b turn counter-clockwise.
-float turn(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-// Where a texture's pixels can show: the convex hull, in texture coordinates, of the texels that
-// are not fully transparent, each grown to the square that bilinear filtering spreads it over
-// (a texel's weight reaches one texel past its centre). Outside it every sample has alpha 0, and a
-// straight-alpha blend leaves what lies under untouched. Empty when nothing shows.
+// Where a texture's pixels can show, in texture coordinates: the texels that are not fully
+// transparent, each grown to the square that bilinear filtering spreads it over (a texel's weight
+// reaches one texel past its centre), bounded along the axes and the diagonals. Outside it every
+// sample has alpha 0, and a straight-alpha blend leaves what lies under untouched. At most eight
+// sides: a software rasteriser shades every 4x4 block a triangle touches, so the few fat triangles
+// of an octagon cost less than a tight hull's fan of slivers would. Empty when nothing shows.
 Polygon visibleOutline(const UiTexture& t) {
-    Polygon points;
+    float lo[4] = {1e30f, 1e30f, 1e30f, 1e30f}, hi[4] = {-1e30f, -1e30f, -1e30f, -1e30f};  // x, y, x + y, x - y
     for (int y = 0; y < t.height; ++y) {
         int first = -1, last = -1;
         for (int x = 0; x < t.width; ++x)
@@ -108,26 +107,20 @@ Polygon visibleOutline(const UiTexture& t) {
             }
         if (first < 0) continue;
         const float x0 = float(first) - 0.5f, x1 = float(last) + 1.5f, y0 = float(y) - 0.5f, y1 = float(y) + 1.5f;
-        points.insert(points.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+        for (const Vec2 p : {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)}) {
+            const float along[4] = {p.x, p.y, p.x + p.y, p.x - p.y};
+            for (int k = 0; k < 4; ++k) lo[k] = std::min(lo[k], along[k]), hi[k] = std::max(hi[k], along[k]);
+        }
     }
-    if (points.empty()) return {};
-    // Andrew's monotone chain, counter-clockwise in (x right, y down) texel space.
-    std::sort(points.begin(), points.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    Polygon hull(points.size() * 2);
-    size_t k = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-        hull[k++] = points[i];
-    }
-    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
-        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-        hull[k++] = points[i];
-    }
-    hull.resize(k - 1);
+    if (lo[0] > hi[0]) return {};
     const float w = float(t.width), h = float(t.height);
-    hull = clip(clip(clip(clip(hull, {-1, 0}, 0), {1, 0}, w), {0, -1}, 0), {0, 1}, h);
-    for (Vec2& p : hull) p = {p.x / w, p.y / h};
-    return hull;
+    const float left = std::max(lo[0], 0.0f), right = std::min(hi[0], w);
+    const float top = std::max(lo[1], 0.0f), bottom = std::min(hi[1], h);
+    Polygon shape = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    shape = clip(clip(shape, {-1, -1}, -lo[2]), {1, 1}, hi[2]);
+    shape = clip(clip(shape, {-1, 1}, -lo[3]), {1, -1}, hi[3]);
+    for (Vec2& p : shape) p = {p.x / w, p.y / h};
+    return shape;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -121,6 +125,56 @@ TEST(AnimationClipTest, BadKeysAreDroppedWithAWarningNamingClipAndBone) {
     EXPECT_FALSE(AnimationClip::parse("[1, 2]", "x", clip, warnings, error));
     EXPECT_FALSE(AnimationClip::parse(R"({"tracks": 3})", "x", clip, warnings, error));
     EXPECT_FALSE(error.empty());
+}
+
+// A clip is read straight from simdjson's tree unless the text needs parseJson (a byte order mark
+// sends it there); either way it must come out the same, key for key, with the same warnings and
+// errors. Every shipped clip and a few odd ones go through both.
+TEST(AnimationClipTest, EitherReaderGivesTheSameClip) {
+    std::vector<std::string> texts = {
+        R"({"length": 2, "loop": true, "tracks": [{"bone": "root/A", "bone": "root/B", "rotations": [
+            {"time": 1, "quat": [0, 0, 1, 1]}, {"time": 0, "time": 0.5, "euler": [10, 20, 30], "quat": [1, 0, 0, 0]},
+            {"time": 3, "euler": [0, 1e38, 0]}, {"time": 2, "quat": [0, 0, 0, 0]}],
+            "positions": [{"time": 0, "value": [1, -2, 18446744073709551615]}, {"time": 1, "value": [1, 2]}]},
+            {"bone": ""}, 7, {"bone": "root/C", "positions": [{"time": 0.25, "value": [0.5, 0.25, -0]}]}]})",
+        R"({"length": -1, "loop": 1, "tracks": []})",
+        R"({"tracks": {"bone": "root/A"}})",
+        R"([1, 2])",
+        R"({"length": 1e400, "tracks": []})",
+    };
+    for (auto& e : std::filesystem::directory_iterator(contentDir() / "anim" / "clips")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const std::string& text : texts) {
+        AnimationClip fast, slow;
+        std::vector<std::string> fastWarnings, slowWarnings;
+        std::string fastError, slowError;
+        const bool fastOk = AnimationClip::parse(text, "c.json", fast, fastWarnings, fastError);
+        const bool slowOk = AnimationClip::parse("\xEF\xBB\xBF" + text, "c.json", slow, slowWarnings, slowError);
+        const std::string what = text.substr(0, 80);
+        ASSERT_EQ(fastOk, slowOk) << what;
+        EXPECT_EQ(fastWarnings, slowWarnings) << what;
+        EXPECT_EQ(fastError.empty(), slowError.empty()) << what;
+        if (!fastOk) continue;
+        EXPECT_EQ(fast.length, slow.length) << what;
+        EXPECT_EQ(fast.loop, slow.loop) << what;
+        ASSERT_EQ(fast.tracks.size(), slow.tracks.size()) << what;
+        for (size_t t = 0; t < fast.tracks.size(); ++t) {
+            const BoneTrack &a = fast.tracks[t], &b = slow.tracks[t];
+            EXPECT_EQ(a.bone, b.bone) << what;
+            ASSERT_EQ(a.rotations.size(), b.rotations.size()) << what;
+            ASSERT_EQ(a.positions.size(), b.positions.size()) << what;
+            for (size_t k = 0; k < a.rotations.size(); ++k) {
+                EXPECT_EQ(a.rotations[k].time, b.rotations[k].time) << what;
+                EXPECT_EQ(a.rotations[k].value, b.rotations[k].value) << what;
+            }
+            for (size_t k = 0; k < a.positions.size(); ++k) {
+                EXPECT_EQ(a.positions[k].time, b.positions[k].time) << what;
+                EXPECT_EQ(a.positions[k].value, b.positions[k].value) << what;
+            }
+        }
+    }
 }
 
 TEST(AnimationClipTest, SamplesWithSlerpAndWrapsOrHoldsAtTheEnd) {

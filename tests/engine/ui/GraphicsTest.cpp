@@ -203,8 +203,8 @@ TEST_F(GraphicsTest, APictureIsDrawnOnlyWhereItsTexelsCanShow) {
         }
         EXPECT_LE(covered, c.most * kSide * kSide);
         EXPECT_GE(covered, c.least * kSide * kSide);
-        for (float y = 0.13f; y < kSide; y += 0.37f)
-            for (float x = 0.11f; x < kSide; x += 0.41f) {
+        for (float y = 0.1357f; y < kSide; y += 0.3711f)
+            for (float x = 0.1234f; x < kSide; x += 0.4123f) {
                 const int x0 = int(std::floor(x - 0.5f)), y0 = int(std::floor(y - 0.5f));
                 bool shows = false;
                 for (int ty = std::max(y0, 0); ty <= std::min(y0 + 1, kSide - 1); ++ty)
