@@ -95,7 +95,11 @@ std::vector<uint8_t> RideTrajectory::encode() const {
     put32(out, steps());
     put32(out, uint32_t(raw.size()));
     out.resize(kHeaderBytes + packedSize);
-    compress2(out.data() + kHeaderBytes, &packedSize, raw.data(), uLong(raw.size()), Z_DEFAULT_COMPRESSION);
+    // The fastest level: this runs in the frame that crosses the finish line, where the default
+    // level took about 4 ms for the longest level's ride (a dropped frame) for a blob a tenth
+    // smaller.
+    if (compress2(out.data() + kHeaderBytes, &packedSize, raw.data(), uLong(raw.size()), Z_BEST_SPEED) != Z_OK)
+        return {};  // no trajectory rather than a broken one
     out.resize(kHeaderBytes + packedSize);
     return out;
 }
