@@ -1,6 +1,8 @@
 #pragma once
 // The systems a game run has, for benchmarks: no window (a render benchmark adds its render system
 // after these) and the silent sound output.
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
@@ -9,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/GlContext.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
 
@@ -31,6 +34,18 @@ inline bool addGameSystemsAndContent(engine::App& app) {
     app.registerScene(kEmptyScene, [](engine::Scene&) { return true; });
     std::vector<engine::ContentError> errors;
     return engine::registerContentScenes(app, errors);
+}
+
+// A hidden GL context of the given size with no vsync, for render benchmarks; null (and `error`
+// says why) when there is none.
+inline std::unique_ptr<engine::GlContext> hiddenContext(int width, int height, std::string* error) {
+    engine::GlContextOptions o;
+    o.width = width;
+    o.height = height;
+    o.visible = false;
+    o.vsync = false;
+    o.resizable = false;
+    return engine::GlContext::create(o, error);
 }
 
 }  // namespace bench

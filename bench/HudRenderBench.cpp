@@ -42,14 +42,8 @@ void BM_HudRender(benchmark::State& state) {
     (void)registered;
     engine::Device::overrideMemoryMB(4096);
     engine::Time::timeScale = 1.0f;
-    engine::GlContextOptions o;
-    o.width = kWidth;
-    o.height = kHeight;
-    o.visible = false;
-    o.vsync = false;
-    o.resizable = false;
     std::string error;
-    auto context = engine::GlContext::create(o, &error);
+    auto context = bench::hiddenContext(kWidth, kHeight, &error);
     if (!context) {
         state.SkipWithError(error.c_str());
         return;

@@ -81,14 +81,8 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     engine::Time::timeScale = 1.0f;
     bench::resetPeakMemory();
 
-    engine::GlContextOptions o;
-    o.width = width;
-    o.height = height;
-    o.visible = false;
-    o.vsync = false;
-    o.resizable = false;
     std::string error;
-    auto context = engine::GlContext::create(o, &error);
+    auto context = bench::hiddenContext(width, height, &error);
     if (!context) {
         state.SkipWithError(error.c_str());
         return;

@@ -40,6 +40,19 @@ size_t utf8Length(std::string_view s, size_t i) {
     return n;
 }
 
+// The JSON pointer of the value being read, from the builders' stacks of open containers (each
+// frame a `value` and, in an object, the `key` being read). Outer containers already hold the open
+// child; the innermost is about to receive one.
+template <class Frames> std::string pointerOf(const Frames& frames) {
+    std::string p;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        if (f.value->is_array()) p += "/" + std::to_string(f.value->size() - (i + 1 < frames.size() ? 1 : 0));
+        else p += "/" + jsonPointerPart(f.key);
+    }
+    return p;
+}
+
 // Builds the document itself so that depth, sizes and the JSON pointer of the current value are
 // known at every event; returning false from an event stops the parser at once.
 class BoundedBuilder : public nlohmann::json_sax<json> {
@@ -84,16 +97,7 @@ private:
         std::string key;  // the member being read, in an object
     };
 
-    std::string pointer() const {
-        // Outer containers already hold the open child; the innermost is about to receive one.
-        std::string p;
-        for (size_t i = 0; i < frames_.size(); ++i) {
-            const Frame& f = frames_[i];
-            if (f.value->is_array()) p += "/" + std::to_string(f.value->size() - (i + 1 < frames_.size() ? 1 : 0));
-            else p += "/" + jsonPointerPart(f.key);
-        }
-        return p;
-    }
+    std::string pointer() const { return pointerOf(frames_); }
 
     bool limit(std::string why) {
         error = (frames_.empty() ? std::string("/") : pointer()) + ": " + std::move(why);
@@ -277,16 +281,7 @@ private:
             return &top.get_ref<json::object_t&>()[std::string(frames_.back().key)];
         }
 
-        std::string pointer() const {
-            // Outer containers already hold the open child; the innermost is about to receive one.
-            std::string p;
-            for (size_t i = 0; i < frames_.size(); ++i) {
-                const Frame& f = frames_[i];
-                if (f.value->is_array()) p += "/" + std::to_string(f.value->size() - (i + 1 < frames_.size() ? 1 : 0));
-                else p += "/" + jsonPointerPart(f.key);
-            }
-            return p;
-        }
+        std::string pointer() const { return pointerOf(frames_); }
 
         bool limit(std::string why) {
             error = (frames_.empty() ? std::string("/") : pointer()) + ": " + std::move(why);
