@@ -420,7 +420,8 @@ struct Renderer::Impl {
     // without blending, which gives the same pixels.
     static constexpr float kOpaqueRunArea = 4096;  // (px) a 64 x 64 tile of the rasteriser
     // Plain stretches smaller than this go in the textured draw around them (white texels): a
-    // draw and two program changes cost more than the texture reads they would save.
+    // draw and two program changes cost more than the texture reads they would save. A plain
+    // command (texture 0: the UI groups its plain shapes so) is drawn plain whatever its size.
     static constexpr float kPlainRunArea = 16384;  // (px)
     void drawUi(const UiDrawList& list, int width, int height) {
         if (list.cmds.empty() || list.vertices.empty()) return;
@@ -520,7 +521,7 @@ struct Renderer::Impl {
                 uint32_t stretchEnd = at;
                 float covered = 0;
                 while (stretchEnd < end && !textured(stretchEnd)) covered += area(stretchEnd), stretchEnd += 3;
-                if (covered >= kPlainRunArea) {
+                if (covered >= kPlainRunArea || c.texture == 0) {
                     drawTextured(at);
                     drawPlain(at, stretchEnd);
                     pending = stretchEnd;
@@ -556,6 +557,11 @@ bool Renderer::init(std::string* error) {
         return false;
     }
     const bool es = !epoxy_is_desktop_gl();
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+        const std::string_view renderer(name);
+        flushMidFrame = renderer.find("llvmpipe") != std::string_view::npos ||
+                        renderer.find("softpipe") != std::string_view::npos;
+    }
     // Per pixel with no, one or four shadow taps; lit per vertex with no or one tap; then for meshes
     // whose faces are flat, lit per vertex and not interpolated, with no, one or four taps.
     const char* variants[8] = {"#define VERTEX_LIT 0\n#define SHADOW_TAPS 0\n", "#define VERTEX_LIT 0\n#define SHADOW_TAPS 1\n",
@@ -856,90 +862,102 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             glUniform1f(litLoc, on ? 1.0f : 0.0f);
             lit = int(on);
         };
-        // Round meshes first (the bike and rider in front of the camera hide the most), then the
-        // flat ones, each nearest first: one change of program.
         const auto isFlat = [&m](const DrawBatch& b) { return b.mesh < m.meshes.size() && m.meshes[b.mesh].flatFaces; };
-        for (int round = flat == p ? 1 : 0; round < 2; ++round) {
+        const auto drawOpaque = [&](bool flatOnes) {
             for (const DrawBatch& b : queue_.opaque) {
-                if (flat != p && isFlat(b) != (round == 1)) continue;
-                use(round == 1 ? flat : p);
+                if (flat != p && isFlat(b) != flatOnes) continue;
+                use(flatOnes ? flat : p);
                 setLit(b.lit);
                 m.drawBatch(b);
                 if (current != p) ++stats_.cornerLitBatches;
             }
-        }
-        endPass(RenderPass::Opaque);
+            endPass(RenderPass::Opaque);
+        };
 
-        // --- sky, behind everything drawn so far --- (depth test on, no depth writes, no culling:
-        // the dome is seen from inside), then the sun's disc added on top
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(m.skyProgram);
-        glUniformMatrix4fv(m.u(m.skyProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setVec3(m.u(m.skyProgram, "uEye"), view.position);
-        setVec3(m.u(m.skyProgram, "uToSun"), toSun);
-        setColor(m.u(m.skyProgram, "uSunColor"), sun.color, sun.intensity);
-        setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
-        setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
-        setColor(m.u(m.skyProgram, "uGround"), env.ground);
-        glUniform1f(m.u(m.skyProgram, "uBrightness"), keep);
-        glBindVertexArray(m.domeVao);
-        {
-            // The slices in view, as runs of consecutive slices (at most two: one may wrap past 0),
-            // then the caps.
-            std::array<uint8_t, kSkyAround + 1> outside{};
-            skyColumnsOutside(m.domeDirections, viewProj, view.position, outside);
-            const auto seen = [&](int k) { return (outside[size_t(k)] & outside[size_t(k + 1)]) == 0; };
-            for (int k = 0; k < kSkyAround;) {
-                if (!seen(k)) {
-                    ++k;
-                    continue;
+        const auto drawSky = [&] {
+            // --- sky, where nothing nearer was drawn --- (depth test on, no depth writes, no culling:
+            // the dome is seen from inside), then the sun's disc added on top
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(m.skyProgram);
+            glUniformMatrix4fv(m.u(m.skyProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            setVec3(m.u(m.skyProgram, "uEye"), view.position);
+            setVec3(m.u(m.skyProgram, "uToSun"), toSun);
+            setColor(m.u(m.skyProgram, "uSunColor"), sun.color, sun.intensity);
+            setColor(m.u(m.skyProgram, "uTop"), env.skyTop);
+            setColor(m.u(m.skyProgram, "uHorizon"), env.skyHorizon);
+            setColor(m.u(m.skyProgram, "uGround"), env.ground);
+            glUniform1f(m.u(m.skyProgram, "uBrightness"), keep);
+            glBindVertexArray(m.domeVao);
+            {
+                // The slices in view, as runs of consecutive slices (at most two: one may wrap past 0),
+                // then the caps.
+                std::array<uint8_t, kSkyAround + 1> outside{};
+                skyColumnsOutside(m.domeDirections, viewProj, view.position, outside);
+                const auto seen = [&](int k) { return (outside[size_t(k)] & outside[size_t(k + 1)]) == 0; };
+                for (int k = 0; k < kSkyAround;) {
+                    if (!seen(k)) {
+                        ++k;
+                        continue;
+                    }
+                    const int first = k;
+                    while (k < kSkyAround && seen(k)) ++k;
+                    glDrawElements(GL_TRIANGLES, (k - first) * kSkySliceIndices, GL_UNSIGNED_SHORT,
+                                   reinterpret_cast<void*>(size_t(first) * kSkySliceIndices * sizeof(uint16_t)));
+                    ++m.drawCalls;
+                    m.triangles += (k - first) * kSkySliceIndices / 3;
                 }
-                const int first = k;
-                while (k < kSkyAround && seen(k)) ++k;
-                glDrawElements(GL_TRIANGLES, (k - first) * kSkySliceIndices, GL_UNSIGNED_SHORT,
-                               reinterpret_cast<void*>(size_t(first) * kSkySliceIndices * sizeof(uint16_t)));
+                glDrawElements(GL_TRIANGLES, kSkyCapIndices, GL_UNSIGNED_SHORT,
+                               reinterpret_cast<void*>(size_t(kSkyAround) * kSkySliceIndices * sizeof(uint16_t)));
                 ++m.drawCalls;
-                m.triangles += (k - first) * kSkySliceIndices / 3;
+                m.triangles += kSkyCapIndices / 3;
             }
-            glDrawElements(GL_TRIANGLES, kSkyCapIndices, GL_UNSIGNED_SHORT,
-                           reinterpret_cast<void*>(size_t(kSkyAround) * kSkySliceIndices * sizeof(uint16_t)));
-            ++m.drawCalls;
-            m.triangles += kSkyCapIndices / 3;
-        }
-        glBindVertexArray(m.emptyVao);
-        glUseProgram(m.sunDiscProgram);
-        glUniformMatrix4fv(m.u(m.sunDiscProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        setVec3(m.u(m.sunDiscProgram, "uEye"), view.position);
-        setVec3(m.u(m.sunDiscProgram, "uToSun"), toSun);
-        setColor(m.u(m.sunDiscProgram, "uSunColor"), sun.color, sun.intensity * keep);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        ++m.drawCalls;
-        m.triangles += 2;
-        m.stateChanges += 7;
-        if (keep < 1) {
-            glUseProgram(m.sunCapProgram);
-            glUniformMatrix4fv(m.u(m.sunCapProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-            setVec3(m.u(m.sunCapProgram, "uEye"), view.position);
-            setVec3(m.u(m.sunCapProgram, "uToSun"), toSun);
-            glUniform1f(m.u(m.sunCapProgram, "uBrightness"), keep);
-            glBlendEquation(GL_MIN);
+            glBindVertexArray(m.emptyVao);
+            glUseProgram(m.sunDiscProgram);
+            glUniformMatrix4fv(m.u(m.sunDiscProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            setVec3(m.u(m.sunDiscProgram, "uEye"), view.position);
+            setVec3(m.u(m.sunDiscProgram, "uToSun"), toSun);
+            setColor(m.u(m.sunDiscProgram, "uSunColor"), sun.color, sun.intensity * keep);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
             glDrawArrays(GL_TRIANGLES, 0, 6);
-            glBlendEquation(GL_FUNC_ADD);
             ++m.drawCalls;
             m.triangles += 2;
-            m.stateChanges += 3;
-        }
-        glDisable(GL_BLEND);
-        endPass(RenderPass::Sky);
+            m.stateChanges += 7;
+            if (keep < 1) {
+                glUseProgram(m.sunCapProgram);
+                glUniformMatrix4fv(m.u(m.sunCapProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+                setVec3(m.u(m.sunCapProgram, "uEye"), view.position);
+                setVec3(m.u(m.sunCapProgram, "uToSun"), toSun);
+                glUniform1f(m.u(m.sunCapProgram, "uBrightness"), keep);
+                glBlendEquation(GL_MIN);
+                glDrawArrays(GL_TRIANGLES, 0, 6);
+                glBlendEquation(GL_FUNC_ADD);
+                ++m.drawCalls;
+                m.triangles += 2;
+                m.stateChanges += 3;
+            }
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            endPass(RenderPass::Sky);
+            current = 0;  // the sky's programs came between
+        };
+
+        // The flat meshes first (the ground, the track, walls: most of the pixels, few triangles),
+        // each nearest first, then the sky behind them, then the round meshes (the bike, the rider:
+        // few pixels, most of the triangles), which cover the sky where they stand before it just
+        // as they would hide it drawn first. A software rasteriser fills the first part while the
+        // round meshes are set up.
+        drawOpaque(true);
+        drawSky();
+        if (flushMidFrame) glFlush();
+        if (flat != p) drawOpaque(false);
 
         // --- transparent, back to front ---
         if (!queue_.transparent.empty()) {
-            glEnable(GL_CULL_FACE);
-            current = 0;  // the sky's programs came between
             use(p);
+            glDepthMask(GL_FALSE);  // tested against the opaque scene, not against each other
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             m.stateChanges += 3;

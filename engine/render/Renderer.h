@@ -71,6 +71,10 @@ public:
     // Meshes whose faces are flat are lit at their corners, each face's alike (the same picture for
     // less); off: as every other mesh, for comparison.
     bool flatCornerLighting = true;
+    // A software rasteriser fills what was flushed while this thread sets up what follows, so the
+    // frame is flushed once its pixel-heavy part is queued. Set by init from the driver's name: on
+    // a GPU the flush buys nothing, and a tiled one may write its tiles out for it.
+    bool flushMidFrame = false;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }

@@ -416,6 +416,35 @@ TEST_F(ScreenshotTest, FlatFacesLitAtTheirCornersLookAsLitPerPixel) {
     }
 }
 
+TEST_F(ScreenshotTest, SeeThroughLayersInOnePlaneAllBlend) {
+    // Two see-through layers in one plane, a wide one and a narrow one over it (as the low tier's
+    // blob shadow is drawn): the narrow one darkens every pixel it covers. Were the first to write
+    // depth, the second would lose the depth test on half its pixels to rounding. The reference
+    // lifts the narrow layer 2 mm, out of the tie.
+    const auto layer = [&](const char* name, float side, float y) -> SceneObject& {
+        SceneObject& o = app.scene().createObject(name);
+        o.transform().setPosition({-3, y, -4});
+        o.addComponent<MeshFilter>().shape = "box";
+        o.getComponent<MeshFilter>()->size = {side, 0.02f, side};
+        o.addComponent<MeshRenderer>().material.color = {0, 0, 0, 0.4f};
+        return o;
+    };
+    layer("Wide", 6, 0.1f);
+    const FrameImage wide = capture();
+    SceneObject& narrow = layer("Narrow", 3, 0.1f);
+    const FrameImage tied = capture();
+    narrow.transform().setPosition({-3, 0.102f, -4});
+    const FrameImage lifted = capture();
+    ASSERT_EQ(wide.rgba.size(), tied.rgba.size());
+    int covered = 0, lost = 0;
+    for (size_t i = 0; i < wide.rgba.size(); i += 4) {
+        covered += wide.rgba[i + 1] != lifted.rgba[i + 1];
+        lost += tied.rgba[i + 1] != lifted.rgba[i + 1];
+    }
+    EXPECT_GT(covered, 2000);
+    EXPECT_LT(lost, covered / 50) << "of " << covered << " pixels under the narrow layer";
+}
+
 TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {
     // A second camera of higher depth, looking straight down at the track from 40 m: its view must
     // replace the first one everywhere (its own sky and ground, depth cleared between the two).
