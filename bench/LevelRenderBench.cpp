@@ -143,6 +143,7 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     const double mainCpu0 = bench::threadCpuMs();
     const long allocs0 = bench::countedAllocations();
     bench::setCountingAllocations(true);
+    const bool presentAtOnce = std::getenv("MOTOSTUNT_BENCH_PRESENT_AT_ONCE") != nullptr;
     Clock::time_point lastStart;
     bool lastPlain = false, beforeLastPlain = false;
     for (auto _ : state) {
@@ -169,9 +170,14 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
         lastPlain = !r.timePasses;
         lastStart = f0;
         if (!r.timePasses) {
-            // The window's loop: handed to the driver, presented by the next frame.
-            r.flush();
-            r.beforeTarget = [&r] { r.finish(); };
+            // The window's loop: handed to the driver, presented by the next frame (or at once, for
+            // comparing, with MOTOSTUNT_BENCH_PRESENT_AT_ONCE=1).
+            if (presentAtOnce) {
+                r.finish();
+            } else {
+                r.flush();
+                r.beforeTarget = [&r] { r.finish(); };
+            }
             continue;
         }
         const auto p0 = Clock::now();
