@@ -136,7 +136,7 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     engine::RenderStats sum;
     double presentMs = 0, plainMs = 0;
     std::vector<double> plainFrames;  // for the slowest frames: a hitch shows there, not in the mean
-    plainFrames.reserve(120);
+    plainFrames.reserve(size_t(state.max_iterations));
     int frames = 0, timed = 0, plain = 0, shadowRedraws = 0;
     double movingTexels = 0, stillTexels = 0;
     const double cpu0 = bench::processCpuMs();
@@ -262,13 +262,21 @@ void levelArgs(benchmark::internal::Benchmark* b) {
             for (int tier = 0; tier < 3; ++tier) b->Args({level, h, tier});
 }
 
+// (frames) 120 by default; MOTOSTUNT_BENCH_FRAMES rides longer, for hitches that come every so
+// many metres (the shadow box's steps).
+int framesPerCase() {
+    const char* frames = std::getenv("MOTOSTUNT_BENCH_FRAMES");
+    const int n = frames ? std::atoi(frames) : 0;
+    return n > 0 ? n : 120;
+}
+
 }  // namespace
 
 // A set number of frames, so each case runs once: a second run in the same process would start
 // with what the first left behind (the driver keeps some of a closed context), and its peak memory
 // would say more about the benchmark than about the level.
-BENCHMARK(BM_LevelRender)->Apply(levelArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
-BENCHMARK_CAPTURE(BM_MenuRender, Consent, "Consent")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
-BENCHMARK_CAPTURE(BM_MenuRender, MainMenu, "MainMenu")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
-BENCHMARK_CAPTURE(BM_MenuRender, PlayerSelection, "PlayerSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
-BENCHMARK_CAPTURE(BM_MenuRender, LevelSelection, "LevelSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK(BM_LevelRender)->Apply(levelArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());
+BENCHMARK_CAPTURE(BM_MenuRender, Consent, "Consent")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());
+BENCHMARK_CAPTURE(BM_MenuRender, MainMenu, "MainMenu")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());
+BENCHMARK_CAPTURE(BM_MenuRender, PlayerSelection, "PlayerSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());
+BENCHMARK_CAPTURE(BM_MenuRender, LevelSelection, "LevelSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());

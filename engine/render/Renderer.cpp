@@ -420,7 +420,8 @@ struct Renderer::Impl {
     // without blending, which gives the same pixels.
     static constexpr float kOpaqueRunArea = 4096;  // (px) a 64 x 64 tile of the rasteriser
     // Plain stretches smaller than this go in the textured draw around them (white texels): a
-    // draw and two program changes cost more than the texture reads they would save.
+    // draw and two program changes cost more than the texture reads they would save. A plain
+    // command (texture 0: the UI groups its plain shapes so) is drawn plain whatever its size.
     static constexpr float kPlainRunArea = 16384;  // (px)
     void drawUi(const UiDrawList& list, int width, int height) {
         if (list.cmds.empty() || list.vertices.empty()) return;
@@ -520,7 +521,7 @@ struct Renderer::Impl {
                 uint32_t stretchEnd = at;
                 float covered = 0;
                 while (stretchEnd < end && !textured(stretchEnd)) covered += area(stretchEnd), stretchEnd += 3;
-                if (covered >= kPlainRunArea) {
+                if (covered >= kPlainRunArea || c.texture == 0) {
                     drawTextured(at);
                     drawPlain(at, stretchEnd);
                     pending = stretchEnd;

@@ -193,19 +193,38 @@ int uncovered(const TexelRect& now, const TexelRect& before, std::array<TexelRec
 
 void mergeRects(std::vector<TexelRect>& rects, long slack) {
     std::erase_if(rects, [](const TexelRect& r) { return r.empty(); });
+    auto mergeable = [slack](const TexelRect& a, const TexelRect& b) {
+        return a.overlaps(b) || a.unite(b).area() <= a.area() + b.area() + slack;
+    };
     if (rects.size() > kMergedRectsAtMost) {
-        TexelRect all;
-        for (const TexelRect& r : rects) all = all.unite(r);
-        rects.assign(1, all);
-        return;
+        // Too many to pair up: each joins the first group it would merge with, in one pass. A rider
+        // is dozens of parts that overlap, and become a group or two; only a crowd spread wider
+        // than the groups allowed becomes one rectangle around them all. The groups gather at the
+        // front of the list, behind the rectangle being placed: no allocation in a frame.
+        size_t groups = 0;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const TexelRect r = rects[i];
+            const auto end = rects.begin() + long(groups);
+            const auto joined = std::find_if(rects.begin(), end, [&](const TexelRect& g) { return mergeable(g, r); });
+            if (joined != end) {
+                *joined = joined->unite(r);
+            } else if (groups < kMergedRectsAtMost) {
+                rects[groups++] = r;
+            } else {
+                TexelRect all;
+                for (const TexelRect& each : rects) all = all.unite(each);
+                rects.assign(1, all);
+                return;
+            }
+        }
+        rects.resize(groups);
     }
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < rects.size() && !merged; ++i)
             for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                const TexelRect both = rects[i].unite(rects[j]);
-                if (rects[i].overlaps(rects[j]) || both.area() <= rects[i].area() + rects[j].area() + slack) {
-                    rects[i] = both;
+                if (mergeable(rects[i], rects[j])) {
+                    rects[i] = rects[i].unite(rects[j]);
                     rects.erase(rects.begin() + long(j));
                     merged = true;
                 }

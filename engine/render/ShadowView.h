@@ -103,8 +103,9 @@ int uncovered(const TexelRect& now, const TexelRect& before, std::array<TexelRec
 
 // Merges rectangles that overlap, or whose bounding rectangle is not much bigger than the two apart
 // (by at most `slack` texels: a draw costs about as much as that many texels), until none do. The
-// merging takes the cube of the count: more than kMergedRectsAtMost become their bounding rectangle
-// (a level's casters all turning still at once, a crowd of movers).
+// merging takes the cube of the count: more than kMergedRectsAtMost are first gathered into groups
+// in one pass (a rider's dozens of parts), and only when that leaves more than kMergedRectsAtMost
+// do they become their bounding rectangle (a level's casters all turning still at once).
 inline constexpr size_t kMergedRectsAtMost = 64;
 void mergeRects(std::vector<TexelRect>& rects, long slack);
 

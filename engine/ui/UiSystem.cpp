@@ -133,6 +133,9 @@ const UiDrawList& UiSystem::buildDrawList() {
 
 void UiSystem::buildDrawListOnce() {
     drawList_.clear();
+    pieces_.clear();
+    batches_.clear();
+    pieceIndices_.clear();
     UiMesh& mesh = mesh_;
     // Whether every colour drawn over the backdrop so far is a vertex colour (plain shapes, text
     // from white glyphs): then a translucent layer over the whole screen can be folded into those
@@ -153,6 +156,9 @@ void UiSystem::buildDrawListOnce() {
             const uint8_t r = colourByte(c.r), gr = colourByte(c.g), b = colourByte(c.b), a = colourByte(c.a);
             if (a == 255) {  // hides everything drawn before it
                 drawList_.clear();
+                pieces_.clear();
+                batches_.clear();
+                pieceIndices_.clear();
                 drawList_.backdrop = UiBackdrop{r, gr, b, static_cast<float>(Screen::width),
                                                 static_cast<float>(Screen::height)};
                 foldable = true;
@@ -176,27 +182,51 @@ void UiSystem::buildDrawListOnce() {
         if (tex && !tex->alphaOnly) foldable = false;
         const uint32_t texId = textureId(tex);
         const auto base = static_cast<uint32_t>(drawList_.vertices.size());
-        // Untextured graphics carry the "plain white" texture coordinate, so they can share a draw
-        // with the text around them: a panel of buttons is one draw, not one per label.
         const bool plain = texId == 0;
-        for (const UiMeshVertex& v : mesh.vertices)
+        Vec2 lo(1e30f), hi(-1e30f);
+        for (const UiMeshVertex& v : mesh.vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
             drawList_.vertices.push_back({v.position.x, v.position.y, plain ? kUiPlainWhiteUv : v.uv.x,
                                           plain ? kUiPlainWhiteUv : v.uv.y, colourByte(v.color.r),
                                           colourByte(v.color.g), colourByte(v.color.b), colourByte(v.color.a)});
-        const auto first = static_cast<uint32_t>(drawList_.indices.size());
-        for (uint32_t i : mesh.indices) drawList_.indices.push_back(base + i);
-        const auto count = static_cast<uint32_t>(mesh.indices.size());
-        UiDrawCmd* last = drawList_.cmds.empty() ? nullptr : &drawList_.cmds.back();
-        if (last && (last->texture == texId || plain || last->texture == 0)) {
-            if (!plain) last->texture = texId;
-            last->indexCount += count;
-        } else {
-            drawList_.cmds.push_back({texId, first, count});
         }
+        const auto first = static_cast<uint32_t>(pieceIndices_.size());
+        for (uint32_t i : mesh.indices) pieceIndices_.push_back(base + i);
+        place({first, static_cast<uint32_t>(mesh.indices.size()), lo, hi, 0}, texId);
     };
     // Through a closure of one reference: std::function holds that without a heap allocation.
     visitGraphics([&add](Graphic& g, Canvas&) { add(g); });
+    // The batches' pieces one after another, each batch one command.
+    for (uint32_t b = 0; b < batches_.size(); ++b) {
+        const auto first = static_cast<uint32_t>(drawList_.indices.size());
+        for (const Piece& p : pieces_)
+            if (p.batch == b)
+                drawList_.indices.insert(drawList_.indices.end(), pieceIndices_.begin() + p.firstIndex,
+                                         pieceIndices_.begin() + p.firstIndex + p.indexCount);
+        drawList_.cmds.push_back({batches_[b], first, static_cast<uint32_t>(drawList_.indices.size()) - first});
+    }
     navigation.appendFrame(drawList_);
+}
+
+// Graphics are drawn in hierarchy order, but two that share no pixel can swap places without a
+// pixel changing. Each one joins the first batch of its texture that comes after every batch
+// holding a graphic it overlaps, so the shapes of a screen of buttons go in one draw and their
+// labels in another: plain shapes never pay for the textured program's reads, and the label
+// image is bound once.
+void UiSystem::place(Piece piece, uint32_t texture) {
+    // The last batch holding a piece it overlaps (boxes that only touch share no pixel centre).
+    uint32_t after = 0;
+    const auto count = static_cast<uint32_t>(batches_.size());
+    for (auto it = pieces_.rbegin(); it != pieces_.rend() && after + 1 < count; ++it)
+        if (it->batch > after && it->lo.x < piece.hi.x && piece.lo.x < it->hi.x && it->lo.y < piece.hi.y &&
+            piece.lo.y < it->hi.y)
+            after = it->batch;
+    uint32_t b = after;
+    while (b < count && batches_[b] != texture) ++b;
+    if (b == count) batches_.push_back(texture);
+    piece.batch = b;
+    pieces_.push_back(piece);
 }
 
 SceneObject* UiSystem::Hit::object() const { return graphic ? &graphic->object() : nullptr; }

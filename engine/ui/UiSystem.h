@@ -93,10 +93,22 @@ private:
 
     uint32_t textureId(const std::shared_ptr<UiTexture>& tex);
     void buildDrawListOnce();
+    // One graphic's triangles in the frame's list, before they are grouped into draws.
+    struct Piece {
+        uint32_t firstIndex, indexCount;  // into pieceIndices_
+        Vec2 lo, hi;                      // (px) the box its vertices span
+        uint32_t batch;
+    };
+    void place(Piece piece, uint32_t texture);
 
     std::vector<Queued> queue_;
     UiDrawList drawList_;
     UiMesh mesh_;  // one graphic's triangles, kept so its storage is reused every frame
+    // The frame's graphics and the draws they are grouped into (a texture id each, 0 plain), kept
+    // between frames for their storage.
+    std::vector<Piece> pieces_;
+    std::vector<uint32_t> batches_;
+    std::vector<uint32_t> pieceIndices_;
     mutable std::vector<Canvas*> canvasScratch_;
     // Textures stay registered (and alive) while this system lives, so ids never dangle.
     std::map<const UiTexture*, std::pair<uint32_t, std::shared_ptr<UiTexture>>> textures_;

@@ -2,6 +2,7 @@
 // is bit for bit the one drawn whole (offscreen GL; SDL_VIDEODRIVER=offscreen without a display).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -91,8 +92,22 @@ TEST(ShadowView, NearbyRectanglesMergeAndFarOnesStayApart) {
     std::vector<TexelRect> crowd;
     for (int i = 0; i <= int(kMergedRectsAtMost); ++i) crowd.push_back({i * 1000, 0, 10, 10});
     mergeRects(crowd, 64);
-    ASSERT_EQ(crowd.size(), 1u) << "too many to pair up: one around them all";
+    ASSERT_EQ(crowd.size(), 1u) << "too many groups: one around them all";
     EXPECT_EQ(crowd[0], (TexelRect{0, 0, int(kMergedRectsAtMost) * 1000 + 10, 10}));
+
+    // More parts than can be paired up, most of them one rider: they gather round the rider and
+    // the two far movers, not into one rectangle over all three.
+    std::vector<TexelRect> parts{{900, 40, 30, 20}, {-600, 300, 25, 25}};
+    for (int i = 0; i < int(kMergedRectsAtMost) + 8; ++i) parts.push_back({(i * 7) % 30, (i * 11) % 40, 9, 12});
+    const std::vector<TexelRect> before = parts;
+    mergeRects(parts, 64);
+    ASSERT_EQ(parts.size(), 3u);
+    long area = 0;
+    for (const TexelRect& r : parts) area += r.area();
+    EXPECT_LT(area, 2 * (39 * 52 + 30 * 20 + 25 * 25));
+    for (const TexelRect& r : before)
+        EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const TexelRect& m) { return m.intersect(r) == r; }))
+            << show(r) << " is left out";
 }
 
 TEST(ShadowView, TheBoxStepsInWholeMarginsOnAGridThatStaysPut) {

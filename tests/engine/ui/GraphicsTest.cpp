@@ -253,39 +253,85 @@ TEST_F(GraphicsTest, ATextDrawnAgainFollowsEveryChangeToWhatItShows) {
     }
 }
 
-TEST_F(GraphicsTest, DrawListFollowsHierarchyOrderWithTints) {
-    SceneObject& back = box("Back", nullptr, {0, 0}, {1200, 720});  // short of the screen: no backdrop
-    back.getComponent<Image>()->color = {0, 0, 1, 1};
-    SceneObject& label = box("Label", &back, {10, 10}, {300, 50}, false);
-    Text& text = label.addComponent<Text>();
-    text.text = "Hi";
-    text.fontSize = 30;
-    text.color = {1, 0, 0, 1};
-    box("Front", nullptr, {0, 0}, {50, 50});
-    box("Hidden", nullptr, {0, 0}, {50, 50}).setActive(false);
-
-    ASSERT_TRUE(uiDrawSource());
-    const UiDrawList& list = uiDrawSource()();
-    // Plain shapes take the "white" coordinate and share the text's draw: one draw in all, in
-    // hierarchy order (back image, label glyphs, front image).
-    ASSERT_EQ(list.cmds.size(), 1u);
-    EXPECT_NE(list.cmds[0].texture, 0u);
-    const UiTexture* atlas = uiTexture(list.cmds[0].texture);
-    ASSERT_NE(atlas, nullptr);
-    EXPECT_TRUE(atlas->alphaOnly);
-    EXPECT_EQ(atlas->rgba.size(), static_cast<size_t>(atlas->width * atlas->height));
-    const UiVertex& first = list.vertices[list.indices.front()];
-    EXPECT_EQ(first.b, 255);
-    EXPECT_EQ(first.r, 0);
-    EXPECT_EQ(first.u, kUiPlainWhiteUv);
-    const UiVertex& glyph = list.vertices[list.indices[6]];  // after the back image's two triangles
-    EXPECT_EQ(glyph.r, 255);
-    EXPECT_EQ(glyph.b, 0);
-    EXPECT_GE(glyph.u, 0.0f);
-    const UiVertex& front = list.vertices[list.indices.back()];
-    EXPECT_EQ(front.u, kUiPlainWhiteUv);
-    EXPECT_EQ(front.r, 255);  // the front box's own white
-    EXPECT_EQ(list.cmds[0].indexCount, list.indices.size());
+// Graphics that share no pixel may be drawn out of hierarchy order; ones that overlap keep it.
+// Each draw is one texture's: plain shapes in plain draws, labels from the label image.
+TEST_F(GraphicsTest, DrawListGroupsGraphicsThatShareNoPixel) {
+    enum Kind { Box, Label, Picture };
+    struct Shape {
+        const char* name;
+        Vec2 at, size;
+        Kind kind;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Shape> shapes;  // in hierarchy order; each gets its own red level
+        std::vector<std::vector<int>> draws;  // the shapes of each draw, in drawing order
+    };
+    const Case cases[] = {
+        {"two buttons: the boxes in one draw, the labels in the next",
+         {{"Button1", {0, 0}, {200, 60}, Box}, {"Label1", {10, 10}, {180, 40}, Label},
+          {"Button2", {300, 0}, {200, 60}, Box}, {"Label2", {310, 10}, {180, 40}, Label}},
+         {{0, 2}, {1, 3}}},
+        {"a box over a label stays after it",
+         {{"Back", {0, 0}, {600, 400}, Box}, {"Label", {10, 10}, {300, 50}, Label},
+          {"Front", {0, 0}, {50, 50}, Box}},
+         {{0}, {1}, {2}}},
+        {"boxes that only touch share no pixel",
+         {{"Left", {0, 0}, {100, 100}, Box}, {"Middle", {100, 0}, {100, 100}, Picture},
+          {"Right", {200, 0}, {100, 100}, Box}},
+         {{0, 2}, {1}}},
+        {"a label waits for the box under it, and joins the labels drawn after that box",
+         {{"Label1", {0, 0}, {200, 50}, Label}, {"Panel", {300, 0}, {300, 300}, Box},
+          {"Label2", {310, 10}, {200, 50}, Label}, {"Box", {700, 0}, {50, 50}, Box}},
+         {{0}, {1, 3}, {2}}},
+    };
+    auto picture = std::make_shared<UiTexture>(UiTexture{1, 1, {255, 255, 255, 255}, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SceneObject*> made;
+        for (size_t i = 0; i < c.shapes.size(); ++i) {
+            const Shape& s = c.shapes[i];
+            SceneObject& o = box(s.name, nullptr, s.at, s.size, s.kind != Label);
+            const Color colour{float(10 * (i + 1)) / 255.0f, 0, 0, 1};
+            if (s.kind == Picture) o.getComponent<Image>()->texture = picture;
+            if (s.kind == Label) {
+                Text& t = o.addComponent<Text>();
+                t.text = "Go";
+                t.fontSize = 30;
+                t.color = colour;
+            } else {
+                o.getComponent<Image>()->color = colour;
+            }
+            made.push_back(&o);
+        }
+        const UiDrawList& list = uiDrawSource()();
+        ASSERT_EQ(list.cmds.size(), c.draws.size());
+        for (size_t d = 0; d < c.draws.size(); ++d) {
+            const UiDrawCmd& cmd = list.cmds[d];
+            // The shapes a draw holds, in order, told apart by their red.
+            std::vector<int> shapes;
+            for (uint32_t i = cmd.firstIndex; i < cmd.firstIndex + cmd.indexCount; i += 3) {
+                const int shape = list.vertices[list.indices[i + 2]].r / 10 - 1;
+                if (shapes.empty() || shapes.back() != shape) shapes.push_back(shape);
+            }
+            EXPECT_EQ(shapes, c.draws[d]) << "draw " << d;
+            ASSERT_FALSE(shapes.empty());
+            const Kind kind = c.shapes[size_t(shapes.front())].kind;
+            EXPECT_EQ(cmd.texture != 0, kind != Box) << "draw " << d;
+            if (kind == Box) {
+                EXPECT_EQ(list.vertices[list.indices[cmd.firstIndex]].u, kUiPlainWhiteUv);
+            } else {
+                const UiTexture* image = uiTexture(cmd.texture);
+                ASSERT_NE(image, nullptr);
+                EXPECT_EQ(image->alphaOnly, kind == Label) << "draw " << d;  // the label image holds coverage alone
+            }
+        }
+        size_t drawn = 0;
+        for (const UiDrawCmd& cmd : list.cmds) drawn += cmd.indexCount;
+        EXPECT_EQ(drawn, list.indices.size());
+        for (SceneObject* o : made) app.destroy(*o);
+        frame();
+    }
 }
 
 // A full-screen opaque quad hides what is under it, so the list starts there as a clear colour; a
