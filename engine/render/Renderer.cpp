@@ -736,6 +736,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     if (uiBackdrop) queue_.views.clear();
     bool cleared = false;
     auto clearTarget = [&] {
+        if (beforeTarget) std::exchange(beforeTarget, nullptr)();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);
         if (cleared) return;
@@ -1012,6 +1013,8 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
 }
 
 void Renderer::finish() const { glFinish(); }
+
+void Renderer::flush() const { glFlush(); }
 
 std::vector<uint16_t> Renderer::shadowMapTexels(int* size) const {
     if (size) *size = impl_->shadowMap.size();

@@ -5,6 +5,7 @@
 // batches back to front with distance fog; then the UI draw list, the debug readout and the fader.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,13 @@ public:
     // frame is flushed once its pixel-heavy part is queued. Set by init from the driver's name: on
     // a GPU the flush buys nothing, and a tiled one may write its tiles out for it.
     bool flushMidFrame = false;
+
+    // Called once in a frame, right before it first draws into its target: the window presents the
+    // frame before there, so all this frame does up to then (the game's update, gathering the scene,
+    // the shadow map) runs while the driver may still be filling the frame it presents.
+    std::function<void()> beforeTarget;
+    // Hands everything drawn so far to the driver without waiting for it.
+    void flush() const;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }
