@@ -240,17 +240,17 @@ void Animator::lateUpdate() {
     const float dt = updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
     // A chain gone bad (a bike that went NaN) may give a pose that is not finite, which falls back
     // on the last one written: write the owed one first, as an eager animator would have.
-    if (owed && !chainTame()) settle();
+    if (deferred_.owed && !chainTame()) settle();
     if (!canDefer()) {
         evaluate(dt);
         return;
     }
     // The pose owed from the last frame is never looked at now: this frame's replaces it whole.
-    owed = false;
+    deferred_.owed = false;
     advance(dt);
     owedIK_ = callIKHandlers();
     if (recordChain()) {
-        owed = true;
+        deferred_.owed = true;
         return;
     }
     samplePose();
@@ -353,7 +353,7 @@ void Animator::sampleLayer(int li, LayerState& ls) {
 void Animator::evaluate(float dt) {
     ensureBound();
     if (!controller || bones_.empty()) return;
-    owed = false;  // every bone is written again below
+    deferred_.owed = false;  // every bone is written again below
     advance(dt);
     samplePose();
     finishPose(callIKHandlers());
@@ -462,7 +462,7 @@ bool Animator::canDefer() {
     }
     // A bone moved out from under this object would be read without settling the pose first.
     for (const Transform* b : bones_)
-        if (b->deferred() != this) return false;
+        if (b->deferred() != &deferred_) return false;
     return true;
 }
 
@@ -479,7 +479,7 @@ bool Animator::markBones() {
     for (const Transform* c : transform().children())
         if (claimed(*c)) return false;
     if (transform().deferredBelow()) return false;
-    transform().setDeferredBelow(this);
+    transform().setDeferredBelow(&deferred_);
     marked_ = true;
     return true;
 }
@@ -487,7 +487,7 @@ bool Animator::markBones() {
 void Animator::unmarkBones() {
     if (!marked_) return;
     marked_ = false;
-    if (transform().deferredBelow() == this) transform().setDeferredBelow(nullptr);
+    if (transform().deferredBelow() == &deferred_) transform().setDeferredBelow(nullptr);
 }
 
 void Animator::release() {
@@ -522,8 +522,8 @@ bool Animator::recordChain() {
 }
 
 void Animator::settle() {
-    if (!owed) return;
-    owed = false;
+    if (!deferred_.owed) return;
+    deferred_.owed = false;
     // The chain above is put back as it was recorded, bit for bit, for as long as the pose takes.
     auto same = [](const LocalPose& a, const LocalPose& b) { return std::memcmp(&a, &b, sizeof(LocalPose)) == 0; };
     bool swapped = false;

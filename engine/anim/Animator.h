@@ -51,7 +51,7 @@ public:
 enum class AnimatorUpdateMode { Normal = 0, UnscaledTime = 1 };
 ENGINE_ENUM(AnimatorUpdateMode, Normal, UnscaledTime)
 
-class Animator : public Behaviour, private DeferredPose {
+class Animator : public Behaviour {
 public:
     ENGINE_TYPE(Animator)
 
@@ -84,7 +84,7 @@ public:
     // with the frame time of its clock, deferring the writing where it can.
     void evaluate(float dt);
     // True while a recorded pose is not yet written to the bones (reading any of them writes it).
-    bool poseOwed() const { return owed; }
+    bool poseOwed() const { return deferred_.owed; }
     // Resolves the bones again (after the skeleton below changed).
     void rebind();
     bool bound() const { return bound_; }
@@ -143,10 +143,10 @@ private:
     void unmarkBones();
     bool recordChain();      // false when the frame's inputs are not tame enough to defer
     bool chainTame() const;  // the chain above holds finite values within kDeferLimit
-    void settle() override;
-    void release() override;
+    void settle();
+    void release();
     void settleBeforeChange() {
-        if (owed) settle();
+        if (deferred_.owed) settle();
     }
     void solveLimb(Goal& g);
     void solveLookAt();
@@ -182,6 +182,17 @@ private:
     bool marked_ = false;           // the transforms below point at this animator
     bool deferrable_ = true;        // cleared for good when another owner takes the subtree
     bool owedIK_ = false;           // the owed pose runs the IK pass
+    // What the transforms below point at. A member rather than a second base: a second base makes
+    // every getComponent<Animator>() cast a slower one.
+    struct Deferred final : DeferredPose {
+        explicit Deferred(Animator* a) : animator(a) {}
+        Deferred(const Deferred&) = delete;
+        Deferred& operator=(const Deferred&) = delete;
+        Animator* animator;
+        void settle() override { animator->settle(); }
+        void release() override { animator->release(); }
+    };
+    Deferred deferred_{this};
 };
 
 // Registers Animator and the clip and controller loaders with the content loader.

@@ -87,9 +87,13 @@ void Transform::setRotation(const Quat& q) {
     touched(false, true);
 }
 
+// The same values as setPosition then setRotation (neither reads what the other writes), with one
+// pass over the cached values below instead of two: the physics moves every body this way.
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
-    setPosition(p);
-    setRotation(q);
+    settle();
+    localPosition_.v = parent_ ? parent_->inverseTransformPoint(p) : p;
+    localRotation_ = lanes::normalize(parent_ ? lanes::multiply(glm::inverse(parent_->rotation()), q) : q);
+    touched(true, true);
 }
 
 Mat4 Transform::localToWorld() const {

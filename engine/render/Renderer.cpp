@@ -839,6 +839,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             glUniform2f(m.u(prog, "uShadowTexel"), shadowTexel, shadowTexel);
             glUniform4f(m.u(prog, "uShadowBounds"), shadowLow.x + shadowInset, shadowLow.y + shadowInset,
                         shadowLow.x + 1 - shadowInset, shadowLow.y + 1 - shadowInset);
+            glUniform1f(m.u(prog, "uShadowBiasScale"), shadows ? shadowView.biasScale() : 1.0f);
             if (shadows) glUniform1i(m.u(prog, "uShadowMap"), 1);
         };
         if (shadows) {
@@ -1016,7 +1017,7 @@ void Renderer::finish() const { glFinish(); }
 
 void Renderer::flush() const { glFlush(); }
 
-std::vector<uint16_t> Renderer::shadowMapTexels(int* size) const {
+std::vector<uint32_t> Renderer::shadowMapTexels(int* size) const {
     if (size) *size = impl_->shadowMap.size();
     return impl_->shadowMap.readDepth();
 }
