@@ -949,11 +949,11 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         // The flat meshes first (the ground, the track, walls: most of the pixels, few triangles),
         // each nearest first, then the sky behind them, then the round meshes (the bike, the rider:
         // few pixels, most of the triangles), which cover the sky where they stand before it just
-        // as they would hide it drawn first. A software rasteriser fills the first part while the
-        // round meshes are set up.
+        // as they would hide it drawn first. A software rasteriser fills the flat meshes while the
+        // rest is set up: the flush comes as early as that allows.
         drawOpaque(true);
-        drawSky();
         if (flushMidFrame) glFlush();
+        drawSky();
         if (flat != p) drawOpaque(false);
 
         // --- transparent, back to front ---
