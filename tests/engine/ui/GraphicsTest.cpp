@@ -323,7 +323,7 @@ TEST_F(GraphicsTest, DrawListGroupsGraphicsThatShareNoPixel) {
             } else {
                 const UiTexture* image = uiTexture(cmd.texture);
                 ASSERT_NE(image, nullptr);
-                EXPECT_EQ(image->alphaOnly, kind == Label) << "draw " << d;  // the label image holds coverage alone
+                EXPECT_EQ(image->textAndShadow, kind == Label) << "draw " << d;
             }
         }
         size_t drawn = 0;
