@@ -2,10 +2,12 @@
 // line (throttle with steering waves), and each front-end scene as it opens, rendered offscreen on
 // this machine's GL (Mesa llvmpipe without a GPU) at phone-like and desktop sizes, per quality tier.
 //
-// On every other frame each pass is finished before the next one starts, so each pass's figure
+// On every fourth frame each pass is finished before the next one starts, so each pass's figure
 // includes the software rasteriser's work for it; "presentMs" is the flush of what is left (the
-// part a swap would pay). "fps" comes from the frames between, drawn as the game draws them and
-// finished at the end as a swap would.
+// part a swap would pay). "fps" comes from the frames between, drawn as the game draws them: each
+// handed to the driver and presented (finished) by the next one right before it draws into its
+// target, so a frame's update and shadow map overlap the rasterising of the one before. A plain
+// frame counts from its start to the next one's when the frame before it was plain too.
 // Needs SDL_VIDEODRIVER=offscreen when there is no display.
 //
 //   motostunt_bench --benchmark_filter=LevelRender      every level, both sizes, every tier
@@ -134,34 +136,53 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     engine::RenderStats sum;
     double presentMs = 0, plainMs = 0;
     std::vector<double> plainFrames;  // for the slowest frames: a hitch shows there, not in the mean
-    plainFrames.reserve(120);
+    plainFrames.reserve(size_t(state.max_iterations));
     int frames = 0, timed = 0, plain = 0, shadowRedraws = 0;
     double movingTexels = 0, stillTexels = 0;
     const double cpu0 = bench::processCpuMs();
     const double mainCpu0 = bench::threadCpuMs();
     const long allocs0 = bench::countedAllocations();
     bench::setCountingAllocations(true);
+    const bool presentAtOnce = std::getenv("MOTOSTUNT_BENCH_PRESENT_AT_ONCE") != nullptr;
+    Clock::time_point lastStart;
+    bool lastPlain = false, beforeLastPlain = false;
     for (auto _ : state) {
+        const auto f0 = Clock::now();
+        // A plain frame's time runs to the next frame's start: as in the game, the frame before it
+        // was presented inside it, right before it drew into the window.
+        if (lastPlain && beforeLastPlain) {
+            plainFrames.push_back(std::chrono::duration<double, std::milli>(f0 - lastStart).count());
+            plainMs += plainFrames.back();
+            ++plain;
+        }
         const float t = float(frames) / 60.0f;
         if (c.ride) drive.forceAxis("Horizontal", 0.25f * std::sin(t * 0.9f));
-        // Every other frame finishes each pass to time it; the frames between run as the game
-        // does, so the frame rate is not slowed by the timing itself.
-        r.timePasses = frames % 2 == 0;
-        const auto f0 = Clock::now();
+        // One frame in four finishes each pass to time it (the frame before it presented first);
+        // the others run as the game runs them, so the frame rate is not slowed by the timing.
+        r.timePasses = frames % 4 == 0;
+        if (r.timePasses && r.beforeTarget) std::exchange(r.beforeTarget, nullptr)();
         app.frame(1.0 / 60.0);  // the render pass draws inside the frame
-        const auto p0 = Clock::now();
-        r.finish();
-        const auto p1 = Clock::now();
         ++frames;
         shadowRedraws += r.stats().stillShadowsDrawn ? 1 : 0;
         movingTexels += double(r.stats().movingShadowTexels);
         stillTexels += double(r.stats().stillShadowTexels);
+        beforeLastPlain = lastPlain;
+        lastPlain = !r.timePasses;
+        lastStart = f0;
         if (!r.timePasses) {
-            plainFrames.push_back(std::chrono::duration<double, std::milli>(p1 - f0).count());
-            plainMs += plainFrames.back();
-            ++plain;
+            // The window's loop: handed to the driver, presented by the next frame (or at once, for
+            // comparing, with MOTOSTUNT_BENCH_PRESENT_AT_ONCE=1).
+            if (presentAtOnce) {
+                r.finish();
+            } else {
+                r.flush();
+                r.beforeTarget = [&r] { r.finish(); };
+            }
             continue;
         }
+        const auto p0 = Clock::now();
+        r.finish();
+        const auto p1 = Clock::now();
         presentMs += std::chrono::duration<double, std::milli>(p1 - p0).count();
         const engine::RenderStats& s = r.stats();
         for (size_t i = 0; i < sum.passMs.size(); ++i) sum.passMs[i] += s.passMs[i];
@@ -171,6 +192,7 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
         sum.queueMs += s.queueMs;
         ++timed;
     }
+    if (r.beforeTarget) std::exchange(r.beforeTarget, nullptr)();
     bench::setCountingAllocations(false);
     const double allocs = double(bench::countedAllocations() - allocs0);
     const double cpuMs = bench::processCpuMs() - cpu0;
@@ -240,13 +262,21 @@ void levelArgs(benchmark::internal::Benchmark* b) {
             for (int tier = 0; tier < 3; ++tier) b->Args({level, h, tier});
 }
 
+// (frames) 120 by default; MOTOSTUNT_BENCH_FRAMES rides longer, for hitches that come every so
+// many metres (the shadow box's steps).
+int framesPerCase() {
+    const char* frames = std::getenv("MOTOSTUNT_BENCH_FRAMES");
+    const int n = frames ? std::atoi(frames) : 0;
+    return n > 0 ? n : 120;
+}
+
 }  // namespace
 
 // A set number of frames, so each case runs once: a second run in the same process would start
 // with what the first left behind (the driver keeps some of a closed context), and its peak memory
 // would say more about the benchmark than about the level.
-BENCHMARK(BM_LevelRender)->Apply(levelArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
-BENCHMARK_CAPTURE(BM_MenuRender, Consent, "Consent")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
-BENCHMARK_CAPTURE(BM_MenuRender, MainMenu, "MainMenu")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
-BENCHMARK_CAPTURE(BM_MenuRender, PlayerSelection, "PlayerSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
-BENCHMARK_CAPTURE(BM_MenuRender, LevelSelection, "LevelSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK(BM_LevelRender)->Apply(levelArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());
+BENCHMARK_CAPTURE(BM_MenuRender, Consent, "Consent")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());
+BENCHMARK_CAPTURE(BM_MenuRender, MainMenu, "MainMenu")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());
+BENCHMARK_CAPTURE(BM_MenuRender, PlayerSelection, "PlayerSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());
+BENCHMARK_CAPTURE(BM_MenuRender, LevelSelection, "LevelSelection")->Apply(menuArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(framesPerCase());

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/core/Assets.h"
 #include "engine/core/FileRead.h"
+#include "engine/core/GlobalState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
@@ -88,21 +90,27 @@ float Animator::getLayerWeight(int layer) const {
 }
 
 void Animator::setIKPositionWeight(AvatarIKGoal goal, float weight) {
+    settleBeforeChange();
     if (std::isfinite(weight)) goals_[int(goal)].positionWeight = math::clamp01(weight);
 }
 void Animator::setIKRotationWeight(AvatarIKGoal goal, float weight) {
+    settleBeforeChange();
     if (std::isfinite(weight)) goals_[int(goal)].rotationWeight = math::clamp01(weight);
 }
 void Animator::setIKPosition(AvatarIKGoal goal, const Vec3& p) {
+    settleBeforeChange();
     if (finite(p)) goals_[int(goal)].position = p;
 }
 void Animator::setIKRotation(AvatarIKGoal goal, const Quat& q) {
+    settleBeforeChange();
     if (finite(q) && glm::dot(q, q) > 1e-8f) goals_[int(goal)].rotation = glm::normalize(q);
 }
 void Animator::setLookAtPosition(const Vec3& p) {
+    settleBeforeChange();
     if (finite(p)) lookAt_ = p;
 }
 void Animator::setLookAtWeight(float weight) {
+    settleBeforeChange();
     if (std::isfinite(weight)) lookAtWeight_ = math::clamp01(weight);
 }
 
@@ -117,8 +125,16 @@ Transform* Animator::bone(std::string_view path) const {
 void Animator::awake() { bind(); }
 
 void Animator::rebind() {
+    // A newly bound bone takes the pose it holds as its rest: the owed one, as if written.
+    settleBeforeChange();
+    unmarkBones();
     bound_ = false;
     bind();
+}
+
+void Animator::onDestroy() {
+    settleBeforeChange();
+    unmarkBones();
 }
 
 void Animator::bind() {
@@ -184,6 +200,7 @@ void Animator::bind() {
                 restPos_[i] = oldPos[k];
             }
     }
+    chain_.reserve(8);
     poseRot_ = layerRot_ = goodRot_ = restRot_;
     posePos_ = layerPos_ = goodPos_ = restPos_;
     hasPos_.assign(n, 0);
@@ -220,7 +237,24 @@ void Animator::bind() {
 // --- evaluation --------------------------------------------------------------------------------
 
 void Animator::lateUpdate() {
-    evaluate(updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+    const float dt = updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
+    // A chain gone bad (a bike that went NaN) may give a pose that is not finite, which falls back
+    // on the last one written: write the owed one first, as an eager animator would have.
+    if (deferred_.owed && !chainTame()) settle();
+    if (!canDefer()) {
+        evaluate(dt);
+        return;
+    }
+    // The pose owed from the last frame is never looked at now: this frame's replaces it whole.
+    deferred_.owed = false;
+    advance(dt);
+    owedIK_ = callIKHandlers();
+    if (recordChain()) {
+        deferred_.owed = true;
+        return;
+    }
+    samplePose();
+    finishPose(owedIK_);
 }
 
 void Animator::childWeights(const Motion& m, LayerState& ls) const {
@@ -319,16 +353,17 @@ void Animator::sampleLayer(int li, LayerState& ls) {
 void Animator::evaluate(float dt) {
     ensureBound();
     if (!controller || bones_.empty()) return;
-    const size_t nb = bones_.size();
-    const float step = std::isfinite(dt) && dt > 0 ? dt * std::max(speed, 0.0f) : 0.0f;
+    deferred_.owed = false;  // every bone is written again below
+    advance(dt);
+    samplePose();
+    finishPose(callIKHandlers());
+}
 
-    for (size_t b = 0; b < nb; ++b) {
-        poseRot_[b] = restRot_[b];
-        posePos_[b] = restPos_[b];
-    }
+void Animator::advance(float dt) {
+    const float step = std::isfinite(dt) && dt > 0 ? dt * std::max(speed, 0.0f) : 0.0f;
     for (size_t li = 0; li < layers_.size(); ++li) {
         LayerState& ls = layers_[li];
-        const AnimatorLayer& l = controller->layers[li];
+        const AnimatorLayer& l = boundController_->layers[li];
         // The playhead runs as a fraction of the blended length, so blended clips stay in step.
         childWeights(l.motion, ls);
         float length = 0;
@@ -341,7 +376,20 @@ void Animator::evaluate(float dt) {
             ls.phase += step / length;
             ls.phase = loop ? ls.phase - std::floor(ls.phase) : std::min(ls.phase, 1.0f);
         }
-        const float w = li == 0 ? 1.0f : layerWeights_[li];
+        ls.weight = li == 0 ? 1.0f : layerWeights_[li];
+    }
+}
+
+void Animator::samplePose() {
+    const size_t nb = bones_.size();
+    for (size_t b = 0; b < nb; ++b) {
+        poseRot_[b] = restRot_[b];
+        posePos_[b] = restPos_[b];
+    }
+    for (size_t li = 0; li < layers_.size(); ++li) {
+        LayerState& ls = layers_[li];
+        const AnimatorLayer& l = boundController_->layers[li];
+        const float w = ls.weight;
         if (w <= 0 || ls.children.empty()) continue;
         sampleLayer(static_cast<int>(li), ls);
         for (size_t b = 0; b < nb; ++b) {
@@ -359,24 +407,30 @@ void Animator::evaluate(float dt) {
         bones_[b]->setLocalRotation(poseRot_[b]);
         if (hasPos_[b]) bones_[b]->setLocalPosition(posePos_[b]);
     }
+}
 
-    // IK pass: the handlers set goals against the sampled pose, then the limbs and head bend.
+// The handlers set goals against the sampled pose (or before it, when none of them reads it).
+bool Animator::callIKHandlers() {
     bool ik = false;
-    for (size_t li = 0; li < controller->layers.size(); ++li) {
-        if (!controller->layers[li].ikPass) continue;
+    for (size_t li = 0; li < boundController_->layers.size(); ++li) {
+        if (!boundController_->layers[li].ikPass) continue;
         ik = true;
         for (const IKHandler& h : ikHandlers_)
             if (Behaviour* b = h.behaviour.get(); b && b->isActiveAndEnabled()) h.handler->onAnimatorIK(static_cast<int>(li));
     }
+    return ik;
+}
+
+void Animator::finishPose(bool ik) {
     if (ik) {
         for (Goal& g : goals_) solveLimb(g);
         solveLookAt();
     }
-
+    const size_t nb = bones_.size();
     if (!poseFinite()) {
         if (!warnedNonFinite_)
             log::warning("Animator on '{}': controller '{}' gave a pose that is not finite; the last good pose stays",
-                         object().name, controller->name);
+                         object().name, boundController_->name);
         warnedNonFinite_ = true;
         for (size_t b = 0; b < nb; ++b) {
             bones_[b]->setLocalRotation(goodRot_[b]);
@@ -388,6 +442,105 @@ void Animator::evaluate(float dt) {
         goodRot_[b] = bones_[b]->localRotation();
         goodPos_[b] = bones_[b]->localPosition();
     }
+}
+
+// --- deferring ---------------------------------------------------------------------------------
+
+bool Animator::canDefer() {
+    if (!deferPoses || !deferrable_ || !bound_ || boundController_ != controller || !controller || bones_.empty()) return false;
+    if (transform().deferred()) return false;  // inside another animator's skeleton
+    for (const AnimatorLayer& l : boundController_->layers)
+        if (l.ikPass) {
+            for (const IKHandler& h : ikHandlers_)
+                if (Behaviour* b = h.behaviour.get(); b && b->isActiveAndEnabled() && !h.handler->goalsIgnorePose())
+                    return false;
+            break;
+        }
+    if (!marked_ && !markBones()) {
+        deferrable_ = false;
+        return false;
+    }
+    // A bone moved out from under this object would be read without settling the pose first.
+    for (const Transform* b : bones_)
+        if (b->deferred() != &deferred_) return false;
+    return true;
+}
+
+namespace {
+bool claimed(const Transform& t) {
+    if (t.deferred() || t.deferredBelow()) return true;
+    for (const Transform* c : t.children())
+        if (claimed(*c)) return true;
+    return false;
+}
+}  // namespace
+
+bool Animator::markBones() {
+    for (const Transform* c : transform().children())
+        if (claimed(*c)) return false;
+    if (transform().deferredBelow()) return false;
+    transform().setDeferredBelow(&deferred_);
+    marked_ = true;
+    return true;
+}
+
+void Animator::unmarkBones() {
+    if (!marked_) return;
+    marked_ = false;
+    if (transform().deferredBelow() == &deferred_) transform().setDeferredBelow(nullptr);
+}
+
+void Animator::release() {
+    // Called while the transforms below are being given to another owner: they are not ours now.
+    marked_ = false;
+    deferrable_ = false;
+}
+
+namespace {
+bool tame(const Vec3& v) {
+    return std::fabs(v.x) <= Animator::kDeferLimit && std::fabs(v.y) <= Animator::kDeferLimit &&
+           std::fabs(v.z) <= Animator::kDeferLimit;
+}
+bool tame(const LocalPose& p) { return tame(p.position) && tame(p.scale) && finite(p.rotation); }
+}  // namespace
+
+bool Animator::chainTame() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (!tame(t->rawLocalPose())) return false;
+    return true;
+}
+
+bool Animator::recordChain() {
+    chain_.clear();
+    bool ok = true;
+    for (Transform* t = &transform(); t; t = t->parent()) {
+        chain_.push_back({t, t->rawLocalPose()});
+        ok = ok && tame(chain_.back().pose);
+    }
+    for (const Goal& g : goals_) ok = ok && tame(g.position) && finite(g.rotation);
+    return ok && tame(lookAt_);
+}
+
+void Animator::settle() {
+    if (!deferred_.owed) return;
+    deferred_.owed = false;
+    // The chain above is put back as it was recorded, bit for bit, for as long as the pose takes.
+    auto same = [](const LocalPose& a, const LocalPose& b) { return std::memcmp(&a, &b, sizeof(LocalPose)) == 0; };
+    bool swapped = false;
+    for (ChainLink& link : chain_)
+        if (!same(link.transform->rawLocalPose(), link.pose)) {
+            link.transform->swapLocalPose(link.pose);
+            link.swapped = true;
+            swapped = true;
+        }
+    samplePose();
+    finishPose(owedIK_);
+    if (!swapped) return;
+    for (ChainLink& link : chain_)
+        if (link.swapped) {
+            link.transform->swapLocalPose(link.pose);
+            link.swapped = false;
+        }
 }
 
 bool Animator::poseFinite() const {
@@ -483,6 +636,7 @@ template <class T> std::shared_ptr<T> loadJsonAsset(const std::filesystem::path&
 
 void registerAnimComponents() {
     registerComponent<Animator>();
+    addGlobalReset("animator deferral", [] { Animator::deferPoses = true; });
     Assets::registerLoader<AnimationClip>([](const std::filesystem::path& f, std::string& e) {
         return loadJsonAsset<AnimationClip>(f, e, &AnimationClip::parse);
     });

@@ -9,6 +9,18 @@
 // Evaluation allocates nothing: every buffer is sized when the skeleton is bound (first frame,
 // or a call to rebind()). Bones the controller names that the skeleton lacks are reported once
 // and skipped; a frame whose result is not finite keeps the last good pose.
+//
+// Deferred poses: what a frame writes to the bones is a pure function of that frame's playheads,
+// weights, goals and the pose of the chain above the animator's object. When every IK handler
+// says its goals do not read the pose, lateUpdate advances the clocks, collects the goals and
+// records that chain, and the bones are written only when something first reads or writes a
+// transform below the animator (the renderer, a ragdoll taking the pose, a scenario check), with
+// the chain put back as it was for that moment. A headless ride that looks at no bone never
+// samples a clip. The values are the very ones an eager evaluation writes. Pitfall: the last good
+// pose a frame that is not finite falls back on must have been written, so a frame whose chain or
+// goals are not finite or lie beyond kDeferLimit is evaluated at once, and a chain gone bad first
+// writes the pose still owed. (Goals beyond about 1e19 m, the only other way to a pose that is not
+// finite, set right after deferred frames, would fall back on an older pose.)
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -29,6 +41,9 @@ class AnimatorIKHandler {
 public:
     virtual ~AnimatorIKHandler() = default;
     virtual void onAnimatorIK(int layerIndex) = 0;
+    // True when onAnimatorIK reads nothing the animator moves (no bone, nothing below one): it
+    // may then run before the sampled pose is written, and the pose can be left until read.
+    virtual bool goalsIgnorePose() const { return false; }
 };
 
 // Which clock the animator follows: the game's scaled time (slows and stops with the time scale),
@@ -65,8 +80,11 @@ public:
     void setLookAtWeight(float weight);
     float lookAtWeight() const { return lookAtWeight_; }
 
-    // One evaluation step of `dt` seconds; lateUpdate calls it with the frame time of its clock.
+    // One evaluation step of `dt` seconds, written to the bones at once; lateUpdate does the same
+    // with the frame time of its clock, deferring the writing where it can.
     void evaluate(float dt);
+    // True while a recorded pose is not yet written to the bones (reading any of them writes it).
+    bool poseOwed() const { return deferred_.owed; }
     // Resolves the bones again (after the skeleton below changed).
     void rebind();
     bool bound() const { return bound_; }
@@ -74,6 +92,11 @@ public:
 
     void awake() override;
     void lateUpdate() override;
+    void onDestroy() override;
+
+    static constexpr float kDeferLimit = 1e5f;  // (m) larger or non-finite inputs are evaluated at once
+    // False: every animator writes its bones in its lateUpdate, for comparing the two.
+    static inline bool deferPoses = true;
 
     template <class V> void reflect(V& v) {
         v.field("controller", controller);
@@ -103,12 +126,28 @@ private:
         std::vector<float> weights;    // per child, this frame
         std::vector<uint8_t> affects;  // per bone: some child animates it and the mask lets it
         float phase = 0;               // normalised playhead, 0 .. 1
+        float weight = 0;              // the layer's weight this frame
     };
 
     void bind();
     void ensureBound();  // binds again when the controller was swapped
     void childWeights(const Motion& m, LayerState& ls) const;
+    void advance(float dt);      // playheads and this frame's weights
+    void samplePose();           // samples and blends the layers into the bones
+    bool callIKHandlers();       // false when no layer has the IK pass
+    void finishPose(bool ik);    // bends the limbs and head; keeps the last good pose
     void sampleLayer(int layer, LayerState& ls);
+    // --- deferring ---
+    bool canDefer();
+    bool markBones();        // claims the transforms below for deferring; false when another owner has some
+    void unmarkBones();
+    bool recordChain();      // false when the frame's inputs are not tame enough to defer
+    bool chainTame() const;  // the chain above holds finite values within kDeferLimit
+    void settle();
+    void release();
+    void settleBeforeChange() {
+        if (deferred_.owed) settle();
+    }
     void solveLimb(Goal& g);
     void solveLookAt();
     bool poseFinite() const;
@@ -133,6 +172,27 @@ private:
     Vec3 lookAt_{0.0f};
     float lookAtWeight_ = 0;
     bool warnedNonFinite_ = false;
+
+    struct ChainLink {
+        Transform* transform = nullptr;
+        LocalPose pose;
+        bool swapped = false;  // holds the current values while a settle runs on the recorded ones
+    };
+    std::vector<ChainLink> chain_;  // the animator's object and everything above it, as recorded
+    bool marked_ = false;           // the transforms below point at this animator
+    bool deferrable_ = true;        // cleared for good when another owner takes the subtree
+    bool owedIK_ = false;           // the owed pose runs the IK pass
+    // What the transforms below point at. A member rather than a second base: a second base makes
+    // every getComponent<Animator>() cast a slower one.
+    struct Deferred final : DeferredPose {
+        explicit Deferred(Animator* a) : animator(a) {}
+        Deferred(const Deferred&) = delete;
+        Deferred& operator=(const Deferred&) = delete;
+        Animator* animator;
+        void settle() override { animator->settle(); }
+        void release() override { animator->release(); }
+    };
+    Deferred deferred_{this};
 };
 
 // Registers Animator and the clip and controller loaders with the content loader.

@@ -20,6 +20,7 @@ SceneObject& Scene::createObject(std::string name, Transform* parent) {
     obj.live_ = live_ && buildDepth_ == 0;
     if (parent) {
         obj.transform_.parent_ = parent;
+        obj.transform_.deferred_ = parent->inheritedDeferred();
         parent->children_.push_back(&obj.transform_);
     } else {
         roots_.push_back(&obj);

@@ -16,6 +16,30 @@ namespace engine {
 
 class SceneObject;
 
+// A pose owed to part of the hierarchy. An animator that nothing reads between frames (a headless
+// ride draws nothing) records what its next pose depends on and leaves its bones to be worked out
+// when something first reads or writes one of them; `settle` must give the very values an eager
+// evaluation would have written. Transforms below the owner point at it (Transform::deferred_).
+class DeferredPose {
+public:
+    bool owed = false;  // a pose is recorded and not yet written to the bones
+    virtual void settle() = 0;
+    // The owner's transform was moved below another owner's: it settles and stops deferring
+    // (its transforms are marked for the other owner by then).
+    virtual void release() = 0;
+
+protected:
+    ~DeferredPose() = default;
+};
+
+// A transform's own values, copied or exchanged without touching its version.
+struct LocalPose {
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1.0f};
+};
+static_assert(sizeof(LocalPose) == 10 * sizeof(float), "compared bit for bit: no padding");
+
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
@@ -23,13 +47,22 @@ public:
     SceneObject& object() const { return owner_; }
 
     // --- local ---
-    Vec3 localPosition() const { return localPosition_.v; }
-    Quat localRotation() const { return localRotation_; }
-    Vec3 localScale() const { return localScale_.v; }
+    Vec3 localPosition() const {
+        settle();
+        return localPosition_.v;
+    }
+    Quat localRotation() const {
+        settle();
+        return localRotation_;
+    }
+    Vec3 localScale() const {
+        settle();
+        return localScale_.v;
+    }
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& q);
     void setLocalScale(const Vec3& s);
-    Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }  // degrees, [0, 360)
+    Vec3 localEulerAngles() const { return math::toEuler(localRotation()); }  // degrees, [0, 360)
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(math::fromEuler(e)); }
 
     // --- world ---
@@ -74,7 +107,22 @@ public:
 
     // Called by the physics layer whenever it moves an object itself; users observe through this hook
     // (a rigid body must hear about teleports but not about its own writes).
-    uint32_t poseVersion() const { return poseVersion_; }
+    uint32_t poseVersion() const {
+        settle();
+        return poseVersion_;
+    }
+
+    // --- deferred poses (engine/anim/Animator) ---
+    // Raw values, for an owner of a deferred pose that must not settle itself while reading them.
+    LocalPose rawLocalPose() const { return {localPosition_.v, localRotation_, localScale_.v}; }
+    // Exchanges the local values with `pose` and drops the cached world values below; the version
+    // stays, so the physics sees no move. For putting a chain back as it was for a moment.
+    void swapLocalPose(LocalPose& pose);
+    // Makes `owner` the deferred pose of everything below this transform (null: none). A child
+    // created or moved below later takes it too.
+    void setDeferredBelow(DeferredPose* owner);
+    DeferredPose* deferredBelow() const { return deferredBelow_; }
+    DeferredPose* deferred() const { return deferred_; }
 
 private:
     friend class SceneObject;
@@ -82,6 +130,14 @@ private:
     // A local value changed: bumps the version and drops the cached world values it affects.
     void touched(bool ownPosition, bool ownRotation);
     void invalidateBelow(bool rotation);
+    // Writes an owed pose before anything reads or writes this transform's values.
+    void settle() const {
+        if (deferred_ && deferred_->owed) [[unlikely]]
+            deferred_->settle();
+    }
+    void markDeferred(DeferredPose* owner);  // this subtree, stopping at other owners
+    DeferredPose* inheritedDeferred() const;  // what a child of this transform takes
+    void settleOwnersBelow() const;
 
     SceneObject& owner_;
     Transform* parent_ = nullptr;
@@ -91,6 +147,8 @@ private:
     alignas(16) Quat localRotation_{1, 0, 0, 0};
     lanes::Vec3Slot localScale_{Vec3(1.0f)};
     uint32_t poseVersion_ = 0;
+    DeferredPose* deferred_ = nullptr;       // owes this transform its local values
+    DeferredPose* deferredBelow_ = nullptr;  // owes the transforms below this one theirs
 
     // World-pose cache. Invariants: a dirty rotation means every descendant's rotation is dirty
     // too (a rotation is rebuilt from its parent's, cleaning the chain above it); a position can

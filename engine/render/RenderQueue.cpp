@@ -156,6 +156,23 @@ uint32_t coarsest(const MeshLods& levels, float unitsPerMetre, float tolerance) 
     return levels.mesh[pick];
 }
 
+// (m^2) The squared distance from `eye` to the nearest point of a box about `centre` whose axes are
+// the model's columns, `halfExtents` along each in the mesh's own units. A floor under the camera
+// is as near as the track lying on it: ordered by their centres, the floor came first and was
+// shaded where the track then covered it.
+float nearestSquared(const Vec3& eye, const Mat4& model, const Vec3& centre, const Vec3& axes, const Vec3& halfExtents) {
+    const Vec3 d = eye - centre;
+    Vec3 inside(0.0f);
+    for (int i = 0; i < 3; ++i) {
+        if (!(axes[i] > 0)) continue;
+        const Vec3 along = Vec3(model[i]) / axes[i];
+        const float reach = halfExtents[i] * axes[i];
+        inside += along * std::clamp(glm::dot(d, along), -reach, reach);
+    }
+    const Vec3 gap = d - inside;
+    return glm::dot(gap, gap);
+}
+
 }  // namespace
 
 // Two stacked discs, a wide faint one and a narrow one, read as a patch that darkens to the middle.
@@ -198,6 +215,7 @@ void RenderQueue::batch(std::vector<Item>::iterator begin, std::vector<Item>::it
             b.lit = (it->key >> 1) & 1;
             b.castShadows = it->key & 1;
             b.firstInstance = static_cast<uint32_t>(instances.size());
+            b.distance = it->distance;
             out.push_back(b);
         }
         out.back().instanceCount++;
@@ -242,6 +260,8 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                 const bool casts = r->castShadows && !transparent;
                 bool seen = true, shadowed = casts;
                 uint32_t seenMesh = mesh, castMesh = mesh;
+                const Vec3 d = Vec3(inst.model[3]) - view.position;
+                float distance = glm::dot(d, d);
                 if (culling) {
                     const MeshBounds b = cull->bounds(mesh);
                     if (b.radius >= 0) {
@@ -251,6 +271,8 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                         float radius = b.radius * std::max({axes.x, axes.y, axes.z});
                         if (b.halfExtents.x >= 0) radius = std::min(radius, glm::length(b.halfExtents * axes));
                         seen = !camera.outside(centre, radius);
+                        if (seen && !transparent && b.halfExtents.x >= 0)
+                            distance = nearestSquared(view.position, inst.model, centre, axes, b.halfExtents);
                         shadowed = casts && cull->shadows && !sunBox.outside(centre, radius);
                         if (lod && (seen || shadowed)) {
                             const MeshLods levels = cull->lods(mesh);
@@ -267,12 +289,11 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
                 }
                 if (!seen) ++culled;
                 if (!seen && !shadowed) continue;
-                const Vec3 d = Vec3(inst.model[3]) - view.position;
                 // Transparent keys sort by nothing but distance later; the key only tells runs apart.
                 auto keyOf = [&](uint32_t id) {
                     return (uint64_t(transparent) << 63) | (uint64_t(id) << 2) | (uint64_t(m.lit) << 1) | uint64_t(casts);
                 };
-                Item item{keyOf(seenMesh), glm::dot(d, d), static_cast<uint32_t>(scratch_.size())};
+                Item item{keyOf(seenMesh), distance, static_cast<uint32_t>(scratch_.size())};
                 if (seen) items_.push_back(item);
                 if (culling && shadowed) {
                     item.key = keyOf(castMesh);
@@ -299,10 +320,7 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
     batch(items_.begin(), split, opaque);
     batch(split, items_.end(), transparent);
     // Nearest batch first; a batch's first instance is its nearest.
-    std::sort(opaque.begin(), opaque.end(), [this, &view](const DrawBatch& a, const DrawBatch& b) {
-        const Vec3 pa = Vec3(instances[a.firstInstance].model[3]), pb = Vec3(instances[b.firstInstance].model[3]);
-        return glm::dot(pa - view.position, pa - view.position) < glm::dot(pb - view.position, pb - view.position);
-    });
+    std::sort(opaque.begin(), opaque.end(), [](const DrawBatch& a, const DrawBatch& b) { return a.distance < b.distance; });
     stillShadowCasters.clear();
     movingShadowCasters.clear();
     stillCasterKey = 0;

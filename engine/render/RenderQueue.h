@@ -34,6 +34,9 @@ struct DrawBatch {
     bool lit = true;
     bool castShadows = true;
     uint32_t firstInstance = 0, instanceCount = 0;
+    // (m^2) Squared, from the camera to its first instance: to the nearest point of that one's box
+    // for opaque batches whose mesh bounds are known, else to its origin.
+    float distance = 0;
 };
 
 // One camera's view: pose and lens after any virtual camera has been applied.
@@ -106,7 +109,8 @@ public:
     // Finds cameras, the sun, the environment and the screen fader in the scenes (active objects only).
     void gatherScene(const std::vector<const Scene*>& scenes);
     // Builds the instances and batches as seen from `view` (transparent order depends on it).
-    // Opaque batches come nearest first, so the depth test spares the pixels behind them.
+    // Opaque batches come nearest first, and the instances of each nearest first, so the depth
+    // test spares the pixels behind them.
     void buildDraws(const std::vector<const Scene*>& scenes, const ViewSetup& view, const MeshResolver& resolve,
                     const CullSetup* cull = nullptr);
 
@@ -139,7 +143,7 @@ private:
 
     struct Item {
         uint64_t key;
-        float distance;  // (m^2) squared, from the camera
+        float distance;  // (m^2) squared, from the camera (see DrawBatch::distance)
         uint32_t instance;
         bool still = false;  // a shadow caster that has not moved lately
     };

@@ -745,6 +745,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
     if (uiBackdrop) queue_.views.clear();
     bool cleared = false;
     auto clearTarget = [&] {
+        if (beforeTarget) std::exchange(beforeTarget, nullptr)();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, height);
         if (cleared) return;
@@ -847,6 +848,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             glUniform2f(m.u(prog, "uShadowTexel"), shadowTexel, shadowTexel);
             glUniform4f(m.u(prog, "uShadowBounds"), shadowLow.x + shadowInset, shadowLow.y + shadowInset,
                         shadowLow.x + 1 - shadowInset, shadowLow.y + 1 - shadowInset);
+            glUniform1f(m.u(prog, "uShadowBiasScale"), shadows ? shadowView.biasScale() : 1.0f);
             if (shadows) glUniform1i(m.u(prog, "uShadowMap"), 1);
         };
         if (shadows) {
@@ -956,11 +958,11 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         // The flat meshes first (the ground, the track, walls: most of the pixels, few triangles),
         // each nearest first, then the sky behind them, then the round meshes (the bike, the rider:
         // few pixels, most of the triangles), which cover the sky where they stand before it just
-        // as they would hide it drawn first. A software rasteriser fills the first part while the
-        // round meshes are set up.
+        // as they would hide it drawn first. A software rasteriser fills the flat meshes while the
+        // rest is set up: the flush comes as early as that allows.
         drawOpaque(true);
-        drawSky();
         if (flushMidFrame) glFlush();
+        drawSky();
         if (flat != p) drawOpaque(false);
 
         // --- transparent, back to front ---
@@ -1022,7 +1024,9 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
 
 void Renderer::finish() const { glFinish(); }
 
-std::vector<uint16_t> Renderer::shadowMapTexels(int* size) const {
+void Renderer::flush() const { glFlush(); }
+
+std::vector<uint32_t> Renderer::shadowMapTexels(int* size) const {
     if (size) *size = impl_->shadowMap.size();
     return impl_->shadowMap.readDepth();
 }

@@ -5,6 +5,7 @@
 // batches back to front with distance fog; then the UI draw list, the debug readout and the fader.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +68,7 @@ public:
     bool timePasses = false;  // benchmarks and the F3 readout: finish and time every pass
     bool keepShadowMap = true;  // false: the shadow map is drawn whole every frame, for comparing
     // The shadow map's depth texels as last drawn (rows bottom to top) and its side; desktop GL only.
-    std::vector<uint16_t> shadowMapTexels(int* size) const;
+    std::vector<uint32_t> shadowMapTexels(int* size) const;
     // Meshes whose faces are flat are lit at their corners, each face's alike (the same picture for
     // less); off: as every other mesh, for comparison.
     bool flatCornerLighting = true;
@@ -75,6 +76,13 @@ public:
     // frame is flushed once its pixel-heavy part is queued. Set by init from the driver's name: on
     // a GPU the flush buys nothing, and a tiled one may write its tiles out for it.
     bool flushMidFrame = false;
+
+    // Called once in a frame, right before it first draws into its target: the window presents the
+    // frame before there, so all this frame does up to then (the game's update, gathering the scene,
+    // the shadow map) runs while the driver may still be filling the frame it presents.
+    std::function<void()> beforeTarget;
+    // Hands everything drawn so far to the driver without waiting for it.
+    void flush() const;
 
     // The view the first camera had in the last frame (so the free-look camera can start there).
     const ViewSetup& lastMainView() const { return lastMainView_; }

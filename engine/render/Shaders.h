@@ -88,6 +88,7 @@ uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform vec4 uShadowBounds;  // the sun's box in the map, which wraps around: low x, y, high x, y
+uniform float uShadowBiasScale;  // the biases passed in are shares of a 300 m deep range: this one's worth
 uniform sampler2DShadow uShadowMap;
 #endif
 #if VERTEX_LIT
@@ -127,7 +128,7 @@ float sunVisibility(float bias) {
     if (uShadowOn < 0.5 || any(lessThanEqual(p.xy, uShadowBounds.xy)) || any(greaterThanEqual(p.xy, uShadowBounds.zw)) ||
         p.z >= 1.0)
         return 1.0;
-    p.z -= bias;
+    p.z -= bias * uShadowBiasScale;
 #if SHADOW_TAPS == 1
     float s = texture(uShadowMap, p);
 #else

@@ -103,15 +103,12 @@ ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize
                 : Vec2(0.0f);
     const Vec3 ahead = Mat3(v.lightView) * forward;
     v.ahead = Vec2(ahead.x, ahead.y);
-    // Casters toward the sun up to this far behind the box's centre still count, and receivers up
-    // to the box's depth beyond it; the range is as deep as one that followed the camera in
-    // single steps (the same depth resolution), but it steps a kShadowDepthSteps-th as often.
-    const float depthStep = step * kShadowDepthSteps;
-    const float depthRange = 300.0f;  // (m)
-    const float zSteps = std::round(c.z / depthStep);
-    const float z = (std::isfinite(zSteps) ? std::clamp(zSteps, -kFarthestStep, kFarthestStep) : 0.0f) * depthStep;
-    v.zFar = -z + radius * 2 + depthStep * 0.5f;
-    v.zNear = v.zFar - (depthRange + radius * 2 + step);
+    // Receivers up to the box's depth beyond its centre, and casters kShadowCasterReach toward the
+    // sun from there, wherever the centre is in its span of the depth range.
+    const float zSpans = std::round(c.z / kShadowDepthSpan);
+    const float z = (std::isfinite(zSpans) ? std::clamp(zSpans, -kFarthestStep, kFarthestStep) : 0.0f) * kShadowDepthSpan;
+    v.zFar = -z + radius * 2 + kShadowDepthSpan * 0.5f;
+    v.zNear = v.zFar - (kShadowDepthSpan + kShadowCasterReach + radius * 2 + step);
     return v;
 }
 
@@ -193,19 +190,38 @@ int uncovered(const TexelRect& now, const TexelRect& before, std::array<TexelRec
 
 void mergeRects(std::vector<TexelRect>& rects, long slack) {
     std::erase_if(rects, [](const TexelRect& r) { return r.empty(); });
+    auto mergeable = [slack](const TexelRect& a, const TexelRect& b) {
+        return a.overlaps(b) || a.unite(b).area() <= a.area() + b.area() + slack;
+    };
     if (rects.size() > kMergedRectsAtMost) {
-        TexelRect all;
-        for (const TexelRect& r : rects) all = all.unite(r);
-        rects.assign(1, all);
-        return;
+        // Too many to pair up: each joins the first group it would merge with, in one pass. A rider
+        // is dozens of parts that overlap, and become a group or two; only a crowd spread wider
+        // than the groups allowed becomes one rectangle around them all. The groups gather at the
+        // front of the list, behind the rectangle being placed: no allocation in a frame.
+        size_t groups = 0;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const TexelRect r = rects[i];
+            const auto end = rects.begin() + long(groups);
+            const auto joined = std::find_if(rects.begin(), end, [&](const TexelRect& g) { return mergeable(g, r); });
+            if (joined != end) {
+                *joined = joined->unite(r);
+            } else if (groups < kMergedRectsAtMost) {
+                rects[groups++] = r;
+            } else {
+                TexelRect all;
+                for (const TexelRect& each : rects) all = all.unite(each);
+                rects.assign(1, all);
+                return;
+            }
+        }
+        rects.resize(groups);
     }
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < rects.size() && !merged; ++i)
             for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                const TexelRect both = rects[i].unite(rects[j]);
-                if (rects[i].overlaps(rects[j]) || both.area() <= rects[i].area() + rects[j].area() + slack) {
-                    rects[i] = both;
+                if (mergeable(rects[i], rects[j])) {
+                    rects[i] = rects[i].unite(rects[j]);
                     rects.erase(rects.begin() + long(j));
                     merged = true;
                 }

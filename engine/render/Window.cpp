@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/core/DataFolder.h"
@@ -273,16 +274,27 @@ int runWindowed(App& app, const WindowOptions& options) {
                 return 1;
             }
         }
-        context->swap();
+        // A frame that drew nothing into the window (minimised) presents the one held back.
+        if (renderer.beforeTarget) std::exchange(renderer.beforeTarget, nullptr)();
+        const auto due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(target));
+        const bool early = fps > 0 && Clock::now() < due;
+        if (early || last_frame) {
+            context->swap();
+        } else {
+            // Behind the cap or uncapped: the frame is presented by the next one, right before it
+            // draws into the window, so the next frame's update and its shadow map are worked out
+            // while the driver still fills this one. A frame that waits for its cap is presented
+            // before the wait, so waiting adds no delay to what the player sees.
+            renderer.flush();
+            renderer.beforeTarget = [&context] { context->swap(); };
+        }
         const double busyMs = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
         tools.busyMsAverage = tools.busyMsAverage == 0 ? busyMs : tools.busyMsAverage * 0.95 + busyMs * 0.05;
         if (last_frame) break;
 
-        if (fps > 0) {
-            const auto due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(target));
-            if (Clock::now() < due) std::this_thread::sleep_until(due);
-        }
+        if (early) std::this_thread::sleep_until(due);
     }
+    if (renderer.beforeTarget) std::exchange(renderer.beforeTarget, nullptr)();
     if (options.rememberSettings) place.save(context->fullscreen());
     system->setTarget(0, 0);
     system->stop();

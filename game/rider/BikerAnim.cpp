@@ -192,6 +192,15 @@ void BikerAnim::onAnimatorIK(int /*layerIndex*/) {
     anim->setLookAtWeight(0.5f);
 }
 
+// The grips and look points normally sit on the bike or in the level; one placed on the rider
+// himself would move with the pose it steers.
+bool BikerAnim::goalsIgnorePose() const {
+    auto outside = [this](const engine::Ref<engine::SceneObject>& target) {
+        return !target || !target->transform().isChildOf(transform());
+    };
+    return outside(IK_rightHandTarget) && outside(IK_leftHandTarget) && outside(lookPoint);
+}
+
 void BikerAnim::createRagDoll() {
     if (ragdollLaunched) return;
     std::array<engine::Quat, rider::kRagdollBones.size()> pose;

@@ -65,6 +65,7 @@ public:
     void start() override;
     void update() override;
     void onAnimatorIK(int layerIndex) override;
+    bool goalsIgnorePose() const override;
 
     void bikerComeback();
     void createRagDoll();

@@ -164,6 +164,31 @@ TEST_F(RenderQueueTest, OpaqueBatchesComeNearestFirst) {
     EXPECT_EQ(nearest, (std::vector<float>{3, 10, 40}));  // the boxes' batch starts with its nearer box
 }
 
+// Big boxes are ordered by their nearest point: the ground whose centre lies nearer than the track's
+// on it is still drawn after the track, so the track's pixels are shaded once.
+TEST_F(RenderQueueTest, InstancesComeInTheOrderOfTheirNearestPoints) {
+    MeshResolver unitBoxes = [](const MeshFilter& f) { return ResolvedMesh(1, f.size); };
+    auto box = [this](const Vec3& pos, const Vec3& size) {
+        add("box", pos, {1, 1, 1, 1}).object().getComponent<MeshFilter>()->size = size;
+    };
+    box({6.3f, 0.5f, 80.75f}, {0.6f, 1, 171.5f});  // a wall beside the track
+    box({0, -1.5f, 73.25f}, {90, 3, 186.5f});      // the ground, its centre nearer than the track's
+    box({0, 0, 80.75f}, {12, 0.02f, 171.5f});      // the track lying on it
+    box({0, 1, 20}, {0.2f, 2, 0.2f});              // a post ahead
+    scene.setLive();
+    ViewSetup view;
+    view.position = {0, 2, -4};
+    CullSetup cull;
+    cull.cameraViewProj = Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 1000) * Camera::viewMatrix(view.position, view.rotation);
+    cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.87f, Vec3(0.5f)}; };
+    queue.buildDraws({&scene}, view, unitBoxes, &cull);
+    ASSERT_EQ(queue.opaque.size(), 1u);
+    std::vector<float> widths;
+    for (uint32_t i = 0; i < queue.opaque[0].instanceCount; ++i)
+        widths.push_back(glm::length(Vec3(queue.instances[queue.opaque[0].firstInstance + i].model[0])));
+    EXPECT_EQ(widths, (std::vector<float>{12, 90, 0.6f, 0.2f})) << "lane, ground, wall, post";
+}
+
 // A round mesh far away, or small in the shadow map, is drawn at the coarsest level whose facets
 // stray less than the tolerance there.
 TEST_F(RenderQueueTest, RoundMeshesFarAwayOrSmallInTheShadowMapAreDrawnCoarser) {
