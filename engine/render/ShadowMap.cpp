@@ -39,8 +39,8 @@ void ShadowMap::makeDepthMap(DepthMap& map, int width, int height) {
     glGenTextures(1, &map.tex);
     glBindTexture(GL_TEXTURE_2D, map.tex);
     // 24 bits: the depth range is kilometres deep, so that it need not follow the camera (see
-    // ShadowView), and a step of it stays under a millimetre. On the software rasteriser it draws
-    // and samples no slower than 16 bits; it takes twice the memory (11 MB on high).
+    // ShadowView), and a step of it stays under a millimetre. On the software rasteriser a frame
+    // measured as fast as with 16 bits, within the noise; it takes twice the memory (11 MB on high).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
