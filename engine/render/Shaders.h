@@ -304,6 +304,41 @@ void main() {
 }
 )";
 
+// Labels from the label image: the text's coverage in red, its shadow's in green, the text over the
+// shadow in one pass. Straight alpha out, as blending the shadow and then the text gave.
+inline constexpr const char* kUiLabelVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShadow;
+uniform vec2 uScreen;
+uniform float uBrightness;  // 1 as drawn, 0 black: the screen fade
+out vec2 vUv;
+flat out vec4 vColor;
+flat out vec4 vShadow;
+void main() {
+    vUv = aUv;
+    vColor = vec4(aColor.rgb * uBrightness, aColor.a);
+    vShadow = vec4(aShadow.rgb * uBrightness, aShadow.a);
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiLabelFragment = R"(
+in vec2 vUv;
+flat in vec4 vColor;
+flat in vec4 vShadow;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec2 cover = texture(uTexture, vUv).rg;
+    float text = vColor.a * cover.r;
+    float shadow = vShadow.a * cover.g * (1.0 - text);
+    float a = text + shadow;
+    fragColor = vec4((vColor.rgb * text + vShadow.rgb * shadow) / max(a, 1.0 / 4096.0), a);
+}
+)";
+
 // Plain shapes: the colour alone (what the textured program gives for the plain-white coordinate).
 inline constexpr const char* kUiPlainFragment = R"(
 flat in vec4 vColor;
