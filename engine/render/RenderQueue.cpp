@@ -198,8 +198,12 @@ void RenderQueue::addBlob(const BlobShadow& blob, const ViewSetup& view) {
 bool RenderQueue::trackStill(const void* renderer, const Mat4& model) {
     auto [it, added] = tracks_.try_emplace(renderer);
     Track& t = it->second;
-    // Seen in the frame before with the same pose: one more still frame; anything else starts over.
-    if (!added && t.seenAt + 1 == frame_ && t.model == model) ++t.stillFrames;
+    // Seen in the frame before with the same pose: one more still frame; moved since: it starts over.
+    // Not seen in the frame before (new, or back in the sun's box), nothing says it moves: it is
+    // still until it does. Level pieces coming into the box as it steps, or all of them at once after
+    // a respawn, would otherwise be drawn as movers for kStillFrames frames, and then again.
+    if (added || t.seenAt + 1 != frame_) t.stillFrames = kStillFrames;
+    else if (t.model == model) ++t.stillFrames;
     else t.stillFrames = 0;
     t.model = model;
     t.seenAt = frame_;

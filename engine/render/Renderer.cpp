@@ -142,7 +142,8 @@ struct Renderer::Impl {
     // Scene programs: lit per pixel with no shadow map, one tap, four taps; lit per vertex with
     // no map, one tap.
     GLuint scenePrograms[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, sunCapProgram = 0, uiProgram = 0, uiPlainProgram = 0;
+    GLuint shadowProgram = 0, skyProgram = 0, sunDiscProgram = 0, sunCapProgram = 0, uiProgram = 0, uiPlainProgram = 0,
+           uiLabelProgram = 0;
     // Uniform locations by program and name; names are the literals written at the calls, so
     // their addresses tell them apart without building a string per look-up.
     struct UniformKey {
@@ -363,12 +364,15 @@ struct Renderer::Impl {
         triangles += long(m.indexCount / 3) * long(b.instanceCount);
     }
 
-    GLuint uiTexture(uint32_t id) {
+    // `labels` tells whether it is a label image (text and shadow: the label program's).
+    GLuint uiTexture(uint32_t id, bool* labels = nullptr) {
+        if (labels) *labels = false;
         if (id == 0) return whiteTex;
         const UiTexture* src = engine::uiTexture(id);
         if (!src || src->width <= 0 || src->height <= 0 ||
             src->rgba.size() < size_t(src->width) * size_t(src->height) * size_t(src->bytesPerPixel()))
             return whiteTex;
+        if (labels) *labels = src->textAndShadow;
         UiGlTexture& t = uiTextures[id];
         if (!t.tex) {
             glGenTextures(1, &t.tex);
@@ -383,8 +387,8 @@ struct Renderer::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             // An alpha-only image is one channel read as (1, 1, 1, value): the shader sees what an
             // RGBA atlas gave.
-            const bool alpha = src->alphaOnly;
-            const GLenum format = alpha ? GL_RED : GL_RGBA;
+            const bool alpha = src->alphaOnly && !src->textAndShadow;
+            const GLenum format = src->textAndShadow ? GL_RG : alpha ? GL_RED : GL_RGBA;
             const int rows = src->changedRowEnd - src->changedRowBegin;
             if (t.source == src && t.version == src->changedSince && t.width == src->width &&
                 t.height == src->height && src->changedRowBegin >= 0 && src->changedRowEnd <= src->height) {
@@ -395,8 +399,8 @@ struct Renderer::Impl {
                                     src->rgba.data() + size_t(src->changedRowBegin) * size_t(src->width) *
                                                            size_t(src->bytesPerPixel()));
             } else {
-                glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, src->width, src->height, 0, format,
-                             GL_UNSIGNED_BYTE, src->rgba.data());
+                glTexImage2D(GL_TEXTURE_2D, 0, src->textAndShadow ? GL_RG8 : alpha ? GL_R8 : GL_RGBA8, src->width,
+                             src->height, 0, format, GL_UNSIGNED_BYTE, src->rgba.data());
                 const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
                 const GLint* swizzle = alpha ? white : rgba;
                 for (GLenum c = 0; c < 4; ++c)  // one channel at a time: GLES has no GL_TEXTURE_SWIZZLE_RGBA
@@ -440,7 +444,7 @@ struct Renderer::Impl {
             glUseProgram(program);
             glUniform2f(u(program, "uScreen"), float(width), float(height));
             glUniform1f(u(program, "uBrightness"), uiBrightness);
-            if (program == uiProgram) glUniform1i(u(program, "uTexture"), 0);
+            if (program != uiPlainProgram) glUniform1i(u(program, "uTexture"), 0);
             ++stateChanges;
         };
         bool blending = true;  // as the UI pass begins
@@ -503,9 +507,10 @@ struct Renderer::Impl {
             uint32_t pending = c.firstIndex;
             auto drawTextured = [&](uint32_t last) {
                 if (pending >= last) return;
-                use(uiProgram);
+                bool labels = false;
+                const GLuint t = uiTexture(c.texture, &labels);
+                use(labels ? uiLabelProgram : uiProgram);
                 blend(true);
-                const GLuint t = uiTexture(c.texture);
                 if (t != boundUiTexture) {
                     glBindTexture(GL_TEXTURE_2D, t);
                     boundUiTexture = t;
@@ -583,7 +588,8 @@ bool Renderer::init(std::string* error) {
     m.sunCapProgram = m.sunDiscProgram ? link(shaders::kSunDiscVertex, shaders::kSunCapFragment, es, error) : 0;
     m.uiProgram = m.sunCapProgram ? link(shaders::kUiVertex, shaders::kUiFragment, es, error) : 0;
     m.uiPlainProgram = m.uiProgram ? link(shaders::kUiVertex, shaders::kUiPlainFragment, es, error) : 0;
-    if (!m.uiPlainProgram) return false;
+    m.uiLabelProgram = m.uiPlainProgram ? link(shaders::kUiLabelVertex, shaders::kUiLabelFragment, es, error) : 0;
+    if (!m.uiLabelProgram) return false;
     m.baseInstance = !es && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
     glGenBuffers(1, &m.instanceVbo);  // before any mesh: their vertex arrays point at it
     m.blobMesh = uint32_t(m.meshes.size());
@@ -619,10 +625,13 @@ bool Renderer::init(std::string* error) {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
+    glEnableVertexAttribArray(3);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, sr)));
     glBindVertexArray(0);
     glGenTextures(1, &m.whiteTex);
     glBindTexture(GL_TEXTURE_2D, m.whiteTex);
@@ -839,6 +848,7 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
             glUniform2f(m.u(prog, "uShadowTexel"), shadowTexel, shadowTexel);
             glUniform4f(m.u(prog, "uShadowBounds"), shadowLow.x + shadowInset, shadowLow.y + shadowInset,
                         shadowLow.x + 1 - shadowInset, shadowLow.y + 1 - shadowInset);
+            glUniform1f(m.u(prog, "uShadowBiasScale"), shadows ? shadowView.biasScale() : 1.0f);
             if (shadows) glUniform1i(m.u(prog, "uShadowMap"), 1);
         };
         if (shadows) {
@@ -948,11 +958,11 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         // The flat meshes first (the ground, the track, walls: most of the pixels, few triangles),
         // each nearest first, then the sky behind them, then the round meshes (the bike, the rider:
         // few pixels, most of the triangles), which cover the sky where they stand before it just
-        // as they would hide it drawn first. A software rasteriser fills the first part while the
-        // round meshes are set up.
+        // as they would hide it drawn first. A software rasteriser fills the flat meshes while the
+        // rest is set up: the flush comes as early as that allows.
         drawOpaque(true);
-        drawSky();
         if (flushMidFrame) glFlush();
+        drawSky();
         if (flat != p) drawOpaque(false);
 
         // --- transparent, back to front ---
@@ -1016,7 +1026,7 @@ void Renderer::finish() const { glFinish(); }
 
 void Renderer::flush() const { glFlush(); }
 
-std::vector<uint16_t> Renderer::shadowMapTexels(int* size) const {
+std::vector<uint32_t> Renderer::shadowMapTexels(int* size) const {
     if (size) *size = impl_->shadowMap.size();
     return impl_->shadowMap.readDepth();
 }

@@ -68,7 +68,7 @@ public:
     bool timePasses = false;  // benchmarks and the F3 readout: finish and time every pass
     bool keepShadowMap = true;  // false: the shadow map is drawn whole every frame, for comparing
     // The shadow map's depth texels as last drawn (rows bottom to top) and its side; desktop GL only.
-    std::vector<uint16_t> shadowMapTexels(int* size) const;
+    std::vector<uint32_t> shadowMapTexels(int* size) const;
     // Meshes whose faces are flat are lit at their corners, each face's alike (the same picture for
     // less); off: as every other mesh, for comparison.
     bool flatCornerLighting = true;

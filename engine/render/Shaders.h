@@ -88,6 +88,7 @@ uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform vec4 uShadowBounds;  // the sun's box in the map, which wraps around: low x, y, high x, y
+uniform float uShadowBiasScale;  // the biases passed in are shares of a 300 m deep range: this one's worth
 uniform sampler2DShadow uShadowMap;
 #endif
 #if VERTEX_LIT
@@ -127,7 +128,7 @@ float sunVisibility(float bias) {
     if (uShadowOn < 0.5 || any(lessThanEqual(p.xy, uShadowBounds.xy)) || any(greaterThanEqual(p.xy, uShadowBounds.zw)) ||
         p.z >= 1.0)
         return 1.0;
-    p.z -= bias;
+    p.z -= bias * uShadowBiasScale;
 #if SHADOW_TAPS == 1
     float s = texture(uShadowMap, p);
 #else
@@ -300,6 +301,41 @@ void main() {
     // Sampled outside the branch: a texture read under a condition has no reliable derivatives.
     vec4 t = texture(uTexture, max(vUv, vec2(0.0)));
     fragColor = (vUv.x < -0.5 ? vec4(1.0) : t) * vColor;
+}
+)";
+
+// Labels from the label image: the text's coverage in red, its shadow's in green, the text over the
+// shadow in one pass. Straight alpha out, as blending the shadow and then the text gave.
+inline constexpr const char* kUiLabelVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShadow;
+uniform vec2 uScreen;
+uniform float uBrightness;  // 1 as drawn, 0 black: the screen fade
+out vec2 vUv;
+flat out vec4 vColor;
+flat out vec4 vShadow;
+void main() {
+    vUv = aUv;
+    vColor = vec4(aColor.rgb * uBrightness, aColor.a);
+    vShadow = vec4(aShadow.rgb * uBrightness, aShadow.a);
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiLabelFragment = R"(
+in vec2 vUv;
+flat in vec4 vColor;
+flat in vec4 vShadow;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec2 cover = texture(uTexture, vUv).rg;
+    float text = vColor.a * cover.r;
+    float shadow = vShadow.a * cover.g * (1.0 - text);
+    float a = text + shadow;
+    fragColor = vec4((vColor.rgb * text + vShadow.rgb * shadow) / max(a, 1.0 / 4096.0), a);
 }
 )";
 

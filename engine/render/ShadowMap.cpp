@@ -38,9 +38,10 @@ void ShadowMap::makeDepthMap(DepthMap& map, int width, int height) {
     if (!map.fbo) glGenFramebuffers(1, &map.fbo);
     glGenTextures(1, &map.tex);
     glBindTexture(GL_TEXTURE_2D, map.tex);
-    // 16 bits: over the sun box's few hundred metres a step is millimetres, far under the
-    // bias, and the software rasteriser clears, fills, copies and samples half the bytes.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+    // 24 bits: the depth range is kilometres deep, so that it need not follow the camera (see
+    // ShadowView), and a step of it stays under a millimetre. On the software rasteriser it draws
+    // and samples no slower than 16 bits; it takes twice the memory (11 MB on high).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -69,8 +70,8 @@ void ShadowMap::beginDrawing() {
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    // The units term counts steps of the depth format: 3 steps of a 24-bit map, kept in 16 bits.
-    glPolygonOffset(1.5f, 3.0f / 256.0f);
+    // The units term counts steps of the depth format: a few tenths of a millimetre.
+    glPolygonOffset(1.5f, 3.0f);
     glUseProgram(program_);
     stateChanges += 3;
 }
@@ -239,12 +240,12 @@ uint32_t ShadowMap::update(const RenderQueue& queue, ShadowView& view, const std
     return map_.tex;
 }
 
-std::vector<uint16_t> ShadowMap::readDepth() const {
-    std::vector<uint16_t> texels(size_t(map_.width) * size_t(map_.height));
+std::vector<uint32_t> ShadowMap::readDepth() const {
+    std::vector<uint32_t> texels(size_t(map_.width) * size_t(map_.height));
     if (texels.empty()) return texels;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, map_.fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 2);
-    glReadPixels(0, 0, map_.width, map_.height, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, map_.width, map_.height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, texels.data());
     return texels;
 }
 

@@ -34,7 +34,7 @@ public:
     int size() const { return map_.width; }
     int stateChanges = 0;  // since the caller last zeroed it
     // The map's depth texels, rows bottom to top (desktop GL only).
-    std::vector<uint16_t> readDepth() const;
+    std::vector<uint32_t> readDepth() const;
 
     // A draw costs the software driver about as much as this many texels: groups of casters, or
     // regions to draw again, closer than that share one rectangle.

@@ -103,15 +103,12 @@ ShadowView shadowViewFor(const SunSetup& sun, const ViewSetup& view, int mapSize
                 : Vec2(0.0f);
     const Vec3 ahead = Mat3(v.lightView) * forward;
     v.ahead = Vec2(ahead.x, ahead.y);
-    // Casters toward the sun up to this far behind the box's centre still count, and receivers up
-    // to the box's depth beyond it; the range is as deep as one that followed the camera in
-    // single steps (the same depth resolution), but it steps a kShadowDepthSteps-th as often.
-    const float depthStep = step * kShadowDepthSteps;
-    const float depthRange = 300.0f;  // (m)
-    const float zSteps = std::round(c.z / depthStep);
-    const float z = (std::isfinite(zSteps) ? std::clamp(zSteps, -kFarthestStep, kFarthestStep) : 0.0f) * depthStep;
-    v.zFar = -z + radius * 2 + depthStep * 0.5f;
-    v.zNear = v.zFar - (depthRange + radius * 2 + step);
+    // Receivers up to the box's depth beyond its centre, and casters kShadowCasterReach toward the
+    // sun from there, wherever the centre is in its span of the depth range.
+    const float zSpans = std::round(c.z / kShadowDepthSpan);
+    const float z = (std::isfinite(zSpans) ? std::clamp(zSpans, -kFarthestStep, kFarthestStep) : 0.0f) * kShadowDepthSpan;
+    v.zFar = -z + radius * 2 + kShadowDepthSpan * 0.5f;
+    v.zNear = v.zFar - (kShadowDepthSpan + kShadowCasterReach + radius * 2 + step);
     return v;
 }
 

@@ -26,8 +26,13 @@ struct MeshBounds;
 
 // The margin the box moves by, and so how far the camera goes between two steps.
 inline constexpr int kShadowStepTexels = 128;
-// Depth is kept fixed in longer steps than across: the depth range can only be redrawn whole.
-inline constexpr int kShadowDepthSteps = 8;
+// (m) The depth range moves in steps of this, toward or away from the sun. A changed range is a
+// whole redraw, so a step is longer than any level (920 m) seen from the sun, from the world's
+// origin where levels begin: a ride never steps it. The map's 24 bits keep a step of its depth
+// near a quarter of a millimetre over the whole range.
+inline constexpr float kShadowDepthSpan = 4096;
+// (m) How far toward the sun casters still count, beyond the receivers the box holds.
+inline constexpr float kShadowCasterReach = 300;
 
 // Texels on the sun's grid (or in the map): x, y of the first one, then the size.
 struct TexelRect {
@@ -62,6 +67,9 @@ struct ShadowView {
     Vec2 ahead{0.0f};  // the camera's forward seen from the sun
 
     TexelRect region() const { return {originX, originY, size, size}; }
+    // The shading's depth biases are shares of a range kShadowCasterReach deep plus the box, as they
+    // were tuned: what they are worth in this range.
+    float biasScale() const { return (kShadowCasterReach + texel * float(size)) / (zFar - zNear); }
     // The box itself, clip space -1..1 over it: what culling and level of detail see.
     Mat4 boxViewProj() const;
     // Grid tile (tileX, tileY), clip space -1..1 over it: what a texel is drawn with.

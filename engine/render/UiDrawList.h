@@ -1,6 +1,7 @@
 #pragma once
 // The hand-over between the UI and the renderer. The UI fills one draw list per frame; the renderer
 // draws it after the 3D pass with straight alpha blending, in command order, no depth test.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +18,9 @@ struct UiVertex {
     // it is not blended across (the last vertex's colour fills the triangle), which spares the
     // software rasteriser four interpolations per pixel; every shape the UI draws is one colour.
     uint8_t r, g, b, a;
+    // The shadow's colour, straight, where the texture holds a label with its shadow (see
+    // UiTexture::textAndShadow); unused elsewhere.
+    uint8_t sr = 0, sg = 0, sb = 0, sa = 0;
 };
 
 // Texture coordinates (both) of a vertex that ignores the texture and draws plain white, so plain
@@ -39,6 +43,10 @@ struct UiTexture {
     std::vector<uint8_t> rgba;
     uint64_t version = 0;
     bool alphaOnly = false;
+    // Two bytes a pixel: a label's coverage, then its shadow's (the label image). Drawn as the text
+    // in the vertex colour over its shadow in the shadow colour, in one pass: what blending the
+    // shadow and then the text gave, for half the blended pixels.
+    bool textAndShadow = false;
     // Sampled at texel centres, one texel a pixel (the label image): drawn unfiltered.
     bool nearest = false;
     // The pixels differ from those of version `changedSince` only in rows [changedRowBegin,
@@ -50,7 +58,7 @@ struct UiTexture {
     // once to fill them. A run that never draws never pays for painting.
     std::function<void(UiTexture&)> paint = {};
 
-    int bytesPerPixel() const { return alphaOnly ? 1 : 4; }
+    int bytesPerPixel() const { return textAndShadow ? 2 : alphaOnly ? 1 : 4; }
     // Runs the owed `paint`, if any; readers of the pixels outside the renderer call it first.
     void paintNow() {
         if (!paint) return;
@@ -58,9 +66,10 @@ struct UiTexture {
         paint = nullptr;
         painter(*this);
     }
-    // The alpha of the pixel at (x, y).
+    // The alpha of the pixel at (x, y) (of a label with its shadow: the larger coverage).
     uint8_t alpha(int x, int y) const {
         const size_t at = size_t(y) * size_t(width) + size_t(x);
+        if (textAndShadow) return std::max(rgba[at * 2], rgba[at * 2 + 1]);
         return alphaOnly ? rgba[at] : rgba[at * 4 + 3];
     }
 };

@@ -16,7 +16,7 @@ LabelCache& LabelCache::shared() {
 
 // The image is made with the first picture placed: a headless run never draws one.
 LabelCache::LabelCache() : image_(std::make_shared<UiTexture>()) {
-    image_->alphaOnly = true;
+    image_->textAndShadow = true;
     image_->nearest = true;
 }
 
@@ -25,7 +25,7 @@ void LabelCache::resize(int height) {
     t.width = kWidth;
     t.height = height;
     // Rows run top to bottom, so a taller image keeps every picture where it was.
-    t.rgba.resize(size_t(kWidth) * size_t(height), 0);
+    t.rgba.resize(size_t(kWidth) * size_t(height) * 2, 0);
     ++t.version;
     t.changedSince = 0;  // no renderer holds version 0: the next upload is whole
 }
@@ -112,7 +112,7 @@ uint8_t* LabelCache::texels(const Slot& s) {
         t.changedRowBegin = std::min(t.changedRowBegin, s.y);
         t.changedRowEnd = std::max(t.changedRowEnd, s.y + s.height);
     }
-    return t.rgba.data() + size_t(s.y) * size_t(kWidth) + size_t(s.x);
+    return t.rgba.data() + (size_t(s.y) * size_t(kWidth) + size_t(s.x)) * 2;
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
 #pragma once
-// Texts laid down once into one shared single-channel image and each shown as one quad. A software
-// rasteriser pays far more per triangle than per pixel, and a label of twenty glyphs was forty
-// triangles every frame; here it is two, and its glyphs are laid down again only when the label's
-// text, font, size, box, scale or place between pixels changes. The colour is the quad's, so a
-// colour change (a button's tint) costs nothing.
+// Texts laid down once into one shared two-channel image (the text's coverage and its shadow's)
+// and each shown as one quad. A software rasteriser pays far more per triangle than per pixel, and
+// a label of twenty glyphs was forty triangles every frame; here it is two, with its shadow, and its
+// glyphs are laid down again only when the label's text, font, size, box, scale, shadow or place
+// between pixels changes. The colours are the quad's, so a colour change (a button's tint) costs
+// nothing.
 //
 // A picture is sampled at texel centres, one texel a pixel, and is made for the fraction of a pixel
 // the label sits at, so it covers the pixels its glyph quads would have covered, as they would have.
@@ -24,7 +25,7 @@ class LabelCache {
 public:
     static constexpr int kWidth = 2048;          // (texels) the widest label it holds
     static constexpr int kFirstHeight = 256;     // (texels)
-    static constexpr int kLargestHeight = 1024;  // (texels) 2 MB, and as much in the driver
+    static constexpr int kLargestHeight = 1024;  // (texels) 4 MB, and as much in the driver
 
     struct Slot {
         int x = 0, y = 0, width = 0, height = 0;  // (texels) the picture; y counts rows from the top
@@ -49,7 +50,8 @@ public:
     // that moves by fractions of a pixel grows and shrinks by one).
     // Empty when the picture cannot have one (too big, or the image is full of this frame's labels).
     std::optional<Slot> place(int width, int height, const Slot* old = nullptr);
-    // The slot's first texel; rows are kWidth apart. Marks its rows as changed.
+    // The slot's first texel: two bytes, the text's coverage and the shadow's; rows are kWidth
+    // texels apart. Marks its rows as changed.
     uint8_t* texels(const Slot& s);
     // Counts a picture drawn this frame (from `place` or kept from before): when the image is full
     // it starts again only if the pictures in use would then fit with room to spare.

@@ -202,16 +202,19 @@ int firstCentreFrom(float edge) { return int(std::ceil(edge - 0.5f)); }
 }  // namespace
 
 bool Text::addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const FontAtlas& atlas, const Affine2& toScreen,
-                      Vec2 offset, Color c, UiMesh& out) {
+                      Color c, const Color* shadow, UiMesh& out) {
     LabelCache& cache = LabelCache::shared();
     const Vec2 scale(toScreen.axisX.x, toScreen.axisY.y);
-    const Vec2 origin = toScreen.apply(offset);  // (px) of the layer's local (0, 0)
+    const Vec2 origin = toScreen.apply({0, 0});  // (px) of the label's local (0, 0)
     const Vec2 whole(std::floor(origin.x), std::floor(origin.y));
     const Vec2 phase = origin - whole;
-    if (p.layout != layoutVersion_ || p.scale != scale || p.phase != phase || (!p.empty && !cache.holds(p.slot))) {
+    const bool withShadow = shadow != nullptr;
+    if (p.layout != layoutVersion_ || p.scale != scale || p.phase != phase || p.shadow != withShadow ||
+        (withShadow && p.shadowOffset != shadowOffset) || (!p.empty && !cache.holds(p.slot))) {
         // The glyph quads' corners from the pixel the origin is in, placed as the rasteriser places
         // vertices (on a grid of 1/256 px): a quad edge on a pixel centre takes that pixel or not
-        // as it would have, and a label keeps its glyph-quad look.
+        // as it would have, and a label keeps its glyph-quad look. The text's quads come first,
+        // then the shadow's.
         struct Box {
             float x0, y0, x1, y1;
         };
@@ -219,20 +222,26 @@ bool Text::addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const Fon
         boxes.clear();
         auto snap = [](float v) { return std::round(v * 256.0f) / 256.0f; };
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (const GlyphQuad& q : quads) {
-            const Vec2 a = toScreen.apply(q.a + offset) - whole, b = toScreen.apply(q.b + offset) - whole;
-            const Box box{snap(a.x), snap(a.y), snap(b.x), snap(b.y)};
-            boxes.push_back(box);
-            x0 = std::min(x0, box.x0);
-            y0 = std::min(y0, box.y0);
-            x1 = std::max(x1, box.x1);
-            y1 = std::max(y1, box.y1);
-        }
+        auto addLayer = [&](Vec2 offset) {
+            for (const GlyphQuad& q : quads) {
+                const Vec2 a = toScreen.apply(q.a + offset) - whole, b = toScreen.apply(q.b + offset) - whole;
+                const Box box{snap(a.x), snap(a.y), snap(b.x), snap(b.y)};
+                boxes.push_back(box);
+                x0 = std::min(x0, box.x0);
+                y0 = std::min(y0, box.y0);
+                x1 = std::max(x1, box.x1);
+                y1 = std::max(y1, box.y1);
+            }
+        };
+        addLayer({0, 0});
+        if (withShadow) addLayer(shadowOffset);
         const int left = firstCentreFrom(x0), bottom = firstCentreFrom(y0);
         const int width = firstCentreFrom(x1) - left, height = firstCentreFrom(y1) - bottom;
         p.layout = layoutVersion_;
         p.scale = scale;
         p.phase = phase;
+        p.shadow = withShadow;
+        p.shadowOffset = shadowOffset;
         p.left = left;
         p.bottom = bottom;
         p.empty = width <= 0 || height <= 0;
@@ -244,12 +253,13 @@ bool Text::addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const Fon
             }
             p.slot = *slot;
             // Coverage of overlapping glyphs is laid over each other, as blending them one by one
-            // in one colour would give.
+            // in one colour would give: the text's in the first of each pair, the shadow's after it.
             static thread_local std::vector<float> coverage;
-            coverage.assign(size_t(width) * size_t(height), 0.0f);
+            coverage.assign(size_t(width) * size_t(height) * 2, 0.0f);
             const UiTexture& tex = *atlas.texture;
-            for (size_t k = 0; k < quads.size(); ++k) {
-                const GlyphQuad& q = quads[k];
+            for (size_t k = 0; k < boxes.size(); ++k) {
+                const GlyphQuad& q = quads[k % quads.size()];
+                const size_t layer = k / quads.size();
                 const Box& box = boxes[k];
                 if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
                 const int i0 = firstCentreFrom(box.x0) - left, i1 = firstCentreFrom(box.x1) - left;
@@ -258,20 +268,20 @@ bool Text::addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const Fon
                     const float cy = float(bottom + j) + 0.5f;
                     // The quad's bottom edge has the glyph's last atlas row (uvMax.y).
                     const float v = q.uvMax.y + (cy - box.y0) / (box.y1 - box.y0) * (q.uvMin.y - q.uvMax.y);
-                    float* row = coverage.data() + size_t(height - 1 - j) * size_t(width);
+                    float* row = coverage.data() + size_t(height - 1 - j) * size_t(width) * 2 + layer;
                     for (int i = std::max(i0, 0); i < std::min(i1, width); ++i) {
                         const float cx = float(left + i) + 0.5f;
                         const float u = q.uvMin.x + (cx - box.x0) / (box.x1 - box.x0) * (q.uvMax.x - q.uvMin.x);
                         const float a = sampleCoverage(tex, u, v);
-                        row[i] = a + row[i] * (1.0f - a);
+                        row[size_t(i) * 2] = a + row[size_t(i) * 2] * (1.0f - a);
                     }
                 }
             }
             uint8_t* texels = cache.texels(p.slot);
             for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    texels[size_t(y) * LabelCache::kWidth + size_t(x)] =
-                        uint8_t(std::lround(math::clamp01(coverage[size_t(y) * size_t(width) + size_t(x)]) * 255.0f));
+                for (int x = 0; x < width * 2; ++x)
+                    texels[size_t(y) * LabelCache::kWidth * 2 + size_t(x)] = uint8_t(
+                        std::lround(math::clamp01(coverage[size_t(y) * size_t(width) * 2 + size_t(x)]) * 255.0f));
         }
     }
     if (p.empty) return true;
@@ -281,7 +291,9 @@ bool Text::addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const Fon
     const float x1 = x0 + float(p.slot.width), y1 = y0 + float(p.slot.height);
     const float u0 = float(p.slot.x) / float(image.width), u1 = float(p.slot.x + p.slot.width) / float(image.width);
     const float v0 = float(p.slot.y) / float(image.height), v1 = float(p.slot.y + p.slot.height) / float(image.height);
-    out.addQuad({{x0, y0}, {u0, v1}, c}, {{x1, y0}, {u1, v1}, c}, {{x1, y1}, {u1, v0}, c}, {{x0, y1}, {u0, v0}, c});
+    const Color s = shadow ? *shadow : Color{0, 0, 0, 0};
+    out.addQuad({{x0, y0}, {u0, v1}, c, s}, {{x1, y0}, {u1, v1}, c, s}, {{x1, y1}, {u1, v0}, c, s},
+                {{x0, y1}, {u0, v0}, c, s});
     return true;
 }
 
@@ -297,16 +309,11 @@ void Text::buildMesh(UiMesh& out, std::shared_ptr<UiTexture>& tex) {
     s.a *= main.a;
     // An upright label is drawn as its pictures; a turned or mirrored one glyph by glyph.
     if (usePictures && toScreen.axisX.y == 0 && toScreen.axisY.x == 0 && toScreen.axisX.x > 0 && toScreen.axisY.y > 0) {
-        const size_t vertices = out.vertices.size(), indices = out.indices.size();
-        if (!pictures_) pictures_ = std::make_unique<std::array<Picture, 2>>();
-        auto& pictures = *pictures_;
-        if ((!shadow || addPicture(pictures[0], quads, atlas, toScreen, shadowOffset, s, out)) &&
-            addPicture(pictures[1], quads, atlas, toScreen, {0, 0}, main, out)) {
+        if (!picture_) picture_ = std::make_unique<Picture>();
+        if (addPicture(*picture_, quads, atlas, toScreen, main, shadow ? &s : nullptr, out)) {
             tex = LabelCache::shared().image();
             return;
         }
-        out.vertices.resize(vertices);
-        out.indices.resize(indices);
     }
     tex = atlas.texture;
     auto emit = [&](Vec2 offset, Color c) {

@@ -106,20 +106,23 @@ private:
     uint64_t layoutVersion_ = 0;  // counts the layouts glyphQuads made
     const std::vector<GlyphQuad>& glyphQuads(const FontAtlas& atlas);
 
-    // The label's picture in the shared label image, per layer (the shadow, then the text).
+    // The label's picture in the shared label image: the text and its shadow, one channel each.
     struct Picture {
         LabelCache::Slot slot;
         uint64_t layout = 0;  // the layout it shows
         Vec2 scale{0.0f};     // (px per canvas unit) it was made for
-        Vec2 phase{-1.0f};    // (px) where the layer's origin falls between pixels
+        Vec2 phase{-1.0f};    // (px) where the text's origin falls between pixels
+        bool shadow = false;
+        Vec2 shadowOffset{0.0f};   // (canvas units) it was made for, with a shadow
         int left = 0, bottom = 0;  // (px) its corner from the pixel the origin is in
         bool empty = false;        // nothing to draw (every glyph a space)
     };
     // Made on the first draw: headless runs never draw, and keep their texts small.
-    std::unique_ptr<std::array<Picture, 2>> pictures_;
-    // Appends one layer as its picture; false when it cannot have one.
+    std::unique_ptr<Picture> picture_;
+    // Appends the label and its shadow (when `shadow` is not null: the shadow's colour) as its
+    // picture; false when it cannot have one.
     bool addPicture(Picture& p, const std::vector<GlyphQuad>& quads, const FontAtlas& atlas, const Affine2& toScreen,
-                    Vec2 offset, Color c, UiMesh& out);
+                    Color c, const Color* shadow, UiMesh& out);
 };
 
 }  // namespace engine

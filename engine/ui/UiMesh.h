@@ -14,6 +14,7 @@ struct UiMeshVertex {
     Vec2 position;  // (px)
     Vec2 uv;        // (0, 0) is the left end of the texture's first (top) row
     Color color;
+    Color shadow{0, 0, 0, 0};  // a label's shadow, drawn from the label image's second channel
 };
 
 struct UiMesh {

@@ -175,11 +175,14 @@ void UiSystem::buildDrawListOnce() {
                     v.r = blendOver(r, v.r, alpha);
                     v.g = blendOver(gr, v.g, alpha);
                     v.b = blendOver(b, v.b, alpha);
+                    v.sr = blendOver(r, v.sr, alpha);
+                    v.sg = blendOver(gr, v.sg, alpha);
+                    v.sb = blendOver(b, v.sb, alpha);
                 }
                 return;
             }
         }
-        if (tex && !tex->alphaOnly) foldable = false;
+        if (tex && !tex->alphaOnly && !tex->textAndShadow) foldable = false;
         const uint32_t texId = textureId(tex);
         const auto base = static_cast<uint32_t>(drawList_.vertices.size());
         const bool plain = texId == 0;
@@ -189,7 +192,9 @@ void UiSystem::buildDrawListOnce() {
             hi = glm::max(hi, v.position);
             drawList_.vertices.push_back({v.position.x, v.position.y, plain ? kUiPlainWhiteUv : v.uv.x,
                                           plain ? kUiPlainWhiteUv : v.uv.y, colourByte(v.color.r),
-                                          colourByte(v.color.g), colourByte(v.color.b), colourByte(v.color.a)});
+                                          colourByte(v.color.g), colourByte(v.color.b), colourByte(v.color.a),
+                                          colourByte(v.shadow.r), colourByte(v.shadow.g), colourByte(v.shadow.b),
+                                          colourByte(v.shadow.a)});
         }
         const auto first = static_cast<uint32_t>(pieceIndices_.size());
         for (uint32_t i : mesh.indices) pieceIndices_.push_back(base + i);

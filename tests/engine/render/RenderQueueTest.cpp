@@ -131,10 +131,8 @@ TEST_F(RenderQueueTest, CastersThatHoldStillAreToldFromMovingOnesAndKeyedByTheir
         for (const DrawBatch& b : list) n += b.instanceCount;
         return n;
     };
-    for (uint32_t i = 0; i < RenderQueue::kStillFrames; ++i) {
-        frame(5.0f + float(i));
-        EXPECT_EQ(count(queue.stillShadowCasters), 0u) << "nothing is still before it held still, frame " << i;
-    }
+    frame(5);
+    EXPECT_EQ(count(queue.stillShadowCasters), 2u) << "seen for the first time, nothing says either moves";
     frame(20);
     EXPECT_EQ(count(queue.stillShadowCasters), 1u) << "the wall";
     EXPECT_EQ(count(queue.movingShadowCasters), 1u) << "the riding bike";
@@ -151,6 +149,16 @@ TEST_F(RenderQueueTest, CastersThatHoldStillAreToldFromMovingOnesAndKeyedByTheir
     for (uint32_t i = 0; i < RenderQueue::kStillFrames; ++i) frame(22);  // both rest
     EXPECT_EQ(count(queue.stillShadowCasters), 2u);
     EXPECT_EQ(count(queue.movingShadowCasters), 0u);
+
+    // Out of the sun's box and back (a respawn, the box stepping past): still again at once, until
+    // it moves.
+    frame(200);
+    EXPECT_EQ(count(queue.shadowCasters), 1u) << "the bike is out of the box";
+    frame(23);
+    EXPECT_EQ(count(queue.stillShadowCasters), 2u);
+    frame(24);
+    EXPECT_EQ(count(queue.stillShadowCasters), 1u);
+    EXPECT_EQ(count(queue.movingShadowCasters), 1u);
 }
 
 TEST_F(RenderQueueTest, OpaqueBatchesComeNearestFirst) {

@@ -201,16 +201,15 @@ TEST_F(ScreenshotTest, StillCastersShadowMapIsDrawnOnceThenOnlyWhereACasterChang
         whole.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn);
         texels.push_back(app.system<RenderSystem>()->renderer()->stats().stillShadowTexels);
     }
-    // Drawn whole while the sandbox's casters count as moving (the ground among them) and once
-    // more when they join the still map. Then only around the crate: while it moves (where it was
-    // last frame is drawn again), when it joins, and from its push on; reused in between.
-    const int join = int(RenderQueue::kStillFrames);
-    EXPECT_EQ(std::count(whole.begin(), whole.end(), true), join + 1) << ::testing::PrintToString(whole);
-    const long all = texels[size_t(join)];
-    for (int i = join + 1; i < 26; ++i) {
+    // Drawn whole once, in the first frame: what the renderer has not seen before counts as still.
+    // Then only around the crate: when it comes, and from its push on (it moves, and where it was
+    // last frame is drawn again while it counts as moving); reused in between.
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), true), 1) << ::testing::PrintToString(whole);
+    EXPECT_TRUE(whole[0]);
+    const long all = texels[0];
+    for (int i = 1; i < 26; ++i) {
         EXPECT_FALSE(whole[size_t(i)]) << "frame " << i;
-        const bool aroundCrate = (i > arrives && i <= arrives + join) || i >= pushed;
-        if (aroundCrate) {
+        if (i == arrives || i >= pushed) {
             EXPECT_GT(texels[size_t(i)], 0) << "frame " << i;
             EXPECT_LT(texels[size_t(i)] * 20, all) << "frame " << i << ": only around the crate";
         } else {
@@ -237,7 +236,10 @@ TEST_F(ScreenshotTest, AMovingCastersShadowLeavesNoTraceInTheKeptMap) {
         mover.transform().setPosition({-1.5f + 0.3f * float(i), 0.8f, 3});
         riding = frame();
         EXPECT_FALSE(app.system<RenderSystem>()->renderer()->stats().stillShadowsDrawn) << "frame " << i;
-        EXPECT_GT(app.system<RenderSystem>()->renderer()->stats().movingShadowTexels, 0) << "frame " << i;
+        // It comes as a still caster (nothing says yet that it moves), and moves from then on.
+        if (i > 0) {
+            EXPECT_GT(app.system<RenderSystem>()->renderer()->stats().movingShadowTexels, 0) << "frame " << i;
+        }
     }
     EXPECT_NE(riding.rgba, alone.rgba);
 

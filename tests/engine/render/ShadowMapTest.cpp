@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/App.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -135,9 +136,9 @@ TEST(ShadowView, TheBoxStepsInWholeMarginsOnAGridThatStaysPut) {
         EXPECT_FLOAT_EQ(v.zFar - v.zNear, start.zFar - start.zNear) << "the depth resolution stays";
         last = v;
     }
-    // A step of 10 m: about one across per 10 m travelled, the depth range far more rarely.
+    // A step of 10 m: about one across per 10 m travelled; the depth range stays.
     EXPECT_GE(steps, 6);
-    EXPECT_LE(depthSteps, 2);
+    EXPECT_EQ(depthSteps, 0);
 
     // A point in the box lands on the same texel whether seen through the box or through its tile
     // (with the tile's offset): the two projections put the grid in one place, wherever the seams.
@@ -148,6 +149,38 @@ TEST(ShadowView, TheBoxStepsInWholeMarginsOnAGridThatStaysPut) {
     EXPECT_NEAR((box.x * 0.5f + 0.5f) + low.x, tile.x * 0.5f + 0.5f, 1e-5f);
     EXPECT_NEAR((box.y * 0.5f + 0.5f) + low.y, tile.y * 0.5f + 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(box.z, tile.z);
+}
+
+// A changed depth range redraws the whole map: over a ride as long as the longest level, either way
+// along it and across, under a high and a low sun, it stays, and holds the ground in the box and
+// what stands up to kShadowCasterReach toward the sun from it.
+TEST(ShadowView, TheDepthRangeStaysForALevelsLengthAndHoldsWhatCasts) {
+    for (const Vec3 sunDirection : {Vec3(0.45f, -0.75f, 0.5f), Vec3(-0.2f, -0.3f, -0.9f)}) {
+        SunSetup sun;
+        sun.direction = glm::normalize(sunDirection);
+        const float radius = sun.shadowDistance * 0.5f;
+        for (const Vec3 along : {Vec3(0, 0, 1), Vec3(0, 0, -1), Vec3(1, 0, 0), Vec3(0.6f, 0.02f, 0.8f)}) {
+            ViewSetup view;
+            view.rotation = glm::angleAxis(std::atan2(along.x, along.z), Vec3(0, 1, 0));
+            const ShadowView start = shadowViewFor(sun, view, 1536);
+            for (float metres = 0; metres <= 1200; metres += 2) {
+                view.position = Vec3(0, 3, 0) + along * metres;
+                const ShadowView v = shadowViewFor(sun, view, 1536);
+                ASSERT_TRUE(v.sameGrid(start)) << "the depth range stepped " << metres << " m along";
+                const Vec3 centre = view.position + view.rotation * Vec3(0, 0, radius);
+                for (float dx : {-radius, radius})
+                    for (float dz : {-radius, radius})
+                        for (float height : {-10.0f, 30.0f}) {
+                            const Vec3 ground(centre.x + dx, height, centre.z + dz);
+                            for (const Vec3& p : {ground, ground - sun.direction * (kShadowCasterReach - 1)}) {
+                                const float depth = (v.boxViewProj() * Vec4(p, 1)).z;
+                                ASSERT_GT(depth, -1.0f) << metres << " m along";
+                                ASSERT_LT(depth, 1.0f) << metres << " m along";
+                            }
+                        }
+            }
+        }
+    }
 }
 
 TEST(ShadowView, SeamsGoBehindTheCameraSoWhatIsAheadLiesInOneTile) {
@@ -272,8 +305,8 @@ TEST_F(KeptShadowMapTest, AKeptMapIsBitForBitTheOneDrawnWhole) {
             ASSERT_FALSE(a.rgba.empty()) << error;
             EXPECT_TRUE(a.rgba == b.rgba) << "frame " << i << ", tier " << int(tier);
             int sizeA = 0, sizeB = 0;
-            const std::vector<uint16_t> mapA = kept.renderer->shadowMapTexels(&sizeA);
-            const std::vector<uint16_t> mapB = whole.renderer->shadowMapTexels(&sizeB);
+            const std::vector<uint32_t> mapA = kept.renderer->shadowMapTexels(&sizeA);
+            const std::vector<uint32_t> mapB = whole.renderer->shadowMapTexels(&sizeB);
             ASSERT_EQ(sizeA, RenderQuality::current().shadowMapSize + kShadowStepTexels);
             ASSERT_EQ(sizeA, sizeB);
             if (mapA != mapB) {
@@ -294,6 +327,34 @@ TEST_F(KeptShadowMapTest, AKeptMapIsBitForBitTheOneDrawnWhole) {
         EXPECT_GE(strips, 3) << "tier " << int(tier);
         EXPECT_LE(redrawn, 2) << "tier " << int(tier);
         EXPECT_EQ(movingTexels, 48);
+    }
+}
+
+// The shading's depth bias is kept in metres whatever the depth range: a big crate's shadow lies on
+// the ground where the sun puts it, as dark as the sun's strength says, on both tiers with a map.
+TEST_F(KeptShadowMapTest, ACratesShadowFallsWhereTheSunPutsIt) {
+    App& app = kept.app;
+    const Vec3 toSun = -app.find("/Sun")->transform().forward();
+    const Vec3 top = app.find("/Box Big")->transform().position() + Vec3(0, 1, 0);
+    const Vec3 shadowed = top - toSun * (top.y / toSun.y);  // where the sun's ray past the top's middle lands
+    const Vec3 lit = shadowed + Vec3(2, 0, -4);  // open ground in front of it
+    for (RenderTier tier : {RenderTier::High, RenderTier::Medium}) {
+        RenderQuality::setOverride(RenderQuality::forTier(tier));
+        app.frame(1.0 / 60);
+        const FrameImage img = captureFrame(app, 640, 360);
+        ASSERT_FALSE(img.rgba.empty());
+        const ViewSetup& view = kept.renderer->lastMainView();
+        const Mat4 viewProj = Camera::projectionMatrix(view.fieldOfView, 640.0f / 360.0f, view.nearClip, view.farClip) *
+                              Camera::viewMatrix(view.position, view.rotation);
+        auto brightness = [&](const Vec3& p) {
+            const Vec4 c = viewProj * Vec4(p, 1);
+            const int x = int((c.x / c.w * 0.5f + 0.5f) * 640), y = int((0.5f - c.y / c.w * 0.5f) * 360);
+            EXPECT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 360) << "off screen";
+            const uint8_t* px = img.pixel(std::clamp(x, 0, 639), std::clamp(y, 0, 359));
+            return int(px[0]) + int(px[1]) + int(px[2]);
+        };
+        const int dark = brightness(shadowed), light = brightness(lit);
+        EXPECT_LT(dark * 10, light * 7) << "tier " << int(tier);
     }
 }
 

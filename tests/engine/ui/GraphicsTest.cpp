@@ -243,6 +243,8 @@ TEST_F(GraphicsTest, ATextDrawnAgainFollowsEveryChangeToWhatItShows) {
         {"alignment", [&] { text.alignment = TextAnchor::MiddleCenter; }},
         {"box", [&] { rectTransformOf(label).sizeDelta = {200, 60}; }},
         {"place", [&] { rectTransformOf(label).anchoredPosition = {40, 10}; }},
+        {"shadow", [&] { text.shadow = true; }},  // the picture grows by the shadow's offset
+        {"shadow offset", [&] { text.shadowOffset = {4, -4}; }},
     };
     std::vector<Vec2> before = first;
     for (const Change& c : changes) {
@@ -323,7 +325,7 @@ TEST_F(GraphicsTest, DrawListGroupsGraphicsThatShareNoPixel) {
             } else {
                 const UiTexture* image = uiTexture(cmd.texture);
                 ASSERT_NE(image, nullptr);
-                EXPECT_EQ(image->alphaOnly, kind == Label) << "draw " << d;  // the label image holds coverage alone
+                EXPECT_EQ(image->textAndShadow, kind == Label) << "draw " << d;
             }
         }
         size_t drawn = 0;
@@ -389,6 +391,26 @@ TEST_F(GraphicsTest, FullScreenQuadsBecomeTheBackdropOrFoldIntoIt) {
             if (o) app.destroy(*o);
         frame();
     }
+}
+
+// A dim folded into the colours under it dims a label's shadow as it dims the text.
+TEST_F(GraphicsTest, AFoldedDimDimsALabelsShadowToo) {
+    SceneObject& back = box("Back", nullptr, {0, 0}, {1280, 720});
+    back.getComponent<Image>()->color = {1, 1, 1, 1};
+    Text& text = box("Label", nullptr, {10, 10}, {300, 60}, false).addComponent<Text>();
+    text.text = "Go";
+    text.fontSize = 30;
+    text.color = {1, 1, 1, 1};
+    text.shadow = true;
+    text.shadowColor = {0, 0, 1, 0.5f};
+    box("Dim", nullptr, {0, 0}, {1280, 720}).getComponent<Image>()->color = {0, 0, 0, 0.5f};
+    const UiDrawList& list = uiDrawSource()();
+    ASSERT_TRUE(list.backdrop);
+    ASSERT_EQ(list.indices.size(), 6u) << "the label alone, its shadow in the same quad";
+    const UiVertex& v = list.vertices[list.indices[2]];
+    EXPECT_EQ(v.r, 127);
+    EXPECT_EQ(v.sb, 127);
+    EXPECT_EQ(v.sa, 128) << "alpha is not folded";
 }
 
 }  // namespace

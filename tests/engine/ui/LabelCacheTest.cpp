@@ -155,7 +155,7 @@ TEST_F(LabelPictureTest, LooksAsItsGlyphQuadsDid) {
         Text::usePictures = true;
         const FrameImage picture = capture();
         const UiDrawList& list = uiDrawSource()();
-        EXPECT_EQ(list.indices.size(), c.shadow ? 12u : 6u) << "one quad a layer, over the backdrop";
+        EXPECT_EQ(list.indices.size(), 6u) << "one quad, shadow and all, over the backdrop";
 
         ASSERT_EQ(glyphs.rgba.size(), picture.rgba.size());
         int worst = 0, inked = 0, off = 0;
