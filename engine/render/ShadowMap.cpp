@@ -117,6 +117,17 @@ void ShadowMap::drawInto(const TexelRect& grid, const std::vector<DrawBatch>& ba
     glDisable(GL_SCISSOR_TEST);
 }
 
+long ShadowMap::batchesReaching(const TexelRect& grid, const std::vector<DrawBatch>& batches) const {
+    long n = 0;
+    for (const DrawBatch& b : batches)
+        for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i)
+            if (footprints_[i].overlaps(grid)) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
 void ShadowMap::measure(const RenderQueue& queue, const std::vector<DrawBatch>& batches,
                         const std::vector<MeshBounds>& bounds) {
     for (const DrawBatch& b : batches) {
@@ -198,10 +209,16 @@ uint32_t ShadowMap::update(const RenderQueue& queue, ShadowView& view, const std
         if (castersChanged) findChanged(kept);
         for (const TexelRect& r : moved_) dirty_.push_back(r.intersect(kept));
         mergeRects(dirty_, kDrawTexels);
-        long area = 0;
-        for (const TexelRect& r : dirty_) area += r.area();
-        // Past half the map, strips cost more draws than the whole.
-        whole = kept.empty() || area * 2 > region.area();
+        long area = 0, draws = 0;
+        for (const TexelRect& r : dirty_) {
+            area += r.area();
+            draws += batchesReaching(r, queue.stillShadowCasters);
+        }
+        // Strips cost their texels and draws (every batch that reaches one draws again in it): past
+        // about half of what the whole map costs, the whole is cheaper. Dozens of still casters
+        // changing at once (a respawn) are as many rectangles.
+        const long wholeCost = region.area() + long(queue.stillShadowCasters.size()) * kDrawTexels;
+        whole = kept.empty() || (area + draws * kDrawTexels) * 2 > wholeCost;
         if (!whole) {
             for (const TexelRect& r : dirty_) drawInto(r, queue.stillShadowCasters, footprints_, true, draw, batches);
             stats.stillShadowTexels = area;

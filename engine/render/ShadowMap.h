@@ -57,6 +57,7 @@ private:
     // Draws every caster of `batches` that can touch grid rectangle `grid`, inside it; `clear` first.
     void drawInto(const TexelRect& grid, const std::vector<DrawBatch>& batches, const std::vector<TexelRect>& footprints,
                   bool clear, const DrawFn& draw, int& batchCount);
+    long batchesReaching(const TexelRect& grid, const std::vector<DrawBatch>& batches) const;
     void measure(const RenderQueue& queue, const std::vector<DrawBatch>& batches, const std::vector<MeshBounds>& bounds);
     void collectStill(const RenderQueue& queue);
     void findChanged(const TexelRect& kept);
