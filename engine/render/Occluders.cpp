@@ -171,7 +171,7 @@ bool Occluders::hidden(const Box& box) {
 }
 
 std::vector<Vec4> convexPlanes(const MeshData& mesh, size_t maxPlanes) {
-    if (mesh.indices.size() < 12) return {};
+    if (mesh.indices.size() < 12 || mesh.positions.empty()) return {};
     Vec3 lo = mesh.positions.front(), hi = lo;
     for (const Vec3& p : mesh.positions) {
         lo = glm::min(lo, p);
@@ -179,28 +179,14 @@ std::vector<Vec4> convexPlanes(const MeshData& mesh, size_t maxPlanes) {
     }
     const float size = std::max(glm::length(hi - lo), 1e-6f);
     const float tolerance = size * 1e-4f;
-    // Closed: every edge, its corners told apart by position (faces have their own vertices), is
-    // met once each way. A single quad is flat and convex but bounds no solid.
-    using Key = std::array<long, 6>;
-    auto quantise = [size](const Vec3& p, long* out) {
-        for (int i = 0; i < 3; ++i) out[i] = std::lround(p[i] / size * 1e5f);
-    };
-    std::map<Key, int> edges;
+    auto corner = [&mesh](size_t t, int k) { return mesh.positions[mesh.indices[t + size_t(k)]]; };
     std::vector<Vec4> planes;
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const Vec3 corner[3] = {mesh.positions[mesh.indices[t]], mesh.positions[mesh.indices[t + 1]],
-                                mesh.positions[mesh.indices[t + 2]]};
-        for (int e = 0; e < 3; ++e) {
-            Key key;
-            quantise(corner[e], key.data());
-            quantise(corner[(e + 1) % 3], key.data() + 3);
-            ++edges[key];
-        }
-        Vec3 n = glm::cross(corner[1] - corner[0], corner[2] - corner[0]);
+        Vec3 n = glm::cross(corner(t, 1) - corner(t, 0), corner(t, 2) - corner(t, 0));
         const float area = glm::length(n);
         if (!(area > tolerance * tolerance)) continue;
         n /= area;
-        const Vec4 plane(n, -glm::dot(n, corner[0]));
+        const Vec4 plane(n, -glm::dot(n, corner(t, 0)));
         const bool known = std::any_of(planes.begin(), planes.end(), [&](const Vec4& q) {
             return glm::length(Vec3(q) - n) < 1e-4f && std::abs(q.w - plane.w) < tolerance;
         });
@@ -208,14 +194,30 @@ std::vector<Vec4> convexPlanes(const MeshData& mesh, size_t maxPlanes) {
         if (planes.size() == maxPlanes) return {};
         planes.push_back(plane);
     }
+    // Fewer than four planes bound no solid (a flat plane or heightfield is convex, and open).
+    if (planes.size() < 4) return {};
+    for (const Vec4& q : planes)
+        for (const Vec3& p : mesh.positions)
+            if (glm::dot(Vec3(q), p) + q.w > tolerance) return {};
+    // Closed: every edge, its corners told apart by position (faces have their own vertices), is
+    // met once each way.
+    using Key = std::array<long, 6>;
+    auto quantise = [size](const Vec3& p, long* out) {
+        for (int i = 0; i < 3; ++i) out[i] = std::lround(p[i] / size * 1e5f);
+    };
+    std::map<Key, int> edges;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            Key key;
+            quantise(corner(t, e), key.data());
+            quantise(corner(t, (e + 1) % 3), key.data() + 3);
+            ++edges[key];
+        }
     for (const auto& [key, count] : edges) {
         const Key back{key[3], key[4], key[5], key[0], key[1], key[2]};
         const auto other = edges.find(back);
         if (other == edges.end() || other->second != count) return {};
     }
-    for (const Vec4& q : planes)
-        for (const Vec3& p : mesh.positions)
-            if (glm::dot(Vec3(q), p) + q.w > tolerance) return {};
     return planes;
 }
 

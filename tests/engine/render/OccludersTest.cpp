@@ -23,11 +23,13 @@ TEST(ConvexPlanes, OnlyClosedConvexMeshesBoundASolid) {
         {"plane", 24, 0},     // flat: bounds nothing
         {"torus", 12, 0},     // not convex
         {"capsule", 8, 0},
+        {"heightfield", 24, 0},  // flat and open
     };
     for (const Row& row : rows) {
         MeshFilter f;
         f.shape = row.shape;
         f.segments = row.segments;
+        f.columns = f.rows = 64;
         const std::vector<Vec4> planes = convexPlanes(f.build(), 16);
         EXPECT_EQ(planes.size(), row.planes) << row.shape << " " << row.segments;
         for (const Vec4& p : planes) EXPECT_NEAR(glm::length(Vec3(p)), 1.0f, 1e-5f) << row.shape;
