@@ -2,8 +2,6 @@
 // there is no display.
 #include <gtest/gtest.h>
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -456,18 +454,9 @@ TEST_F(ScreenshotTest, AHeldBackFrameIsPresentedBeforeTheNextDrawsIntoTheTarget)
     RenderSystem& system = *app.system<RenderSystem>();
     Renderer& renderer = *system.renderer();
     constexpr int w = 320, h = 180;
-    GLuint fbo = 0, colour = 0, depth = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    const OffscreenTarget target(w, h);
+    ASSERT_TRUE(target.complete());
+    const uint32_t fbo = target.framebuffer();
 
     uiRect(0, 0, 40, 40, 255, 0, 0, 255);
     system.draw(w, h, fbo);
@@ -497,10 +486,6 @@ TEST_F(ScreenshotTest, AHeldBackFrameIsPresentedBeforeTheNextDrawsIntoTheTarget)
     int changed = 0;
     for (size_t i = 0; i < before.size(); i += 4) changed += i != corner && before[i] != after[i] && (i / 4) % w >= 40;
     EXPECT_EQ(changed, 0) << "the scene stands still, so only the corner may differ";
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteFramebuffers(1, &fbo);
 }
 
 TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {
