@@ -105,6 +105,8 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     engine::Renderer& r = *system.renderer();
     // For comparing: light flat faces per pixel too, as before they were lit at their corners.
     if (std::getenv("MOTOSTUNT_BENCH_PER_PIXEL")) r.flatCornerLighting = false;
+    // For comparing: draw what solid shapes hide as well.
+    if (std::getenv("MOTOSTUNT_BENCH_ALL_DRAWN")) r.hideOccluded = false;
     // And without the flush that lets the rasteriser start on the flat meshes and the sky.
     if (std::getenv("MOTOSTUNT_BENCH_NO_FLUSH")) r.flushMidFrame = false;
     engine::RenderQuality::setOverride(engine::RenderQuality::forTier(tier));

@@ -195,6 +195,31 @@ void RenderQueue::addBlob(const BlobShadow& blob, const ViewSetup& view) {
     }
 }
 
+// Every opaque solid in view is gathered first, then whatever lies wholly behind one of them
+// leaves the camera's list; it still casts its shadow.
+void RenderQueue::dropOccluded(const CullSetup& cull, const ViewSetup& view) {
+    occluders_.begin(cull.cameraViewProj, view.position, view.nearClip, view.farClip);
+    boxes_.clear();
+    for (const Item& i : items_) {
+        Occluders::Box box;
+        const uint32_t mesh = uint32_t((i.key >> 2) & 0xffffffffu);
+        const MeshBounds b = i.key >> 63 ? MeshBounds{} : cull.bounds(mesh);
+        if (b.halfExtents.x >= 0) {
+            const Mat4& model = scratch_[i.instance].model;
+            box = occluders_.project(model, b.center, b.halfExtents);
+            const std::span<const Vec4> planes = cull.solid(mesh);
+            if (!planes.empty()) occluders_.addSolid(planes, model, box);
+        }
+        boxes_.push_back(box);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (!occluders_.hidden(boxes_[i])) items_[kept++] = items_[i];
+    occluded = int(items_.size() - kept);
+    culled += occluded;
+    items_.resize(kept);
+}
+
 bool RenderQueue::trackStill(const void* renderer, const Mat4& model) {
     auto [it, added] = tracks_.try_emplace(renderer);
     Track& t = it->second;
@@ -309,6 +334,8 @@ void RenderQueue::buildDraws(const std::vector<const Scene*>& scenes, const View
             return true;
     };
     for (const Scene* scene : scenes) scene->visitActive([&visit](SceneObject& o) { return visit(o); });
+    occluded = 0;
+    if (culling && cull->solid) dropOccluded(*cull, view);
     const auto split = std::partition(items_.begin(), items_.end(), [](const Item& i) { return !(i.key >> 63); });
     auto byKeyThenNear = [](const Item& a, const Item& b) {
         return a.key != b.key ? a.key < b.key : a.distance < b.distance;

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/Occluders.h"
 #include "engine/render/RenderEnvironment.h"
 
 namespace engine {
@@ -95,6 +97,10 @@ struct CullSetup {
     Mat4 shadowViewProj{1.0f};
     std::function<MeshBounds(uint32_t mesh)> bounds;
     std::function<MeshLods(uint32_t mesh)> lods;  // none: every mesh as it is
+    // A mesh's outward face planes when it is a closed convex solid (see convexPlanes), else none:
+    // such solids hide from the camera what lies wholly behind them (see Occluders). No
+    // function: nothing is hidden.
+    std::function<std::span<const Vec4>(uint32_t mesh)> solid;
     // (px) what a metre across measures on screen one metre from the camera: the view's height over
     // 2 tan(fov / 2). 0: no level of detail.
     float pixelsAtOneMetre = 0;
@@ -130,7 +136,8 @@ public:
     uint64_t stillCasterKey = 0;
     static constexpr uint32_t kStillFrames = 8;
     uint32_t blobMesh = 0;                 // flat unit disc for blob shadows; 0: blobs are not drawn
-    int culled = 0;                        // objects the camera's frustum left out
+    int culled = 0;                        // objects the camera's frustum left out, or hidden
+    int occluded = 0;                      // of those, hidden behind solids in view
 
 private:
     // What a component is to the renderer. A frame visits every component of the scenes twice, and
@@ -156,10 +163,13 @@ private:
     bool trackStill(const void* renderer, const Mat4& model);
     void splitStillCasters();
     void addBlob(const BlobShadow& blob, const ViewSetup& view);
+    void dropOccluded(const CullSetup& cull, const ViewSetup& view);
     void batch(std::vector<Item>::iterator begin, std::vector<Item>::iterator end, std::vector<DrawBatch>& out);
     std::vector<Item> items_;
     std::vector<Item> shadowItems_;
     std::vector<InstanceData> scratch_;
+    Occluders occluders_;
+    std::vector<Occluders::Box> boxes_;  // per item, as projected for the occluders
     std::unordered_map<const void*, Track> tracks_;
     std::vector<const Camera*> cameras_;
     uint32_t frame_ = 0;  // counts builds that track casters

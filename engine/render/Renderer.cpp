@@ -19,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/Occluders.h"
 #include "engine/render/ShadowMap.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/UiDrawList.h"
@@ -162,6 +163,9 @@ struct Renderer::Impl {
     std::vector<MeshBounds> bounds{MeshBounds{}};
     // By mesh id, for the meshes filters ask for at level 0; a chain not made yet lists mesh 0.
     std::vector<MeshLods> lods{MeshLods{}};
+    // By mesh id: the face planes of closed convex meshes, which hide what lies behind them.
+    std::vector<std::vector<Vec4>> solids{{}};
+    static constexpr size_t kMaxSolidPlanes = 32;  // a 30-sided cylinder; spheres cost more than they hide
     uint32_t blobMesh = 0;
     GLuint domeVao = 0, domeVbo = 0, domeIbo = 0;
     std::vector<Vec3> domeDirections;
@@ -266,6 +270,7 @@ struct Renderer::Impl {
             meshes.push_back(upload(data));
             bounds.push_back(boundsOf(data));
             lods.emplace_back();
+            solids.push_back(convexPlanes(data, kMaxSolidPlanes));
         }
         meshIds.emplace(std::move(key), id);
         return id;
@@ -598,6 +603,7 @@ bool Renderer::init(std::string* error) {
         m.meshes.push_back(m.upload(disc));
         m.bounds.push_back(Impl::boundsOf(disc));
         m.lods.emplace_back();
+        m.solids.emplace_back();
     }
     {
         const std::vector<uint16_t> indices = skyDome(m.domeDirections);
@@ -772,6 +778,10 @@ void Renderer::renderFrame(const std::vector<const Scene*>& scenes, int width, i
         none.mesh[0] = mesh;
         return mesh < m.lods.size() && m.lods[mesh].mesh[0] != 0 ? m.lods[mesh] : none;
     };
+    if (hideOccluded)
+        cull.solid = [&m](uint32_t mesh) {
+            return mesh < m.solids.size() ? std::span<const Vec4>(m.solids[mesh]) : std::span<const Vec4>();
+        };
     for (const ViewSetup& view : queue_.views) {
         const Mat4 viewProj = viewProjOf(view, width, height);
         // --- shadow map, from the first view only ---

@@ -28,7 +28,7 @@ struct RenderStats {
     int stateChanges = 0;  // program, vertex array, texture and blend/depth state switches
     int batches = 0;       // instanced scene draws, shadow pass included
     int instances = 0;     // instances uploaded (camera passes and shadow casters)
-    int culled = 0;        // objects outside a camera's frustum
+    int culled = 0;        // objects outside a camera's frustum or hidden behind solids in view
     bool stillShadowsDrawn = false;  // the still casters' shadow map was drawn again whole (not reused)
     long stillShadowTexels = 0;      // shadow map texels drawn again for still casters (strips, changes)
     long movingShadowTexels = 0;     // shadow map texels the moving casters were drawn in
@@ -72,6 +72,9 @@ public:
     // Meshes whose faces are flat are lit at their corners, each face's alike (the same picture for
     // less); off: as every other mesh, for comparison.
     bool flatCornerLighting = true;
+    // Objects wholly behind solid shapes in view are left out of the camera's draws (they still
+    // cast shadows); off: drawn anyway, for comparison.
+    bool hideOccluded = true;
     // A software rasteriser fills what was flushed while this thread sets up what follows, so the
     // frame is flushed once its pixel-heavy part is queued. Set by init from the driver's name: on
     // a GPU the flush buys nothing, and a tiled one may write its tiles out for it.

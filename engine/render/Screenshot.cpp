@@ -28,6 +28,32 @@ std::unique_ptr<GlContext>& headlessContext() {
 
 }  // namespace
 
+OffscreenTarget::OffscreenTarget(int width, int height) {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    fbo_ = fbo;
+    colour_ = colour;
+    depth_ = depth;
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    const GLuint colour = colour_, depth = depth_, fbo = fbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteFramebuffers(1, &fbo);
+}
+
 FrameImage captureFrame(App& app, int width, int height, std::string* error) {
     if (width <= 0) width = Screen::width;
     if (height <= 0) height = Screen::height;
@@ -48,30 +74,16 @@ FrameImage captureFrame(App& app, int width, int height, std::string* error) {
         if (!system) system = &app.addSystem<RenderSystem>(app);
         if (!system->start(error)) return {};
     }
-    GLuint fbo = 0, colour = 0, depth = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const OffscreenTarget target(width, height);
     FrameImage image;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        system->draw(width, height, fbo);
+    if (target.complete()) {
+        system->draw(width, height, target.framebuffer());
         image.width = width;
         image.height = height;
-        image.rgba = system->renderer()->readPixels(width, height, fbo);
+        image.rgba = system->renderer()->readPixels(width, height, target.framebuffer());
     } else if (error) {
         *error = "offscreen framebuffer incomplete";
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &colour);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteFramebuffers(1, &fbo);
     return image;
 }
 

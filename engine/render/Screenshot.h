@@ -17,6 +17,22 @@ struct FrameImage {
     const uint8_t* pixel(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
 };
 
+// A colour and depth framebuffer of its own (the current GL context's), to draw a frame off the
+// window into. Deleted with the object; the default framebuffer is bound again then.
+class OffscreenTarget {
+public:
+    OffscreenTarget(int width, int height);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+    bool complete() const { return complete_; }
+    uint32_t framebuffer() const { return fbo_; }
+
+private:
+    uint32_t fbo_ = 0, colour_ = 0, depth_ = 0;
+    bool complete_ = false;
+};
+
 // Renders a frame of `app` at width x height (0: the Screen size). Empty image on failure
 // (the reason goes to `error`).
 FrameImage captureFrame(App& app, int width = 0, int height = 0, std::string* error = nullptr);

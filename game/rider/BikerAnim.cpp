@@ -1,6 +1,7 @@
 #include "game/rider/BikerAnim.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/App.h"
@@ -42,7 +43,7 @@ void BikerAnim::send(const char* parameter, float value) {
 
 void BikerAnim::update() {
     if (!fakeCharPhysJoint) return;
-    transform().setLocalEulerAngles(fakeCharPhysJoint->transform().localEulerAngles());
+    copyJointRotation();
     if (!outsideControls || !bikeController) return;
     const float dt = engine::Time::deltaTime;
     leanAndShift(dt);
@@ -51,6 +52,19 @@ void BikerAnim::update() {
     if (bikeRideOn->name == names::kRigidBike && bikeController->crashed && !ragdollLaunched) createRagDoll();
     chooseLookTarget();
     speedLayers();
+}
+
+// Through Euler angles, as the rider always took it (the round trip rounds). The joint rarely turns:
+// while neither it nor the rider moved since the last copy, copying again would write the same bits.
+void BikerAnim::copyJointRotation() {
+    const engine::Quat from = fakeCharPhysJoint->transform().localRotation();
+    engine::Transform& self = transform();
+    auto same = [](const engine::Quat& a, const engine::Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (copied_ && same(from, copiedFrom_) && same(self.localRotation(), copiedTo_)) return;
+    self.setLocalEulerAngles(math::toEuler(from));
+    copiedFrom_ = from;
+    copiedTo_ = self.localRotation();
+    copied_ = true;
 }
 
 // Each input pushes its value toward the control; throttle alone never raises moveAlong.

@@ -102,8 +102,12 @@ private:
     void speedLayers();
     void send(const char* parameter, float value);
     void launchBodies(engine::SceneObject& copy);
+    void copyJointRotation();
 
     engine::Ref<engine::SceneObject> ragdoll_;  // the live copy, for the launch and tests
+    engine::Quat copiedFrom_{1, 0, 0, 0};        // the joint's rotation at the last copy
+    engine::Quat copiedTo_{1, 0, 0, 0};          // the rider's rotation that copy wrote
+    bool copied_ = false;
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluders.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/VirtualCamera.h"
 #include "tests/support/SandboxScene.h"
@@ -195,6 +196,43 @@ TEST_F(RenderQueueTest, InstancesComeInTheOrderOfTheirNearestPoints) {
     for (uint32_t i = 0; i < queue.opaque[0].instanceCount; ++i)
         widths.push_back(glm::length(Vec3(queue.instances[queue.opaque[0].firstInstance + i].model[0])));
     EXPECT_EQ(widths, (std::vector<float>{12, 90, 0.6f, 0.2f})) << "lane, ground, wall, post";
+}
+
+// What a wall hides leaves the camera's draws but still casts its shadow; what shows past it stays.
+TEST_F(RenderQueueTest, ObjectsWhollyBehindASolidAreNotDrawnButStillCastShadows) {
+    MeshResolver unitBoxes = [](const MeshFilter& f) { return ResolvedMesh(1, f.size); };
+    auto box = [this](const Vec3& pos, const Vec3& size) {
+        add("box", pos, {1, 1, 1, 1}).object().getComponent<MeshFilter>()->size = size;
+    };
+    box({0, 1, 20}, {12, 6, 1});        // a wall across the view
+    box({0, 1, 40}, {2, 2, 2});         // a crate behind it
+    box({0, 1, 40}, {0.5f, 30, 0.5f});  // a pole behind it, reaching above it
+    scene.setLive();
+    ViewSetup view;
+    view.position = {0, 1, 0};
+    CullSetup cull;
+    cull.cameraViewProj = Camera::projectionMatrix(60, 16.0f / 9, 0.3f, 1000) * Camera::viewMatrix(view.position, view.rotation);
+    cull.shadows = true;
+    cull.shadowViewProj = glm::ortho(-100.0f, 100.0f, -100.0f, 100.0f, -100.0f, 100.0f);
+    cull.bounds = [](uint32_t) { return MeshBounds{Vec3(0), 0.87f, Vec3(0.5f)}; };
+    const std::vector<Vec4> solid = convexPlanes(meshes::box(Vec3(1)), 8);
+    cull.solid = [&solid](uint32_t) { return std::span<const Vec4>(solid); };
+    auto heights = [this](const std::vector<DrawBatch>& list) {
+        std::vector<float> out;
+        for (const DrawBatch& b : list)
+            for (uint32_t i = 0; i < b.instanceCount; ++i)
+                out.push_back(glm::length(Vec3(queue.instances[b.firstInstance + i].model[1])));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    queue.buildDraws({&scene}, view, unitBoxes, &cull);
+    EXPECT_EQ(heights(queue.opaque), (std::vector<float>{6, 30})) << "the wall and the pole";
+    EXPECT_EQ(heights(queue.shadowCasters), (std::vector<float>{2, 6, 30}));
+    EXPECT_EQ(queue.occluded, 1);
+    EXPECT_EQ(queue.culled, 1);
+    cull.solid = nullptr;
+    queue.buildDraws({&scene}, view, unitBoxes, &cull);
+    EXPECT_EQ(heights(queue.opaque), (std::vector<float>{2, 6, 30})) << "without solids nothing is hidden";
 }
 
 // A round mesh far away, or small in the shadow map, is drawn at the coarsest level whose facets

@@ -447,6 +447,47 @@ TEST_F(ScreenshotTest, SeeThroughLayersInOnePlaneAllBlend) {
     EXPECT_LT(lost, covered / 50) << "of " << covered << " pixels under the narrow layer";
 }
 
+TEST_F(ScreenshotTest, AHeldBackFrameIsPresentedBeforeTheNextDrawsIntoTheTarget) {
+    // The window presents a frame from inside the next one, through Renderer::beforeTarget: by
+    // then the next frame has its shadow map, but its target must still hold the frame before.
+    capture();  // starts the renderer
+    RenderSystem& system = *app.system<RenderSystem>();
+    Renderer& renderer = *system.renderer();
+    constexpr int w = 320, h = 180;
+    const OffscreenTarget target(w, h);
+    ASSERT_TRUE(target.complete());
+    const uint32_t fbo = target.framebuffer();
+
+    uiRect(0, 0, 40, 40, 255, 0, 0, 255);
+    system.draw(w, h, fbo);
+    ui.vertices.clear();
+    ui.indices.clear();
+    ui.cmds.clear();
+    uiRect(0, 0, 40, 40, 0, 255, 0, 255);
+    int calls = 0;
+    std::vector<uint8_t> before;
+    renderer.beforeTarget = [&] {
+        ++calls;
+        before = renderer.readPixels(w, h, fbo);
+    };
+    system.draw(w, h, fbo);
+    const std::vector<uint8_t> after = renderer.readPixels(w, h, fbo);
+    system.draw(w, h, fbo);  // called once, then dropped
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(renderer.beforeTarget);
+    ASSERT_EQ(before.size(), size_t(w * h * 4));
+    ASSERT_EQ(after.size(), before.size());
+    const size_t corner = (size_t(h - 10) * w + 10) * 4;  // rows top to bottom: the UI's bottom left
+    EXPECT_EQ(before[corner], 255) << "the frame before, untouched";
+    EXPECT_EQ(before[corner + 1], 0);
+    EXPECT_EQ(after[corner], 0);
+    EXPECT_EQ(after[corner + 1], 255);
+    // The 3D part too: what the hook saw is exactly the frame before, not half a new one.
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); i += 4) changed += i != corner && before[i] != after[i] && (i / 4) % w >= 40;
+    EXPECT_EQ(changed, 0) << "the scene stands still, so only the corner may differ";
+}
+
 TEST_F(ScreenshotTest, ACameraDrawnLaterCoversTheWholeScreen) {
     // A second camera of higher depth, looking straight down at the track from 40 m: its view must
     // replace the first one everywhere (its own sky and ground, depth cleared between the two).

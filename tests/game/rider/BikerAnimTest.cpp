@@ -2,6 +2,8 @@
 // and shift steps, the comeback, the look target, and the ragdoll's launch and restart.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "tests/game/rider/RiderFixture.h"
 
@@ -160,9 +162,29 @@ TEST_F(BikerAnimTest, WithoutTheFakeJointTheRiderIsInert) {
 }
 
 TEST_F(BikerAnimTest, TheRiderCopiesTheFakeJointsLocalRotation) {
-    f.anim->fakeCharPhysJoint->transform().setLocalEulerAngles(Vec3(5, 0, 10));
-    f.frames();
-    EXPECT_NEAR(math::angleBetween(f.rider->transform().localRotation(), math::fromEuler(5, 0, 10)), 0, 0.01f);
+    engine::Transform& joint = f.anim->fakeCharPhysJoint->transform();
+    engine::Transform& rider = f.rider->transform();
+    // Every frame ends with the joint's rotation on the rider, by way of Euler angles, however
+    // the two were moved (a copy skipped while nothing moved must not keep a stale value).
+    struct Row {
+        const char* what;
+        Vec3 joint;  // set on the joint before the frame, unless NaN
+        Vec3 rider;  // set on the rider before the frame, unless NaN
+    } rows[] = {
+        {"the joint turned", {5, 0, 10}, {NAN, 0, 0}},
+        {"nothing moved", {NAN, 0, 0}, {NAN, 0, 0}},
+        {"the joint turned again", {-3, 0, 20}, {NAN, 0, 0}},
+        {"the rider turned by something else", {NAN, 0, 0}, {0, 40, 0}},
+        {"both", {1, 2, 3}, {4, 5, 6}},
+    };
+    for (const Row& r : rows) {
+        if (!std::isnan(r.joint.x)) joint.setLocalEulerAngles(r.joint);
+        if (!std::isnan(r.rider.x)) rider.setLocalEulerAngles(r.rider);
+        f.frames();
+        const engine::Quat want = glm::normalize(math::fromEuler(math::toEuler(joint.localRotation())));
+        EXPECT_EQ(rider.localRotation(), want) << r.what;
+    }
+    EXPECT_NEAR(math::angleBetween(rider.localRotation(), math::fromEuler(1, 2, 3)), 0, 0.01f);
 }
 
 TEST_F(BikerAnimTest, ACrashLaunchesOneRagdollInTheRidersPoseAndRestartBringsHimBack) {

@@ -22,6 +22,7 @@ void append(std::vector<float>& out, const engine::Transform& t) {
 struct Ride {
     std::vector<float> seen;  // the rider now and then, then the ragdoll's parts as they fall
     bool owedWhenUnread = false;
+    int ragdollFrames = 0;  // frames the ragdoll copy was there
 };
 
 Ride ride(bool defer) {
@@ -45,7 +46,10 @@ Ride ride(bool defer) {
     });
     rig.bc->crashed = true;
     rig.ride(1.0f, [&] {
-        if (engine::SceneObject* copy = rig.app.find(rider::kRagdollCopyName)) append(out.seen, copy->transform());
+        if (engine::SceneObject* copy = rig.app.find(rider::kRagdollCopyName)) {
+            append(out.seen, copy->transform());
+            ++out.ragdollFrames;
+        }
     });
     append(out.seen, rider->transform());
     return out;
@@ -55,6 +59,8 @@ TEST(RiderPoseDeferTest, ARideAndItsRagdollAreTheSameWithThePoseLeftUntilRead) {
     const Ride eager = ride(false);
     const Ride deferred = ride(true);
     ASSERT_GT(eager.seen.size(), 1000u);
+    EXPECT_GT(eager.ragdollFrames, 40);  // the crash launched him, in the pose he held
+    EXPECT_EQ(eager.ragdollFrames, deferred.ragdollFrames);
     ASSERT_EQ(eager.seen.size(), deferred.seen.size());
     size_t firstDiff = 0;
     while (firstDiff < eager.seen.size() &&
