@@ -12,6 +12,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/GlContext.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
 
@@ -46,6 +47,26 @@ inline std::unique_ptr<engine::GlContext> hiddenContext(int width, int height, s
     o.vsync = false;
     o.resizable = false;
     return engine::GlContext::create(o, error);
+}
+
+// The game's systems, the content's scenes, `scene` loaded and a render system started on the
+// current GL context: the render system, or null (and `error` says why).
+inline engine::RenderSystem* startRenderedScene(engine::App& app, const char* scene, std::string& error) {
+    addGameSystems(app);
+    auto& system = app.addSystem<engine::RenderSystem>(app);
+    std::vector<engine::ContentError> errors;
+    if (!engine::registerContentScenes(app, errors) || !app.loadSceneNow(scene)) {
+        error = std::string(scene) + " does not load";
+        return nullptr;
+    }
+    if (!system.start(&error)) return nullptr;
+    return &system;
+}
+
+// The player's own start of a level: a tap on GamePlay's start control. Empty, or what went wrong.
+inline std::string tapStartControl(engine::App& app) {
+    engine::SceneObject* start = app.find("/Canvas/gameInControl");
+    return start ? app.system<engine::UiSystem>()->tap(*start) : "no start control";
 }
 
 }  // namespace bench

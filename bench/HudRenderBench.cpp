@@ -49,21 +49,19 @@ void BM_HudRender(benchmark::State& state) {
         return;
     }
     engine::App app;
-    bench::addGameSystems(app);
-    auto& system = app.addSystem<engine::RenderSystem>(app);
-    std::vector<engine::ContentError> errors;
     game::GameManager::Instance().CurrentLevel = 1;
-    if (!engine::registerContentScenes(app, errors) || !app.loadSceneNow("GamePlay") || !system.start(&error)) {
-        state.SkipWithError(error.empty() ? "GamePlay does not load" : error.c_str());
+    engine::RenderSystem* started = bench::startRenderedScene(app, "GamePlay", error);
+    if (!started) {
+        state.SkipWithError(error.c_str());
         return;
     }
+    engine::RenderSystem& system = *started;
     engine::RenderQuality::setOverride(engine::RenderQuality::forTier(engine::RenderTier::High));
     system.setTarget(kWidth, kHeight, 0);
     engine::Screen::width = kWidth;
     engine::Screen::height = kHeight;
     app.frame(1.0 / 60.0);
-    engine::SceneObject* start = app.find("/Canvas/gameInControl");
-    const std::string tapped = start ? app.system<engine::UiSystem>()->tap(*start) : "no start control";
+    const std::string tapped = bench::tapStartControl(app);
     if (!tapped.empty()) {
         state.SkipWithError(tapped.c_str());
         return;

@@ -90,18 +90,13 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
         return;
     }
     engine::App app;
-    bench::addGameSystems(app);
-    auto& system = app.addSystem<engine::RenderSystem>(app);
-    std::vector<engine::ContentError> errors;
     game::GameManager::Instance().CurrentLevel = level;
-    if (!engine::registerContentScenes(app, errors) || !app.loadSceneNow(c.scene)) {
-        state.SkipWithError((std::string(c.scene) + " does not load").c_str());
-        return;
-    }
-    if (!system.start(&error)) {
+    engine::RenderSystem* started = bench::startRenderedScene(app, c.scene, error);
+    if (!started) {
         state.SkipWithError(error.c_str());
         return;
     }
+    engine::RenderSystem& system = *started;
     engine::Renderer& r = *system.renderer();
     // For comparing: light flat faces per pixel too, as before they were lit at their corners.
     if (std::getenv("MOTOSTUNT_BENCH_PER_PIXEL")) r.flatCornerLighting = false;
@@ -118,8 +113,7 @@ void renderScene(benchmark::State& state, const RenderCase& c) {
     app.frame(1.0 / 60.0);
     if (c.ride) {
         // The player's own start: a tap on the start control.
-        engine::SceneObject* start = app.find("/Canvas/gameInControl");
-        const std::string tapped = start ? app.system<engine::UiSystem>()->tap(*start) : "no start control";
+        const std::string tapped = bench::tapStartControl(app);
         if (!tapped.empty()) {
             state.SkipWithError(tapped.c_str());
             return;
